@@ -1,0 +1,36 @@
+#pragma once
+// Application state shared by the frame drawing, the commands, the capture and the
+// on-screen text. Process-wide, main thread only.
+#include <cstdint>
+
+class CPaintNode;
+
+extern int32_t g_ScreenWidth, g_ScreenHeight;
+extern bool g_PaintMode;
+extern bool g_ShowTree;
+extern bool g_Wireframe;
+extern bool g_ShowTileMap;
+extern bool g_ShowCellTiles;
+extern bool g_ShowAllTiles;
+extern bool g_ShowSamples;
+extern double g_BrushRadius;
+
+struct BrushColor {
+  uint8_t r, g, b;
+};
+extern BrushColor g_BrushColor;
+
+extern double g_BrushCenter[3];
+
+// The selected leaf cell: its node (null when nothing is selected) and cell slot.
+struct Selection {
+  CPaintNode* node;
+  int32_t i, j, k;
+};
+extern Selection g_Selection;
+
+extern bool g_PickPending, g_PaintPending;
+extern int32_t g_PickX, g_PickY;
+extern int32_t g_LastButton;
+extern bool g_Recording;
+extern int32_t g_ShotCounter;

@@ -1,0 +1,18 @@
+#pragma once
+// Process-wide settings, set only by the command line and read by the build.
+#include <cstdint>
+#include <string>
+
+extern int32_t g_MaxDepth;        // maximum depth of the surface octree
+extern float g_MinCoverage;       // coverage below which a cell is subdivided
+extern int32_t g_TileRes;         // tile resolution: stored and echoed only
+extern std::string g_CellsFile;   // cells file seeding the initial paint; empty: none
+extern std::string g_PaintMapFile;  // file of the save and load paint-map commands
+extern bool g_SmoothNormals;      // vertex normals instead of face normals
+
+// Values that live only during start-up.
+struct StartupOptions {
+  std::string meshPath;
+  int32_t maxres = 256;  // resolution of the ray grids of the intersection cube
+  std::string cgPath = "./cg";
+};

@@ -1,0 +1,3 @@
+#include "app/Startup.h"
+
+void runStartup(const StartupOptions&) {}

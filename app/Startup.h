@@ -1,0 +1,7 @@
+#pragma once
+#include "app/Settings.h"
+
+// The start-up sequence, run inside the top-level handler once the options are read:
+// window, GL state, programs, mesh, the surface octree build, then the event loop.
+// Throws the fatal errors of every step.
+void runStartup(const StartupOptions& options);

@@ -1,0 +1,11 @@
+#pragma once
+#include <functional>
+
+// Runs `body` inside the top-level handler: a Vantor::Errors::Fatal (and so a
+// CgException), CCorbelException, CBrindleException or CCoreException is caught, its
+// message shown in a modal "FATAL Error" box with the error icon, and 0 returned.
+// Returns 0 as well when `body` returns.
+int runTopLevel(const std::function<void()>& body);
+
+// Shows `message` in the "FATAL Error" box, for a failure that the caller survives.
+void showFatalError(const char* message);

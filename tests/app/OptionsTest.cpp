@@ -1,0 +1,98 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ScanResult {
+  StartupOptions options;
+  std::string echo;
+};
+
+// Scans `args` (after the program name) from the default settings.
+ScanResult scan(std::vector<const char*> args) {
+  g_MaxDepth = 8;
+  g_MinCoverage = 0.5f;
+  g_TileRes = 8;
+  g_CellsFile.clear();
+  g_PaintMapFile = "paintmap.png";
+  g_SmoothNormals = false;
+  args.insert(args.begin(), "quiltmap");
+  testing::internal::CaptureStderr();
+  ScanResult r{scanOptions(static_cast<int>(args.size()), args.data()), ""};
+  r.echo = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+struct Case {
+  std::vector<const char*> args;
+  std::string echo;
+  int32_t maxDepth, maxres, tileRes;
+  float minCoverage;
+  const char* paintFile;
+  bool smooth;
+};
+
+}  // namespace
+
+TEST(Options, ScanTable) {
+  const Case cases[] = {
+      {{"m.mesh", "--depth", "6", "--tileres", "16"},
+       "* max depth    set to 6\n* max res      set to 256\n* tile res     set to 16\n",
+       6, 256, 16, 0.5f, "paintmap.png", false},
+      {{"m.mesh", "--depth", "6", "--maxres", "512"},
+       "* max depth    set to 6\n* max res      set to 256\n* max  res     set to 512\n",
+       6, 512, 8, 0.5f, "paintmap.png", false},
+      {{"m.mesh", "-m", "512", "-d", "6"},
+       "* max  res     set to 512\n* max depth    set to 6\n* max res      set to 256\n",
+       6, 256, 8, 0.5f, "paintmap.png", false},
+      // A value-taking option given last sets nothing and prints nothing.
+      {{"m.mesh", "-d"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
+      // The value is scanned again as an option.
+      {{"m.mesh", "--paint", "-s"}, "* paint map file is '-s'\n* smooth normals enabled\n",
+       8, 256, 8, 0.5f, "-s", true},
+      {{"m.mesh", "--bogus", "-D", "7", "--Depth"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
+      {{"m.mesh", "-c", "0.25x", "-t", "abc"},
+       "* min coverage set to 0.250000\n* tile res     set to 0\n",
+       8, 256, 0, 0.25f, "paintmap.png", false},
+      {{"m.mesh", "--mincov", " -1.5e1"}, "* min coverage set to -15.000000\n",
+       8, 256, 8, -15.0f, "paintmap.png", false},
+  };
+  for (const Case& c : cases) {
+    const ScanResult r = scan(c.args);
+    SCOPED_TRACE(c.echo);
+    EXPECT_EQ(r.echo, c.echo);
+    EXPECT_EQ(g_MaxDepth, c.maxDepth);
+    EXPECT_EQ(r.options.maxres, c.maxres);
+    EXPECT_EQ(g_TileRes, c.tileRes);
+    EXPECT_EQ(g_MinCoverage, c.minCoverage);
+    EXPECT_EQ(g_PaintMapFile, c.paintFile);
+    EXPECT_EQ(g_SmoothNormals, c.smooth);
+    EXPECT_EQ(r.options.meshPath, "m.mesh");
+  }
+}
+
+TEST(Options, PathsAndFiles) {
+  const ScanResult r = scan({"dir/model.3ds", "--cg_path", "/opt/cg", "--cells", "c.bin"});
+  EXPECT_EQ(r.echo, "* loading cells from 'c.bin'\n");
+  EXPECT_EQ(r.options.cgPath, "/opt/cg");
+  EXPECT_EQ(g_CellsFile, "c.bin");
+  EXPECT_EQ(scan({"m.mesh"}).options.cgPath, "./cg");
+}
+
+TEST(Options, NumberParsing) {
+  EXPECT_EQ(parseLeadingInt("  -42abc"), -42);
+  EXPECT_EQ(parseLeadingInt("+7"), 7);
+  EXPECT_EQ(parseLeadingInt("x7"), 0);
+  EXPECT_EQ(parseLeadingInt("99999999999"), INT32_MAX);
+  EXPECT_EQ(parseLeadingReal("0x10"), 0.0);
+  EXPECT_EQ(parseLeadingReal("inf"), 0.0);
+  EXPECT_EQ(parseLeadingReal(".5e"), 0.5);
+  EXPECT_EQ(parseLeadingReal("-"), 0.0);
+  // Depths whose shift would overflow saturate instead.
+  EXPECT_EQ(resolutionForDepth(6), 256);
+  EXPECT_EQ(resolutionForDepth(40), INT32_MAX);
+  EXPECT_EQ(resolutionForDepth(-5), 0);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# quiltmap without arguments: a box titled "Please provide the following arguments"
+# with the usage text, nothing on the console, status 255 once the box is closed.
+set -u
+program=$1
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+"$program" >"$out" 2>"$err" &
+pid=$!
+id=$(timeout 20 xdotool search --sync --name "^Please provide the following arguments$" | head -n 1)
+if [ -z "$id" ]; then
+  echo "no usage box appeared"; kill "$pid"; exit 1
+fi
+kill -0 "$pid" || { echo "program ended before the box was closed"; exit 1; }
+xdotool windowfocus --sync "$id"
+xdotool key --window "$id" Return
+wait "$pid"
+status=$?
+[ "$status" -eq 255 ] || { echo "status $status, expected 255"; exit 1; }
+[ ! -s "$out" ] || { echo "standard output not empty:"; cat "$out"; exit 1; }
+[ ! -s "$err" ] || { echo "standard error not empty:"; cat "$err"; exit 1; }
+
+# Without a display the same box goes to standard error, so its text shows there.
+env -u DISPLAY "$program" >"$out" 2>"$err"
+status=$?
+[ "$status" -eq 255 ] || { echo "no display: status $status, expected 255"; exit 1; }
+expected=$'Please provide the following arguments\nquiltmap  <geom.3ds>'
+[ "$(cat "$err")" = "$expected" ] || { echo "no display: unexpected text:"; cat "$err"; exit 1; }
+echo "usage box shown and closed, status 255, console empty; text checked without display"

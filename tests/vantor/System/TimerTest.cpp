@@ -1,0 +1,32 @@
+#include "vantor/System/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include "vantor/System/Clock.h"
+
+using namespace Vantor::System;
+
+TEST(Timer, ReportLayout) {
+  testing::internal::CaptureStdout();
+  printTimerReport("[build]", ((1 * 60 + 2) * 60 + 3) * 1000 + 4);
+  printTimerReport("[layout]", 59 * 60000 + 7 * 1000 + 250);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[build]:  1 hours  2 min  3s    4 ms\n"
+            "[layout]:  0 hours 59 min  7s  250 ms\n");
+}
+
+TEST(Timer, StopReportsOnceOnStandardOutput) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    Timer t("[phase]");
+    const uint32_t before = time();
+    while (time() - before < 3) {
+    }
+    EXPECT_GE(t.stop(), 3u);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("[phase]:  0 hours  0 min  0s    ", 0), 0u) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+}
