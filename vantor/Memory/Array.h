@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "vantor/Errors/Errors.h"
 
@@ -13,13 +14,23 @@ namespace Vantor {
 namespace Memory {
 
 // One block of `size()` default-constructed T (plain types start unspecified).
-// Not copyable: it owns its block and frees it on destruction.
+// Not copyable: it owns its block and frees it on destruction. Moving hands the
+// block over and leaves the source empty.
 template <class T>
 class Array {
  public:
   Array() = default;
   Array(const Array&) = delete;
   Array& operator=(const Array&) = delete;
+  Array(Array&& other) noexcept : m_Data(other.m_Data), m_Count(other.m_Count) {
+    other.m_Data = nullptr;
+    other.m_Count = 0;
+  }
+  Array& operator=(Array&& other) noexcept {
+    std::swap(m_Data, other.m_Data);
+    std::swap(m_Count, other.m_Count);
+    return *this;
+  }
   ~Array() { delete[] m_Data; }
 
   // Allocates n elements. Throws "already initialized" when storage exists and
