@@ -49,3 +49,13 @@ function(quiltmap_test name)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES LABELS "${labels}")
 endfunction()
+
+# Loki (small-object allocator): Debian ships it as a static library only.
+find_path(LOKI_INCLUDE_DIR loki/SmallObj.h)
+find_library(LOKI_LIBRARY NAMES libloki.a loki)
+if(LOKI_INCLUDE_DIR AND LOKI_LIBRARY AND NOT TARGET Loki::Loki)
+  add_library(Loki::Loki UNKNOWN IMPORTED)
+  set_target_properties(Loki::Loki PROPERTIES
+    IMPORTED_LOCATION ${LOKI_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${LOKI_INCLUDE_DIR})
+endif()

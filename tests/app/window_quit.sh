@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# quiltmap on the bundled model opens the window "Quiltmap", reports the extensions on
+# standard error, and the key q closes it with status 0.
+set -u
+program=$1
+model=$2
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+
+"$program" "$model" 2>"$err" >/dev/null &
+pid=$!
+id=$(timeout 60 xdotool search --sync --name "^Quiltmap$" | head -n 1)
+if [ -z "$id" ]; then
+  echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1
+fi
+xdotool windowfocus --sync "$id"
+xdotool key --window "$id" q
+if ! timeout 120 tail --pid="$pid" -f /dev/null; then
+  echo "q did not end the program"; kill "$pid"; exit 1
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$err"; exit 1; }
+for line in "      zeph v1.80" "-> initializing extensions" "[ OK ] GL_EXT_texture3D (required)" \
+            "[ OK ] GL_EXT_framebuffer_object" "[ OK ] GL_ARB_shader_objects"; do
+  grep -qxF -- "$line" "$err" || { echo "missing report line: $line"; cat "$err"; exit 1; }
+done
+echo "window shown, extension report printed, q ended with status 0"

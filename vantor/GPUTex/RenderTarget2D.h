@@ -1,0 +1,55 @@
+#pragma once
+// Off-screen render target: a framebuffer with one RGBA8 colour texture and a depth
+// buffer. Owned through Memory::Pointer; the last release deletes the GL objects.
+
+#include <GL/gl.h>
+
+#include "vantor/GPUTex/TexelFormats.h"
+#include "vantor/Memory/Array.h"
+#include "vantor/Memory/Pointer.h"
+
+namespace Vantor {
+namespace GPUTex {
+
+class RenderTarget2D {
+ public:
+  static constexpr int kMaxTargets = 4;
+
+  // Takes ownership of GL objects made by GL_CompilePolicy::createRenderTarget2D.
+  RenderTarget2D(GLuint framebuffer, GLuint depth, GLuint colour, int width, int height);
+  RenderTarget2D(const RenderTarget2D&) = delete;
+  RenderTarget2D& operator=(const RenderTarget2D&) = delete;
+  ~RenderTarget2D();
+
+  // Makes it the draw target of every colour attachment in use. The caller sets the
+  // viewport.
+  void bind();
+  // Back to the window's framebuffer (mipmaps generated first when asked for).
+  void unbind();
+
+  // The colour texture of attachment `target` (hard assertion "target < rt.numtargets").
+  GLuint texture(int target = 0) const;
+
+  // Reads colour target 0 into `array`: row 0 is the texture's t = 0 row. An empty
+  // array is allocated to width x height; a filled one must have that size, else
+  // throws "RenderTarget2D::readBack - array is not empty and has wrong size!".
+  void readBack(Memory::Array2D<FormatRGBA8::Element>& array);
+
+  int width() const { return m_Width; }
+  int height() const { return m_Height; }
+
+ private:
+  GLuint m_Framebuffer;
+  GLuint m_Depth;
+  GLuint m_Colour[kMaxTargets] = {0, 0, 0, 0};
+  int m_NumTargets = 1;
+  bool m_GenerateMipmaps = false;
+  int m_Width;
+  int m_Height;
+};
+
+// Creates a render target of width x height (fatal errors as createRenderTarget2D).
+Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height);
+
+}  // namespace GPUTex
+}  // namespace Vantor

@@ -1,0 +1,119 @@
+#include "vantor/SimpleUI/SimpleUI.h"
+
+#include <GL/glut.h>
+
+#include "vantor/System/Clock.h"
+#include "zeph/ZephInit.h"
+
+namespace Vantor {
+namespace SimpleUI {
+
+namespace {
+
+void noRender() {}
+void noKey(uint8_t) {}
+void noButton(int32_t, int32_t, int32_t, int32_t) {}
+void noMotion(int32_t, int32_t) {}
+void noAnimate(double, float) {}
+void noReshape(int32_t, int32_t) {}
+
+int32_t s_Width = 0;
+int32_t s_Height = 0;
+bool s_ClockStarted = false;
+uint32_t s_PreviousTime = 0;
+
+int32_t buttonCode(int button) {
+  switch (button) {
+    case GLUT_LEFT_BUTTON: return kLeftButton;
+    case GLUT_MIDDLE_BUTTON: return kMiddleButton;
+    case GLUT_RIGHT_BUTTON: return kRightButton;
+    default: return 0;
+  }
+}
+
+int32_t buttonFlags(int state) {
+  switch (state) {
+    case GLUT_DOWN: return kPressed;
+    case GLUT_UP: return kReleased;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+RenderHandler renderHandler = &noRender;
+KeyHandler keyDownHandler = &noKey;
+KeyHandler keyUpHandler = &noKey;
+ButtonHandler buttonHandler = &noButton;
+MotionHandler motionHandler = &noMotion;
+AnimateHandler animateHandler = &noAnimate;
+ReshapeHandler reshapeHandler = &noReshape;
+
+void init(int32_t width, int32_t height) {
+  // GLUT gets an empty command line, not the program's own.
+  static char s_Empty[] = "";
+  static char* s_Argv[] = {s_Empty, nullptr};
+  int argc = 1;
+  glutInit(&argc, s_Argv);
+  glutInitWindowSize(width, height);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  const int window = glutCreateWindow("Quiltmap");
+
+  glutMouseFunc(&onMouse);
+  glutMotionFunc(&onMotion);
+  glutKeyboardFunc(&onKeyboard);
+  glutKeyboardUpFunc(&onKeyboardUp);
+  glutDisplayFunc(&onDisplay);
+  glutReshapeFunc(&onReshape);
+  glutIdleFunc(&onIdle);
+
+  glutSetWindow(window);
+  reshapeHandler(width, height);
+  zephInit();
+  glEnable(GL_DEPTH_TEST);
+}
+
+void loop() { glutMainLoop(); }
+
+int32_t windowWidth() { return s_Width; }
+int32_t windowHeight() { return s_Height; }
+
+void onDisplay() {
+  advanceFrame(System::time());
+  glutSwapBuffers();
+}
+
+void advanceFrame(uint32_t now) {
+  if (!s_ClockStarted) {
+    s_ClockStarted = true;
+    s_PreviousTime = now;
+  }
+  // The unsigned difference stays right when the clock wraps.
+  const float elapsed = static_cast<float>(now - s_PreviousTime);
+  if (elapsed > 0) {
+    animateHandler(static_cast<double>(now), elapsed);
+    s_PreviousTime = now;
+  }
+  renderHandler();
+}
+
+void onReshape(int width, int height) {
+  s_Width = width;
+  s_Height = height;
+  reshapeHandler(width, height);
+}
+
+void onKeyboard(unsigned char key, int, int) { keyDownHandler(key); }
+
+void onKeyboardUp(unsigned char key, int, int) { keyUpHandler(key); }
+
+void onMouse(int button, int state, int x, int y) {
+  buttonHandler(x, y, buttonCode(button), buttonFlags(state));
+}
+
+void onMotion(int x, int y) { motionHandler(x, y); }
+
+void onIdle() { glutPostRedisplay(); }
+
+}  // namespace SimpleUI
+}  // namespace Vantor

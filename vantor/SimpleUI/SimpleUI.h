@@ -1,0 +1,70 @@
+#pragma once
+// The window shell over GLUT: one double-buffered RGB window with depth, seven handler
+// slots fed by the GLUT callbacks with the system's own button codes, the time between
+// frames, and continuous redraw. Process-wide, main thread only.
+
+#include <cstdint>
+
+namespace Vantor {
+namespace SimpleUI {
+
+// Button codes; any other button is 0.
+constexpr int32_t kLeftButton = 1;
+constexpr int32_t kMiddleButton = 2;
+constexpr int32_t kRightButton = 4;
+
+// Button flags; 0 when the event is neither.
+constexpr int32_t kPressed = 1;
+constexpr int32_t kReleased = 2;
+
+using RenderHandler = void (*)();
+using KeyHandler = void (*)(uint8_t key);
+// Window pixels with the origin at the top left, a button code and its flags.
+using ButtonHandler = void (*)(int32_t x, int32_t y, int32_t button, int32_t flags);
+using MotionHandler = void (*)(int32_t x, int32_t y);
+// The millisecond clock of the frame and the milliseconds since the previous call.
+using AnimateHandler = void (*)(double time, float elapsed);
+using ReshapeHandler = void (*)(int32_t width, int32_t height);
+
+// The slots. Each starts as a function that does nothing and must never be null.
+extern RenderHandler renderHandler;
+extern KeyHandler keyDownHandler;
+extern KeyHandler keyUpHandler;
+extern ButtonHandler buttonHandler;
+extern MotionHandler motionHandler;
+extern AnimateHandler animateHandler;
+extern ReshapeHandler reshapeHandler;
+
+// Opens the window "Quiltmap" of width x height pixels and makes its context current,
+// registers the callbacks, calls reshapeHandler(width, height) once, loads the OpenGL
+// extensions (zephInit, which ends the process when a required one is missing) and
+// enables the depth test. Called once, after the slots are filled. GLUT ends the
+// process when no display can be opened.
+void init(int32_t width, int32_t height);
+
+// Enters the GLUT event loop, which calls the slots from now on; does not return while
+// the window is open.
+void loop();
+
+// The size of the last reshape (0 x 0 before the first).
+int32_t windowWidth();
+int32_t windowHeight();
+
+// The GLUT callbacks, public so that tests can drive them without a window.
+// onDisplay runs advanceFrame with the millisecond clock, then swaps the buffers.
+void onDisplay();
+// One frame at clock reading `now` (milliseconds, wrapping at 2^32): the first call only
+// starts the clock; later calls give animateHandler the time elapsed since the previous
+// animate call when it is positive. Then renderHandler.
+void advanceFrame(uint32_t now);
+void onReshape(int width, int height);
+void onKeyboard(unsigned char key, int x, int y);
+void onKeyboardUp(unsigned char key, int x, int y);
+// Takes GLUT's button (GLUT_LEFT_BUTTON, ...) and state (GLUT_DOWN, GLUT_UP).
+void onMouse(int button, int state, int x, int y);
+void onMotion(int x, int y);
+// Posts a redisplay, so frames follow each other without pause.
+void onIdle();
+
+}  // namespace SimpleUI
+}  // namespace Vantor
