@@ -8,13 +8,13 @@ trap 'rm -f "$out" "$err"' EXIT
 
 "$program" >"$out" 2>"$err" &
 pid=$!
-id=$(timeout 20 xdotool search --sync --name "^Please provide the following arguments$" | head -n 1)
+id=$(timeout 20 xdotool search --sync --onlyvisible --name "^Please provide the following arguments$" | head -n 1)
 if [ -z "$id" ]; then
   echo "no usage box appeared"; kill "$pid"; exit 1
 fi
 kill -0 "$pid" || { echo "program ended before the box was closed"; exit 1; }
 xdotool windowfocus --sync "$id"
-xdotool key --window "$id" Return
+xdotool key Return
 wait "$pid"
 status=$?
 [ "$status" -eq 255 ] || { echo "status $status, expected 255"; exit 1; }

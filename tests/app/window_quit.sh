@@ -9,12 +9,12 @@ trap 'rm -f "$err"' EXIT
 
 "$program" "$model" 2>"$err" >/dev/null &
 pid=$!
-id=$(timeout 60 xdotool search --sync --name "^Quiltmap$" | head -n 1)
+id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
 if [ -z "$id" ]; then
   echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1
 fi
 xdotool windowfocus --sync "$id"
-xdotool key --window "$id" q
+xdotool key q
 if ! timeout 120 tail --pid="$pid" -f /dev/null; then
   echo "q did not end the program"; kill "$pid"; exit 1
 fi
