@@ -1,0 +1,107 @@
+#include "mesh/Mesh.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "mesh/MeshFormat_3ds.h"
+#include "mesh/MeshFormat_mesh.h"
+#include "mesh/MeshStreams.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/Errors/LibraryErrors.h"
+
+Mesh::Mesh(const std::string& path) {
+  std::fprintf(stderr, "Loading mesh %s ... ", path.c_str());
+  // The loader is chosen by substring, .3ds first.
+  bool scaleToCube;
+  if (path.find(".3ds") != std::string::npos) {
+    load3DS(path);
+    scaleToCube = true;
+  } else if (path.find(".mesh") != std::string::npos) {
+    loadMesh(path);
+    scaleToCube = false;
+  } else {
+    Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
+  }
+  normalise(scaleToCube);
+  std::fprintf(stderr, "done.\n");
+}
+
+void Mesh::load3DS(const std::string& path) {
+  MeshFormat_3ds::load(path.c_str(), m_Vertices, m_Triangles);
+}
+
+void Mesh::loadMesh(const std::string& path) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr) Vantor::Errors::fatal("[Mesh::loadMesh] Cannot load %s", path.c_str());
+  MeshFormat_mesh::load(file.get(), path.c_str(), m_Vertices, m_Triangles);
+}
+
+void Mesh::normalise(bool scaleToCube) {
+  // Bounding box.
+  float lo[3] = {1e20f, 1e20f, 1e20f}, hi[3] = {-1e20f, -1e20f, -1e20f};
+  for (int32_t i = 0; i < m_Vertices.size(); ++i) {
+    const float* p = m_Vertices[i].position;
+    for (int a = 0; a < 3; ++a) {
+      if (p[a] < lo[a]) lo[a] = p[a];
+      if (p[a] > hi[a]) hi[a] = p[a];
+    }
+  }
+  if (scaleToCube && m_Vertices.size() > 0) {
+    // Scale by the largest extent, then centre the box on (0.5, 0.5, 0.5).
+    float s = hi[0] - lo[0];
+    for (int a = 1; a < 3; ++a) {
+      if (hi[a] - lo[a] > s) s = hi[a] - lo[a];
+    }
+    const float inv = s > 0.0f ? 1.0f / s : 1.0f;
+    float shift[3];
+    for (int a = 0; a < 3; ++a) shift[a] = 0.5f - ((hi[a] + lo[a]) / 2.0f - lo[a]) * inv;
+    for (int32_t i = 0; i < m_Vertices.size(); ++i) {
+      float* p = m_Vertices[i].position;
+      for (int a = 0; a < 3; ++a) p[a] = (p[a] - lo[a]) * inv;
+      for (int a = 0; a < 3; ++a) p[a] += shift[a];
+    }
+  }
+  for (float& c : m_Centre) c = 0.5f;
+}
+
+void Mesh::uploadBuffers(bool smoothNormals) {
+  const MeshStreams streams = meshStreams(*this, smoothNormals);
+  m_Buffers = Vantor::Memory::Pointer<MeshBuffers>(new MeshBuffers());
+  for (int32_t v = 0; v < streams.vertexCount(); ++v) {
+    const float* n = &streams.normals[3 * size_t(v)];
+    const float* p = &streams.positions[3 * size_t(v)];
+    const float* t = &streams.texCoords[3 * size_t(v)];
+    m_Buffers->setNormal(n[0], n[1], n[2]);
+    m_Buffers->setPosition(p[0], p[1], p[2]);
+    m_Buffers->setTexCoord(t[0], t[1], t[2]);
+    m_Buffers->addVertex();
+  }
+  for (uint32_t index : streams.indices) m_Buffers->addIndex(index);
+  m_Buffers->upload();
+}
+
+std::vector<CPolygon> Mesh::polygonList(bool smoothNormals) const {
+  std::vector<CPolygon> list(static_cast<size_t>(m_Triangles.size()));
+  for (int32_t t = 0; t < m_Triangles.size(); ++t) {
+    CVertex p[3], n[3];
+    for (int c = 0; c < 3; ++c) {
+      const MeshVertex& v = m_Vertices[static_cast<int32_t>(m_Triangles[t].v[c])];
+      p[c].set(v.position[0], v.position[1], v.position[2]);
+      n[c].set(v.normal[0], v.normal[1], v.normal[2]);
+    }
+    if (!smoothNormals) {
+      CVertex face = (p[1] - p[0]).cross(p[2] - p[0]);
+      // A zero-area triangle keeps its unnormalised face normal.
+      try {
+        face.unit();
+      } catch (const CBrindleException&) {
+      }
+      for (CVertex& c : n) c = face;
+    }
+    for (int c = 0; c < 3; ++c) list[static_cast<size_t>(t)].addVertex(p[c], n[c]);
+  }
+  return list;
+}

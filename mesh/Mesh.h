@@ -1,0 +1,68 @@
+#pragma once
+// The triangle mesh that the user paints on, as CPU arrays: loaded from a .3ds file
+// (normalised into the unit cube) or a .mesh file (used as stored). The GPU copy is
+// made from meshStreams() (mesh/MeshStreams.h); the octree build takes polygonList().
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mesh/MeshBuffers.h"
+#include "mesh/MeshRecords.h"
+#include "octree/CPolygon.h"
+#include "vantor/Memory/Array.h"
+#include "vantor/Memory/Pointer.h"
+
+class Mesh {
+ public:
+  // Loads `path`: a path containing ".3ds" anywhere goes to the .3ds reader (and is
+  // normalised so that its bounding box is centred on (0.5, 0.5, 0.5) with largest
+  // side 1), else one containing ".mesh" to the .mesh reader, else it fails with
+  // "[Mesh::Mesh] unknow mesh format (<path>)". Writes "Loading mesh <path> ... " and
+  // "done.\n" on standard error. Every failure of the readers is a
+  // Vantor::Errors::Fatal naming the file; a mesh without triangles fails as well.
+  explicit Mesh(const std::string& path);
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  // Rotation centre for the view: (0.5, 0.5, 0.5) for every mesh. Three floats.
+  const float* centre() const { return m_Centre; }
+
+  int32_t vertexCount() const { return m_Vertices.size(); }
+  // Vertex i; an index outside the array is the checked array's fatal error.
+  const MeshVertex& vertex(int32_t i) const { return m_Vertices[i]; }
+  const Vantor::Memory::Array<MeshVertex>& vertices() const { return m_Vertices; }
+  int32_t triangleCount() const { return m_Triangles.size(); }
+  const MeshTriangle& triangle(int32_t i) const { return m_Triangles[i]; }
+  const Vantor::Memory::Array<MeshTriangle>& triangles() const { return m_Triangles; }
+
+  // One triangle polygon per triangle, in triangle order, corners in corner order.
+  // With smoothNormals each corner carries its vertex normal; otherwise every corner
+  // carries the face normal (p1 - p0) x (p2 - p0) made unit by CVertex::unit, or the
+  // vector as it is when it is too short to be normalised (a "[ERROR] " line on
+  // standard error tells about it).
+  std::vector<CPolygon> polygonList(bool smoothNormals) const;
+
+  // Makes the GPU copy (replacing an earlier one): with smoothNormals the mesh
+  // vertices with their normals, otherwise three vertices per triangle with its face
+  // normal; every texture coordinate is the position. Loading stays apart from this
+  // so that the readers work without a GL context. Needs a GL context and the
+  // extension loader.
+  void uploadBuffers(bool smoothNormals);
+
+  // Draws the GPU copy as indexed triangles; the caller sets the GL state and the
+  // transforms. Throws "Invalid pointer !" before uploadBuffers.
+  void draw() const { m_Buffers->draw(); }
+
+ private:
+  void load3DS(const std::string& path);
+  void loadMesh(const std::string& path);
+  // Bounding box of the positions; with scaleToCube the box is moved and scaled into
+  // the unit cube (a box of zero extent is only moved). Sets the centre.
+  void normalise(bool scaleToCube);
+
+  float m_Centre[3] = {0.5f, 0.5f, 0.5f};
+  Vantor::Memory::Array<MeshVertex> m_Vertices;
+  Vantor::Memory::Array<MeshTriangle> m_Triangles;
+  Vantor::Memory::Pointer<MeshBuffers> m_Buffers;
+};

@@ -1,0 +1,144 @@
+#include "octree/IntersectionCube.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "vantor/System/Progress.h"
+#include "vantor/System/Timer.h"
+
+namespace {
+
+// Removes the hits whose t lies within 1e-6 of the last kept hit (hits sorted by t).
+void removeNearDuplicates(std::vector<RayHit>& hits) {
+  if (hits.size() < 2) return;
+  size_t kept = 0;
+  for (size_t next = 1; next < hits.size(); ++next) {
+    if (std::fabs(hits[next].t - hits[kept].t) < 1e-6) continue;
+    hits[++kept] = hits[next];
+  }
+  hits.resize(kept + 1);
+}
+
+}  // namespace
+
+IntersectionCube::IntersectionCube(Intersectable* mesh, uint32_t maxres)
+    : m_Mesh(mesh), maxres(maxres) {}
+
+void IntersectionCube::computeIntersections() {
+  Vantor::System::Timer timer("[IntersectionCube::computeIntersections]");
+  std::fprintf(stderr, "[IntersectionCube] sampling at %u^3\n", maxres);
+  std::fprintf(stderr, "[IntersectionCube] intersecting ");
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  Vantor::System::ProgressBar::start(3 * side * side);
+  const double res = static_cast<double>(maxres);
+  for (int a = 0; a < 3; ++a) {
+    Vantor::Memory::Array2D<SampleRay>& grid = m_Rays[a];
+    grid.allocate(side, side);
+    const int ka = kAxis(a), ja = jAxis(a);
+    double dir[3] = {0, 0, 0};
+    dir[a] = 1.0;
+    for (int32_t j = 0; j < side; ++j) {
+      for (int32_t k = 0; k < side; ++k) {
+        Vantor::System::ProgressBar::step();
+        SampleRay& ray = grid(k, j);
+        double o[3] = {0, 0, 0};
+        o[ka] = static_cast<double>(k) / res;
+        o[ja] = static_cast<double>(static_cast<float>(j)) / res;
+        ray.origin.set(o[0], o[1], o[2]);
+        ray.dir.set(dir[0], dir[1], dir[2]);
+        m_Mesh->intersect(ray);
+        std::sort(ray.hits.begin(), ray.hits.end(),
+                  [](const RayHit& l, const RayHit& r) { return l.t < r.t; });
+        removeNearDuplicates(ray.hits);
+      }
+    }
+  }
+  Vantor::System::ProgressBar::end();
+  timer.stop();
+}
+
+IntersectionCube::RayRange IntersectionCube::rayRange(const CBox& box, int axis) const {
+  const CVertex p0 = box.corner(0, 0, 0), p1 = box.corner(1, 1, 1);
+  const int ka = kAxis(axis), ja = jAxis(axis);
+  const double res = static_cast<double>(maxres);
+  const int32_t top = static_cast<int32_t>(maxres);
+  RayRange r;
+  r.kLo = static_cast<int32_t>(res * p0[ka]);
+  r.kHi = std::min(static_cast<int32_t>(res * p1[ka]), top);
+  r.jLo = static_cast<int32_t>(res * p0[ja]);
+  r.jHi = std::min(static_cast<int32_t>(res * p1[ja]), top);
+  return r;
+}
+
+void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
+                                      int maxPerRay[3]) const {
+  out.clear();
+  for (int a = 0; a < 3; ++a) {
+    if (maxPerRay != nullptr) maxPerRay[a] = 0;
+    const RayRange r = rayRange(box, a);
+    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+      for (int32_t k = r.kLo; k <= r.kHi; ++k) {
+        const SampleRay& ray = m_Rays[a](k, j);
+        int appended = 0;
+        for (const RayHit& hit : ray.hits) {
+          if (box.contains(ray.origin + ray.dir * hit.t)) {
+            out.push_back(hit);
+            ++appended;
+          }
+        }
+        if (maxPerRay != nullptr && appended > maxPerRay[a]) maxPerRay[a] = appended;
+      }
+    }
+  }
+}
+
+bool IntersectionCube::hasFoldover(const CBox& box, uint8_t fid) const {
+  static constexpr uint8_t kAxisBits[3] = {1 | 2, 4 | 8, 16 | 32};
+  for (int a = 0; a < 3; ++a) {
+    if ((fid & kAxisBits[a]) == 0) continue;
+    RayRange r = rayRange(box, a);
+    r.kLo = std::max(r.kLo, 0);
+    r.jLo = std::max(r.jLo, 0);
+    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+      for (int32_t k = r.kLo; k <= r.kHi; ++k) {
+        const SampleRay& ray = m_Rays[a](k, j);
+        int inside = 0;
+        for (const RayHit& hit : ray.hits) {
+          if (box.contains(ray.origin + ray.dir * hit.t)) ++inside;
+        }
+        if (inside > 2) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool IntersectionCube::nextHit(const CVertex& p, const CVertex& d, CVertex& point,
+                               CVertex& normal) const {
+  VANTOR_ASSERT(d.x() != 0.0 || d.y() != 0.0 || d.z() != 0.0);
+  const int a = d.x() != 0.0 ? 0 : (d.y() != 0.0 ? 1 : 2);
+  const double res = static_cast<double>(maxres);
+  const int32_t k = static_cast<int32_t>(res * p[kAxis(a)]);
+  const int32_t j = static_cast<int32_t>(res * p[jAxis(a)]);
+  const SampleRay& ray = m_Rays[a](k, j);
+  // Distances compare in single precision.
+  const float from = static_cast<float>(p[a]);
+  const RayHit* found = nullptr;
+  if (d.x() + d.y() + d.z() > 0.0) {
+    for (const RayHit& hit : ray.hits) {
+      if (static_cast<float>(hit.t) > from) {
+        found = &hit;
+        break;
+      }
+    }
+  } else {
+    for (const RayHit& hit : ray.hits) {
+      if (static_cast<float>(hit.t) < from) found = &hit;
+    }
+  }
+  if (found == nullptr) return false;
+  point = ray.origin + ray.dir * found->t;
+  normal = found->normal;
+  return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Samples the surface in the unit cube with three grids of axis-parallel rays, one
+// grid per axis, (maxres + 1)^2 rays spaced 1/maxres apart, and answers the octree
+// build's questions about a box from the crossings that lie inside it.
+//
+// Grid a holds the rays parallel to axis a; ray (k, j) starts on the face of the
+// cube where axis a is 0, with k/maxres on the k axis and j/maxres on the j axis:
+//   a = 0: k along y, j along z;  a = 1: k along x, j along z;  a = 2: k along x, j along y.
+
+#include <cstdint>
+#include <vector>
+
+#include "octree/CBox.h"
+#include "octree/SampleRay.h"
+#include "vantor/Memory/Array.h"
+
+class IntersectionCube {
+ public:
+  // The surface that the rays are cast against.
+  class Intersectable {
+   public:
+    // Appends to ray.hits every crossing of the surface with the ray beyond its
+    // origin, in any order.
+    virtual void intersect(SampleRay& ray) = 0;
+    virtual ~Intersectable() = default;
+  };
+
+  // Grids stay empty until computeIntersections(). `mesh` is not owned and must
+  // outlive the cube; maxres >= 1.
+  IntersectionCube(Intersectable* mesh, uint32_t maxres);
+
+  // Casts all 3 (maxres + 1)^2 rays, sorts each ray's hits by t and removes hits
+  // closer than 1e-6 to the last kept one. Prints its progress on standard error and
+  // its timer on standard output. Call once: a second call fails in the grid
+  // allocation (Vantor::Errors::Fatal).
+  void computeIntersections();
+
+  // Clears `out`, then appends every crossing inside `box` (CBox::contains): axis 0
+  // first, rays in (j, k) order, each ray's hits by t. When maxPerRay is not null it
+  // receives per axis the largest number of crossings appended from one ray.
+  void collectSamples(const CBox& box, std::vector<RayHit>& out, int maxPerRay[3] = nullptr) const;
+
+  // Whether a ray of an axis whose face bits (X: 1|2, Y: 4|8, Z: 16|32) meet `fid`
+  // has more than two crossings inside `box`.
+  bool hasFoldover(const CBox& box, uint8_t fid) const;
+
+  // The next crossing from p along the axis direction d (d not zero): the first hit
+  // beyond p for a positive direction, the last hit before p for a negative one,
+  // compared in single precision, on the ray of that axis's grid at p's cell corner.
+  // Writes point and normal and returns true when there is one; false otherwise.
+  bool nextHit(const CVertex& p, const CVertex& d, CVertex& point, CVertex& normal) const;
+
+  // Ray (k, j) of grid `axis`; bad indices are a fatal error of the checked array.
+  const SampleRay& ray(int axis, int32_t k, int32_t j) const { return m_Rays[axis](k, j); }
+  uint32_t resolution() const { return maxres; }
+
+  // The axes along which k and j of a ray of grid `axis` run.
+  static int kAxis(int axis) { return axis == 0 ? 1 : 0; }
+  static int jAxis(int axis) { return axis == 2 ? 1 : 2; }
+
+ private:
+  struct RayRange {
+    int32_t kLo, kHi, jLo, jHi;
+  };
+  RayRange rayRange(const CBox& box, int axis) const;
+
+  Vantor::Memory::Array2D<SampleRay> m_Rays[3];
+  Intersectable* m_Mesh;
+  uint32_t maxres;
+};

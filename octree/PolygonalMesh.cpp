@@ -1,0 +1,45 @@
+#include "octree/PolygonalMesh.h"
+
+#include "octree/KdTree.h"
+#include "vantor/Errors/Errors.h"
+
+PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) : m_Polygons(polygons) {
+  KdTree& tree = KdTree::shared();
+  tree.reset();
+  for (const CPolygon& P : m_Polygons) {
+    if (P.num() != 3) Vantor::Errors::assertFailed("(*P).num()==3", "PolygonalMesh", 25);
+    float p[3][3], n[3][3];
+    for (int c = 0; c < 3; ++c) {
+      for (int a = 0; a < 3; ++a) {
+        p[c][a] = static_cast<float>(P.vertex(c)[a]);
+        n[c][a] = static_cast<float>(P.normal(c)[a]);
+      }
+    }
+    tree.addTriangle(p[0], p[1], p[2], n[0], n[1], n[2]);
+  }
+  tree.build();
+}
+
+void PolygonalMesh::intersect(SampleRay& ray) {
+  KdTree& tree = KdTree::shared();
+  float o[3], d[3];
+  for (int a = 0; a < 3; ++a) {
+    o[a] = static_cast<float>(ray.origin[a]);
+    d[a] = static_cast<float>(ray.dir[a]);
+  }
+  const int n = tree.allCrossings(o, d);
+  const KdCrossing* crossings = tree.crossings();
+  for (int i = 0; i < n; ++i) {
+    const KdCrossing& c = crossings[i];
+    // Single-precision differences, accumulated in extended precision.
+    long double t = 0.0L;
+    for (int a = 0; a < 3; ++a) {
+      t += static_cast<long double>(c.point[a] - o[a]) * static_cast<long double>(d[a]);
+    }
+    RayHit hit;
+    hit.t = static_cast<double>(t);
+    hit.normal.set(c.normal[0], c.normal[1], c.normal[2]);
+    hit.normal.unit();
+    ray.hits.push_back(hit);
+  }
+}

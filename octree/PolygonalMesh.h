@@ -1,0 +1,26 @@
+#pragma once
+// The triangle surface that the intersection cube samples: a copy of the polygon
+// list and the process-wide kd-tree built from it.
+
+#include <vector>
+
+#include "octree/CPolygon.h"
+#include "octree/IntersectionCube.h"
+
+class PolygonalMesh : public IntersectionCube::Intersectable {
+ public:
+  // Copies `polygons` and resets and rebuilds KdTree::shared() from them, so the
+  // newest PolygonalMesh is the one that intersect() sees. A polygon that is not a
+  // triangle is the hard assertion "(*P).num()==3".
+  explicit PolygonalMesh(const std::vector<CPolygon>& polygons);
+
+  // Appends every crossing of the ray beyond its origin with t = (point - origin).dir
+  // and the interpolated normal made unit by CVertex::unit (which throws
+  // CBrindleException for a normal without length).
+  void intersect(SampleRay& ray) override;
+
+  const std::vector<CPolygon>& polygons() const { return m_Polygons; }
+
+ private:
+  std::vector<CPolygon> m_Polygons;
+};

@@ -1,0 +1,438 @@
+#include "mesh/Mesh.h"
+
+#include <gtest/gtest.h>
+#include <lib3ds/file.h>
+#include <lib3ds/mesh.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "mesh/MeshStreams.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/Errors/LibraryErrors.h"
+
+namespace {
+
+using Vantor::Errors::Fatal;
+
+// A fresh folder per test for the fixtures it writes.
+std::string fixtureDir() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = testing::TempDir() + "quiltmap_mesh_" + info->name();
+  std::string cmd = "mkdir -p '" + dir + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return dir + "/";
+}
+
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// Little-endian .mesh file builder.
+struct MeshBytes {
+  std::vector<unsigned char> b;
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  }
+  void u16(uint16_t v) {
+    b.push_back(static_cast<unsigned char>(v));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  void f32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    u32(v);
+  }
+};
+
+// Four vertices of a tetrahedron in the unit cube, two triangles.
+MeshBytes validMesh(uint32_t recordSize = 32) {
+  MeshBytes m;
+  m.u32(recordSize);
+  m.u32(4);
+  const float v[4][8] = {{0.1f, 0.2f, 0.3f, 0, 0, 1, 0.5f, 0.25f},
+                         {0.9f, 0.2f, 0.3f, 0, 1, 0, 1, 0},
+                         {0.1f, 0.8f, 0.3f, 1, 0, 0, 0, 1},
+                         {0.1f, 0.2f, 0.7f, 0, 0, -1, 0.75f, 0.125f}};
+  for (const auto& r : v) {
+    for (float f : r) m.f32(f);
+  }
+  m.u32(2);
+  const uint16_t t[2][3] = {{0, 1, 2}, {0, 3, 1}};
+  for (const auto& r : t) {
+    for (uint16_t i : r) m.u16(i);
+  }
+  return m;
+}
+
+// Loads `path` and returns the Fatal message, or "" when it loads.
+std::string loadError(const std::string& path) {
+  testing::internal::CaptureStderr();
+  std::string message;
+  try {
+    Mesh mesh(path);
+  } catch (const Fatal& e) {
+    message = e.message();
+  }
+  testing::internal::GetCapturedStderr();
+  return message;
+}
+
+// loadError in a child process. lib3ds 1.3 keeps reader state across loads that
+// every failed load leaves worse (and leaks memory on some cuts), so a process must
+// try only a few bad .3ds files; the program itself loads one mesh per run. A child
+// that crashes fails the test.
+std::string loadErrorInChild(const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string e = loadError(path);
+    const ssize_t written = write(fds[1], e.data(), e.size());
+    _exit(written == static_cast<ssize_t>(e.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string message;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " status " << status;
+  return message;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// One .3ds mesh: points, faces (smoothing group 0 each) and optional texels.
+struct Mesh3ds {
+  std::vector<std::array<float, 3>> points;
+  std::vector<std::array<uint16_t, 3>> faces;
+  std::vector<std::array<float, 2>> texels;
+};
+
+void write3ds(const std::string& path, const std::vector<Mesh3ds>& meshes) {
+  Lib3dsFile* file = lib3ds_file_new();
+  int index = 0;
+  for (const Mesh3ds& m : meshes) {
+    const std::string name = "m" + std::to_string(index++);
+    Lib3dsMesh* mesh = lib3ds_mesh_new(name.c_str());
+    lib3ds_mesh_new_point_list(mesh, static_cast<Lib3dsDword>(m.points.size()));
+    for (size_t i = 0; i < m.points.size(); ++i) {
+      for (int a = 0; a < 3; ++a) mesh->pointL[i].pos[a] = m.points[i][a];
+    }
+    lib3ds_mesh_new_face_list(mesh, static_cast<Lib3dsDword>(m.faces.size()));
+    for (size_t f = 0; f < m.faces.size(); ++f) {
+      for (int c = 0; c < 3; ++c) mesh->faceL[f].points[c] = m.faces[f][c];
+      mesh->faceL[f].smoothing = 0;
+    }
+    if (!m.texels.empty()) {
+      lib3ds_mesh_new_texel_list(mesh, static_cast<Lib3dsDword>(m.texels.size()));
+      for (size_t i = 0; i < m.texels.size(); ++i) {
+        mesh->texelL[i][0] = m.texels[i][0];
+        mesh->texelL[i][1] = m.texels[i][1];
+      }
+    }
+    lib3ds_file_insert_mesh(file, mesh);
+  }
+  ASSERT_TRUE(lib3ds_file_save(file, path.c_str()));
+  lib3ds_file_free(file);
+}
+
+// A box of the given extents centred on c: 8 corners, 12 triangles.
+Mesh3ds box(float cx, float cy, float cz, float ex, float ey, float ez) {
+  Mesh3ds m;
+  for (int i = 0; i < 8; ++i) {
+    m.points.push_back({cx + ((i & 1) ? ex : -ex) / 2, cy + ((i & 2) ? ey : -ey) / 2, cz + ((i & 4) ? ez : -ez) / 2});
+  }
+  m.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+             {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  return m;
+}
+
+struct Bounds {
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+};
+Bounds bounds(const Mesh& mesh) {
+  Bounds b;
+  for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+    for (int a = 0; a < 3; ++a) {
+      b.lo[a] = std::fmin(b.lo[a], mesh.vertex(i).position[a]);
+      b.hi[a] = std::fmax(b.hi[a], mesh.vertex(i).position[a]);
+    }
+  }
+  return b;
+}
+
+TEST(Mesh, LoaderChoiceAndMessages) {
+  const std::string dir = fixtureDir();
+  write3ds(dir + "model.3ds", {box(0, 0, 0, 1, 1, 1)});
+  writeFile(dir + "model.mesh", validMesh().b);
+  testing::internal::CaptureStderr();
+  { Mesh m(dir + "model.mesh"); }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Loading mesh " + dir + "model.mesh ...  (4 points, 2 triangles) done.\n");
+  testing::internal::CaptureStderr();
+  { Mesh m(dir + "model.3ds"); }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Loading mesh " + dir + "model.3ds ...  (8 points, 12 triangles) done.\n");
+
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {"dir.3ds/model.obj", "[Mesh::load3DS] Cannot open file dir.3ds/model.obj"},
+      {"model.obj", "[Mesh::Mesh] unknow mesh format (model.obj)"},
+      {dir + "absent.mesh", "[Mesh::loadMesh] Cannot load " + dir + "absent.mesh"},
+      {dir + "absent.3ds.mesh", "[Mesh::load3DS] Cannot open file " + dir + "absent.3ds.mesh"},
+      {dir + "model.3ds", ""},
+      {dir + "model.mesh", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loadError(c.path), c.error) << c.path;
+}
+
+TEST(Mesh, Normalises3dsIntoTheUnitCube) {
+  const std::string dir = fixtureDir();
+  struct Case {
+    Mesh3ds mesh;
+    float lo[3], hi[3];
+  };
+  const Case cases[] = {
+      {box(0, 0, 0, 20, 20, 20), {0, 0, 0}, {1, 1, 1}},
+      {box(5, -3, 7, 4, 2, 1), {0, 0.25f, 0.375f}, {1, 0.75f, 0.625f}},
+      {box(-100, 2, 0.5f, 1, 3, 0.5f), {1.0f / 3, 0, 5.0f / 12}, {2.0f / 3, 1, 7.0f / 12}},
+  };
+  for (const Case& c : cases) {
+    write3ds(dir + "box.3ds", {c.mesh});
+    testing::internal::CaptureStderr();
+    Mesh mesh(dir + "box.3ds");
+    testing::internal::GetCapturedStderr();
+    const Bounds b = bounds(mesh);
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(b.lo[a], c.lo[a], 1e-6f) << a;
+      EXPECT_NEAR(b.hi[a], c.hi[a], 1e-6f) << a;
+      EXPECT_EQ(mesh.centre()[a], 0.5f);
+    }
+  }
+}
+
+TEST(Mesh, ThreeDsMeshesAreConcatenated) {
+  const std::string dir = fixtureDir();
+  Mesh3ds first;
+  first.points = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}};
+  // Vertex 0 is in both faces: the later face's corner normal (+y) wins over +z.
+  first.faces = {{{0, 1, 2}}, {{0, 3, 1}}};
+  first.texels = {{{0.5f, 0.25f}}, {{1, 0}}, {{0, 1}}, {{0.75f, 0.125f}}};
+  Mesh3ds second;
+  second.points = {{{2, 0, 0}}, {{3, 0, 0}}, {{2, 1, 0}}, {{5, 5, 5}}};  // point 3 is in no face
+  second.faces = {{{0, 1, 2}}};
+  write3ds(dir + "two.3ds", {first, second});
+  testing::internal::CaptureStderr();
+  Mesh mesh(dir + "two.3ds");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(" (8 points, 3 triangles) "), std::string::npos);
+  ASSERT_EQ(mesh.vertexCount(), 8);
+  ASSERT_EQ(mesh.triangleCount(), 3);
+  const uint32_t expected[3][3] = {{0, 1, 2}, {0, 3, 1}, {4, 5, 6}};
+  for (int t = 0; t < 3; ++t) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(mesh.triangle(t).v[c], expected[t][c]);
+  }
+  EXPECT_FLOAT_EQ(mesh.vertex(0).uv[0], 0.5f);
+  EXPECT_FLOAT_EQ(mesh.vertex(3).uv[1], 0.125f);
+  EXPECT_EQ(mesh.vertex(5).uv[0], 0.0f);  // second mesh: no texels
+  EXPECT_EQ(mesh.vertex(5).uv[1], 0.0f);
+  const float* n0 = mesh.vertex(0).normal;
+  EXPECT_NEAR(n0[1], 1.0f, 1e-6f);
+  const float* n2 = mesh.vertex(2).normal;
+  EXPECT_NEAR(n2[2], 1.0f, 1e-6f);
+  const float* n7 = mesh.vertex(7).normal;
+  EXPECT_EQ(n7[0] * n7[0] + n7[1] * n7[1] + n7[2] * n7[2], 0.0f);
+  // Positions keep their order: point 1 of the second mesh lies right of point 0.
+  EXPECT_GT(mesh.vertex(5).position[0], mesh.vertex(4).position[0]);
+}
+
+TEST(Mesh, MeshFileIsReadAsStored) {
+  const std::string dir = fixtureDir();
+  writeFile(dir + "t.mesh", validMesh().b);
+  testing::internal::CaptureStderr();
+  Mesh mesh(dir + "t.mesh");
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(mesh.vertexCount(), 4);
+  ASSERT_EQ(mesh.triangleCount(), 2);
+  const MeshVertex& v = mesh.vertex(3);
+  const float expected[8] = {0.1f, 0.2f, 0.7f, 0, 0, -1, 0.75f, 0.125f};
+  const float got[8] = {v.position[0], v.position[1], v.position[2], v.normal[0],
+                        v.normal[1],   v.normal[2],   v.uv[0],       v.uv[1]};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+  EXPECT_EQ(mesh.triangle(1).v[1], 3u);
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(mesh.centre()[a], 0.5f);
+  EXPECT_THROW(mesh.vertex(4), Fatal);
+}
+
+TEST(Mesh, BadMeshFilesFailCleanly) {
+  const std::string dir = fixtureDir();
+  const std::string path = dir + "bad.mesh";
+  const MeshBytes valid = validMesh();
+  // Every prefix of a valid file fails with the reader's error naming the file.
+  for (size_t n = 0; n < valid.b.size(); ++n) {
+    writeFile(path, std::vector<unsigned char>(valid.b.begin(), valid.b.begin() + static_cast<long>(n)));
+    const std::string e = loadError(path);
+    EXPECT_TRUE(startsWith(e, "[MeshFormat_mesh::load] - ")) << n << ": " << e;
+    EXPECT_NE(e.find("'" + path + "'"), std::string::npos) << n << ": " << e;
+  }
+
+  struct Case {
+    std::function<void(MeshBytes&)> change;
+    std::string error;
+  };
+  auto setU32 = [](MeshBytes& m, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m.b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  const size_t triangleCountAt = 8 + 32 * 4;
+  const Case cases[] = {
+      {[&](MeshBytes& m) { setU32(m, 0, 36); }, "vertex data size mismatch in file '" + path + "'"},
+      {[&](MeshBytes& m) { setU32(m, 4, 0xFFFFFFFFu); }, "vertex count 4294967295 does not fit in file '" + path},
+      {[&](MeshBytes& m) { setU32(m, 4, 0x08000000u); }, "vertex count 134217728 does not fit in file '" + path},
+      {[&](MeshBytes& m) { setU32(m, triangleCountAt, 0x7FFFFFFFu); },
+       "triangle count 2147483647 does not fit in file '" + path},
+      {[&](MeshBytes& m) { setU32(m, triangleCountAt, 0); m.b.resize(triangleCountAt + 4); },
+       "no triangle in file '" + path + "'"},
+      {[&](MeshBytes& m) { m.b[triangleCountAt + 4 + 6 + 2] = 4; },
+       "triangle 1 references vertex 4 but file '" + path + "' has 4 vertices"},
+  };
+  for (const Case& c : cases) {
+    MeshBytes m = validMesh();
+    c.change(m);
+    writeFile(path, m.b);
+    const std::string e = loadError(path);
+    EXPECT_TRUE(startsWith(e, "[MeshFormat_mesh::load] - " + c.error)) << e;
+  }
+}
+
+TEST(Mesh, BadThreeDsFilesFailCleanly) {
+  const std::string dir = fixtureDir();
+  const std::string path = dir + "bad.3ds";
+  writeFile(path, {'n', 'o', 't', ' ', 'a', ' ', '3', 'd', 's'});
+  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] Cannot open file " + path);
+
+  Mesh3ds empty;
+  empty.points = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
+  write3ds(path, {empty});
+  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] no triangle in file " + path);
+
+  Mesh3ds outOfRange = box(0, 0, 0, 1, 1, 1);
+  outOfRange.faces[3][1] = 9;
+  write3ds(path, {outOfRange});
+  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] face 3 of mesh 'm0' references point 9 of 8 in file " + path);
+
+  // Every prefix of a valid file either fails with the loader's error or loads
+  // whole triangles (lib3ds accepts some cuts as shorter files).
+  write3ds(dir + "good.3ds", {box(0, 0, 0, 1, 1, 1), box(3, 0, 0, 1, 2, 1)});
+  const std::vector<unsigned char> good = readFile(dir + "good.3ds");
+  ASSERT_GT(good.size(), 100u);
+  int failures = 0;
+  for (size_t n = 0; n < good.size(); ++n) {
+    writeFile(path, std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
+    const std::string e = loadErrorInChild(path);
+    if (e.empty()) continue;
+    ++failures;
+    EXPECT_TRUE(startsWith(e, "[Mesh::load3DS] ")) << n << ": " << e;
+    EXPECT_NE(e.find(path), std::string::npos) << n << ": " << e;
+  }
+  EXPECT_GT(failures, 0);
+}
+
+std::vector<unsigned char> meshWithZeroAreaTriangle() {
+  MeshBytes m = validMesh();
+  // A third triangle (1, 1, 2) of zero area.
+  m.b[8 + 32 * 4] = 3;
+  m.u16(1);
+  m.u16(1);
+  m.u16(2);
+  return m.b;
+}
+
+TEST(Mesh, DrawStreams) {
+  const std::string dir = fixtureDir();
+  writeFile(dir + "z.mesh", meshWithZeroAreaTriangle());
+  testing::internal::CaptureStderr();
+  Mesh mesh(dir + "z.mesh");
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(mesh.triangleCount(), 3);
+
+  // Flat: three vertices per triangle with the unit face normal.
+  const MeshStreams flat = meshStreams(mesh, false);
+  ASSERT_EQ(flat.vertexCount(), 9);
+  ASSERT_EQ(flat.indices.size(), 9u);
+  for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(flat.indices[i], i);
+  EXPECT_EQ(flat.texCoords, flat.positions);
+  for (int c = 0; c < 3; ++c) {
+    // Triangle 0 lies in z = 0.3 with counter-clockwise corners: normal +z.
+    EXPECT_FLOAT_EQ(flat.normals[3 * c + 2], 1.0f);
+    // Triangle 1 (0, 3, 1) lies in y = 0.2: normal +y.
+    EXPECT_FLOAT_EQ(flat.normals[9 + 3 * c + 1], 1.0f);
+    EXPECT_EQ(flat.positions[3 * (3 + c)], mesh.vertex(static_cast<int32_t>(mesh.triangle(1).v[c])).position[0]);
+    // The zero-area triangle gets a zero normal, not NaN.
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(flat.normals[18 + 3 * c + a], 0.0f);
+  }
+
+  // Smooth: the mesh vertices with their normals and the triangles' indices.
+  const MeshStreams smooth = meshStreams(mesh, true);
+  ASSERT_EQ(smooth.vertexCount(), 4);
+  const std::vector<uint32_t> indices = {0, 1, 2, 0, 3, 1, 1, 1, 2};
+  EXPECT_EQ(smooth.indices, indices);
+  EXPECT_EQ(smooth.normals[3 * 3 + 2], -1.0f);
+  EXPECT_EQ(smooth.texCoords, smooth.positions);
+}
+
+TEST(Mesh, PolygonList) {
+  const std::string dir = fixtureDir();
+  writeFile(dir + "z.mesh", meshWithZeroAreaTriangle());
+  testing::internal::CaptureStderr();
+  Mesh mesh(dir + "z.mesh");
+  testing::internal::GetCapturedStderr();
+
+  const std::vector<CPolygon> smooth = mesh.polygonList(true);
+  ASSERT_EQ(smooth.size(), 3u);
+  EXPECT_EQ(smooth[1].num(), 3);
+  EXPECT_EQ(smooth[1].vertex(1).z(), static_cast<double>(0.7f));
+  EXPECT_EQ(smooth[1].normal(1).z(), -1.0);
+  EXPECT_EQ(smooth[1].normal(2).y(), 1.0);
+
+  testing::internal::CaptureStderr();
+  const std::vector<CPolygon> flat = mesh.polygonList(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[ERROR] CVertex: cannot normalize zero length vector in CVertex::unit\n");
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_DOUBLE_EQ(flat[0].normal(c).z(), 1.0);
+    EXPECT_DOUBLE_EQ(flat[1].normal(c).y(), 1.0);
+    EXPECT_EQ(flat[2].normal(c).length(), 0.0);  // kept as it is
+  }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "octree/KdTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Tri {
+  float p[3][3];
+};
+
+const float kUp[3] = {0, 0, 1};
+
+void build(KdTree& tree, const std::vector<Tri>& tris) {
+  tree.reset();
+  for (const Tri& t : tris) tree.addTriangle(t.p[0], t.p[1], t.p[2], kUp, kUp, kUp);
+  tree.build();
+}
+
+// (t, triangle index) of every crossing, sorted.
+using Crossings = std::vector<std::pair<float, int>>;
+
+Crossings treeCrossings(KdTree& tree, const float o[3], const float d[3]) {
+  Crossings out;
+  const int n = tree.allCrossings(o, d);
+  for (int i = 0; i < n; ++i) {
+    const KdCrossing& c = tree.crossings()[i];
+    const int index = static_cast<int>(c.triangle - &tree.triangle(0));
+    out.emplace_back(c.triangle->tHit, index);
+    // The point lies on the ray at the recorded distance.
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(c.point[a], o[a] + c.triangle->tHit * d[a]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every triangle of the store tested on its own, without the tree.
+Crossings bruteCrossings(const KdTree& tree, const float o[3], const float d[3]) {
+  Crossings out;
+  for (int32_t i = 0; i < tree.triangleCount(); ++i) {
+    KdTriangle copy = tree.triangle(i);
+    if (KdTree::crossTriangle(copy, o, d)) out.emplace_back(copy.tHit, i);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(KdTree, MaxDepthTable) {
+  const std::pair<int32_t, int> cases[] = {
+      {0, 16}, {1, 16}, {2, 16}, {1000, 16}, {100000, 24},
+      {4096, 18},    // a = 13: 2 + trunc(16.9)
+      {600000, 27},  // a = 20: 2 + 25, where a float product would round up to 26
+  };
+  for (const auto& c : cases) EXPECT_EQ(KdTree::maxDepthFor(c.first), c.second) << c.first;
+}
+
+TEST(KdTree, OneTriangleIsOneLeaf) {
+  KdTree tree;
+  build(tree, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+  ASSERT_EQ(tree.nodeCount(), 1);
+  EXPECT_EQ(tree.node(0).axis, KdNode::kLeaf);
+  EXPECT_EQ(tree.node(0).count, 1u);
+  EXPECT_EQ(tree.triangle(0).rayId, -1);
+  const float o[3] = {0.25f, 0.25f, -1}, d[3] = {0, 0, 1};
+  ASSERT_EQ(tree.allCrossings(o, d), 1);
+  EXPECT_EQ(tree.crossings()[0].triangle->tHit, 1.0f);
+}
+
+// Random triangles of sizes up to 0.3 in the unit cube, a few hundred.
+std::vector<Tri> randomTriangles(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<float> u(0, 1), s(-0.15f, 0.15f);
+  std::vector<Tri> tris(n);
+  for (Tri& t : tris) {
+    const float c[3] = {u(rng), u(rng), u(rng)};
+    for (auto& p : t.p) {
+      for (int a = 0; a < 3; ++a) p[a] = c[a] + s(rng);
+    }
+  }
+  return tris;
+}
+
+TEST(KdTree, SameCrossingsAsBruteForce) {
+  std::mt19937 rng(7);
+  KdTree tree;
+  build(tree, randomTriangles(rng, 400));
+  ASSERT_NE(tree.node(0).axis, KdNode::kLeaf);
+  int rays = 0, crossings = 0;
+  auto check = [&](const float o[3], const float d[3]) {
+    const Crossings expected = bruteCrossings(tree, o, d);
+    const Crossings got = treeCrossings(tree, o, d);
+    ASSERT_EQ(got, expected) << "ray " << o[0] << " " << o[1] << " " << o[2] << " dir " << d[0]
+                             << " " << d[1] << " " << d[2];
+    ++rays;
+    crossings += static_cast<int>(got.size());
+  };
+  // Random rays from inside and outside the scene box.
+  std::uniform_real_distribution<float> u(-0.5f, 1.5f), g(-1, 1);
+  for (int i = 0; i < 2000; ++i) {
+    const float o[3] = {u(rng), u(rng), u(rng)};
+    const float d[3] = {g(rng), g(rng), g(rng)};
+    check(o, d);
+  }
+  // The axis rays of a sampling grid, both ways.
+  const int res = 32;
+  for (int a = 0; a < 3; ++a) {
+    for (int j = 0; j <= res; ++j) {
+      for (int k = 0; k <= res; ++k) {
+        const int ka = a == 0 ? 1 : 0, ja = a == 2 ? 1 : 2;
+        float o[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+        o[ka] = static_cast<float>(k) / res;
+        o[ja] = static_cast<float>(j) / res;
+        d[a] = 1;
+        check(o, d);
+        o[a] = 1.5f;
+        d[a] = -1;
+        check(o, d);
+      }
+    }
+  }
+  EXPECT_GT(crossings, rays);  // the comparison saw plenty of crossings
+}
+
+// A vertical triangle in the plane x = 0.5 covering y, z in [0, 1] below y + z = 1.
+const Tri kWallLow = {{{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 1}}};
+const Tri kWallHigh = {{{0.5f, 1, 0}, {0.5f, 1, 1}, {0.5f, 0, 1}}};
+
+TEST(KdTree, RayOnSceneBoundaryFindsNothing) {
+  KdTree tree;
+  build(tree, {kWallLow});
+  const float d[3] = {1, 0, 0};
+  const float onMinY[3] = {0, 0, 0.25f}, inside[3] = {0, 0.25f, 0.25f};
+  EXPECT_EQ(bruteCrossings(tree, onMinY, d).size(), 1u);  // it does touch the edge
+  EXPECT_EQ(tree.allCrossings(onMinY, d), 0);
+  EXPECT_EQ(tree.allCrossings(inside, d), 1);
+}
+
+TEST(KdTree, OnlyCrossingsBeyondTheOrigin) {
+  KdTree tree;
+  build(tree, {kWallLow});
+  const float d[3] = {1, 0, 0};
+  const float atOrigin[3] = {0.5f, 0.25f, 0.25f}, justBefore[3] = {0.5f - 1e-6f, 0.25f, 0.25f};
+  const float behind[3] = {0.75f, 0.25f, 0.25f};
+  EXPECT_EQ(tree.allCrossings(atOrigin, d), 0);
+  EXPECT_EQ(tree.allCrossings(behind, d), 0);
+  ASSERT_EQ(tree.allCrossings(justBefore, d), 1);
+  EXPECT_NEAR(tree.crossings()[0].triangle->tHit, 1e-6f, 1e-7f);
+}
+
+TEST(KdTree, SharedEdgeGivesTwoEqualPoints) {
+  KdTree tree;
+  build(tree, {kWallLow, kWallHigh});
+  const float o[3] = {0, 0.25f, 0.75f}, d[3] = {1, 0, 0};
+  ASSERT_EQ(tree.allCrossings(o, d), 2);
+  const KdCrossing* c = tree.crossings();
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(c[0].point[a], c[1].point[a]);
+  EXPECT_EQ(c[0].point[0], 0.5f);
+  EXPECT_NE(c[0].triangle, c[1].triangle);
+}
+
+// Counts the leaves under node i that hold triangle `t`.
+int leavesHolding(const KdTree& tree, int32_t i, const KdTriangle* t) {
+  const KdNode& n = tree.node(i);
+  if (n.axis == KdNode::kLeaf) {
+    const uint32_t* tris = tree.leafTriangles(n);
+    const uint32_t index = static_cast<uint32_t>(t - &tree.triangle(0));
+    return static_cast<int>(std::count(tris, tris + n.count, index));
+  }
+  return leavesHolding(tree, n.left, t) + leavesHolding(tree, n.right, t);
+}
+
+TEST(KdTree, TriangleInManyLeavesIsReportedOnce) {
+  std::mt19937 rng(3);
+  std::vector<Tri> tris = randomTriangles(rng, 300);
+  // A large tilted triangle across the whole cube.
+  tris.push_back({{{0, 0, 0.1f}, {1, 0, 0.9f}, {0, 1, 0.5f}}});
+  KdTree tree;
+  build(tree, tris);
+  const KdTriangle* big = &tree.triangle(300);
+  EXPECT_GT(leavesHolding(tree, 0, big), 10);
+  const float o[3] = {0.2f, 0.3f, -0.5f}, d[3] = {0.01f, 0.02f, 1};
+  const int count = tree.allCrossings(o, d);
+  int reports = 0;
+  for (int i = 0; i < count; ++i) {
+    reports += tree.crossings()[i].triangle == big;
+  }
+  EXPECT_EQ(reports, 1);
+}
+
+TEST(KdTree, NormalsAreInterpolatedAndUnit) {
+  KdTree tree;
+  tree.reset();
+  const float n0[3] = {0, 0, 2}, n1[3] = {2, 0, 2}, n2[3] = {0, 0, 0};
+  const Tri t = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  tree.addTriangle(t.p[0], t.p[1], t.p[2], n0, n1, n2);
+  tree.build();
+  // The unit corner normals are (0,0,1), (0.7071,0,0.7071) and (0,0,0): a zero normal stays zero.
+  EXPECT_EQ(tree.triangle(0).dNrm2[2], -1.0f);
+  const float d[3] = {0, 0, 1};
+  const float inside[3] = {0.5f, 0.25f, -1};
+  ASSERT_EQ(tree.allCrossings(inside, d), 1);
+  const float* n = tree.crossings()[0].normal;
+  EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-6f);
+  EXPECT_GT(n[0], 0.0f);
+}
+
+TEST(KdTree, CrossingBufferGrowsPastItsStartingSize) {
+  // 70000 triangles threaded on a diagonal, 0.01 apart on each axis, all facing along it.
+  const int n = 70000;
+  const float r = 0.003f;
+  const float a[3] = {0.70710678f, -0.70710678f, 0}, b[3] = {0.40824829f, 0.40824829f, -0.81649658f};
+  std::vector<Tri> tris(n);
+  for (int i = 0; i < n; ++i) {
+    const float c = 0.01f * i;
+    for (int v = 0; v < 3; ++v) {
+      const float angle = 1.5707963f + v * 2.0943951f;
+      for (int k = 0; k < 3; ++k) tris[i].p[v][k] = c + r * (std::cos(angle) * a[k] + std::sin(angle) * b[k]);
+    }
+  }
+  KdTree tree;
+  build(tree, tris);
+  const float o[3] = {-0.1f, -0.1f, -0.1f}, d[3] = {1, 1, 1};
+  EXPECT_EQ(tree.allCrossings(o, d), n);
+}
+
+}  // namespace
