@@ -2,12 +2,28 @@
 
 #include <GL/gl.h>
 
+#include <climits>
+#include <cstdio>
+
 #include "app/AppState.h"
 #include "app/Commands.h"
+#include "app/Frame.h"
+#include "app/Options.h"
 #include "app/ViewManipulator.h"
+#include "app/World.h"
+#include "gputree/CgPrograms.h"
+#include "octree/PolygonalMesh.h"
 #include "vantor/SimpleUI/SimpleUI.h"
+#include "vantor/System/Timer.h"
+
+Mesh* g_Mesh = nullptr;
+IntersectionCube* g_Cube = nullptr;
+CPaintTree* g_PaintTree = nullptr;
 
 namespace {
+
+// The largest depth whose cells still have 16-bit coordinates.
+constexpr int kLargestDepth = 15;
 
 void onReshape(int32_t width, int32_t height) {
   glViewport(0, 0, width, height);
@@ -15,14 +31,14 @@ void onReshape(int32_t width, int32_t height) {
   g_ScreenHeight = height;
 }
 
-void drawFrame() {
-  ViewManipulator::loadViewMatrix();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+// Reports a pending GL error by the check's name and goes on.
+void checkGl(const char* message) {
+  if (glGetError() != GL_NO_ERROR) std::fprintf(stderr, "%s\n", message);
 }
 
 }  // namespace
 
-void runStartup(const StartupOptions&) {
+void runStartup(const StartupOptions& options) {
   // Handlers first, then the window (which loads the extensions).
   ViewManipulator::renderHandler = &drawFrame;
   ViewManipulator::keyDownHandler = &onKeyDown;
@@ -33,6 +49,62 @@ void runStartup(const StartupOptions&) {
   // The initial view.
   ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
   ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
+  checkGl("main - GL Error (0)");
+
+  // Fixed GL state and the material of the mesh.
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  const GLfloat diffuse[4] = {234.0f / 255.0f, 220.0f / 255.0f, 161.0f / 255.0f, 1.0f};
+  const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
+  checkGl("main - GL Error (1)");
+
+  initCgPrograms();
+  setCgPath(options.cgPath.c_str());
+  checkGl("main - GL Error (2)");
+
+  std::printf("[q]     - quit\n");
+  std::fflush(stdout);
+  checkGl("main - GL Error (3)");
+
+  // The mesh, its GPU copy and the view centre.
+  g_Mesh = new Mesh(options.meshPath);
+  g_Mesh->uploadBuffers(g_SmoothNormals);
+  ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
+
+  std::fprintf(stderr,
+               "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
+               "\n ---------------- \n\n");
+  const std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
+
+  Vantor::System::Timer timer("[total construction time]");
+
+  // The ray grid must resolve the finest cells: raise it when the options leave it
+  // too coarse (the defaults do: depth 8 with 256).
+  if (g_MaxDepth < 1 || g_MaxDepth > kLargestDepth) {
+    Vantor::Errors::fatal("[main] max depth %d is out of range (1 to %d)", g_MaxDepth,
+                          kLargestDepth);
+  }
+  int32_t maxres = options.maxres;
+  if (maxres < resolutionForDepth(g_MaxDepth)) {
+    maxres = resolutionForDepth(g_MaxDepth);
+    std::fprintf(stderr, "* max res      raised to %d for max depth %d\n", maxres, g_MaxDepth);
+  }
+
+  g_Cube = new IntersectionCube(new PolygonalMesh(polygons), uint32_t(maxres));
+  g_Cube->computeIntersections();
+
+  OctreeSettings settings;
+  settings.maxDepth = g_MaxDepth;
+  settings.minCoverage = g_MinCoverage;
+  settings.cellsFile = g_CellsFile;
+  g_PaintTree = new CPaintTree(g_Cube, settings);
+  timer.stop();
+  std::fflush(stdout);
+  checkGl("main - GL Error (6)");
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   Vantor::SimpleUI::loop();

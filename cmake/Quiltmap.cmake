@@ -3,12 +3,14 @@
 set(QUILTMAP_WARNINGS -Wall -Wextra)
 
 # Adds each listed folder that holds a CMakeLists.txt; folders without code yet are skipped,
-# and so are the folder names listed in QUILTMAP_SKIP (for building beside work in progress).
+# and so are the folders listed in QUILTMAP_SKIP, by name or by path from the root (for
+# building beside work in progress).
 set(QUILTMAP_SKIP "" CACHE STRING "Folder names not to build")
 function(quiltmap_add_present_subdirectories)
   foreach(dir IN LISTS ARGN)
     get_filename_component(leaf ${dir} NAME)
-    if(leaf IN_LIST QUILTMAP_SKIP)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    if(leaf IN_LIST QUILTMAP_SKIP OR path IN_LIST QUILTMAP_SKIP)
       continue()
     endif()
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quiltmap on the bundled model opens the window "Quiltmap", reports the extensions on
+# quiltmap on the bundled model (a shallow octree, to keep it quick) opens the window "Quiltmap", reports the extensions on
 # standard error, and the key q closes it with status 0.
 set -u
 program=$1
@@ -7,7 +7,7 @@ model=$2
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
-"$program" "$model" 2>"$err" >/dev/null &
+"$program" "$model" --depth 5 2>"$err" >/dev/null &
 pid=$!
 id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
 if [ -z "$id" ]; then

@@ -1,0 +1,245 @@
+#include "octree/CPaintNode.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "octree/Coverage.h"
+#include "octree/FaceDirections.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/System/Progress.h"
+
+int g_FoldoverCount = 0;
+
+int32_t LeafRef::cell(int axis) const {
+  return node == nullptr ? 0 : 2 * node->coord(axis) + ijk[axis];
+}
+
+bool LeafRef::operator<(const LeafRef& o) const {
+  if (depth != o.depth) return depth < o.depth;
+  for (int a = 0; a < 3; ++a)
+    if (cell(a) != o.cell(a)) return cell(a) < o.cell(a);
+  return false;
+}
+
+CPaintNode::CPaintNode(CHrdwTree::hrdw_node* gpuNode, int I, int J, int K, int depth,
+                       IntersectionCube* cube, int maxDepth)
+    : m_Coords{int16_t(I), int16_t(J), int16_t(K)},
+      m_HrdwNode(gpuNode),
+      m_iDepth(uint8_t(depth)),
+      m_iMaxDepth(uint8_t(maxDepth)),
+      m_Cube(cube) {}
+
+CPaintNode::~CPaintNode() {
+  forEachSlot([this](int i, int j, int k) {
+    const int s = loc(i, j, k);
+    if (m_Childs[s] != nullptr) {
+      delete m_Childs[s];
+      m_Childs[s] = nullptr;
+      m_HrdwNode->deleteChild(i, j, k);
+    }
+    if (m_LeafData[s] != nullptr) {
+      delete m_LeafData[s];
+      m_LeafData[s] = nullptr;
+    }
+  });
+}
+
+CPaintNode::LeafData& CPaintNode::leafData(int i, int j, int k) const {
+  VANTOR_ASSERT_TEXT(m_LeafData[loc(i, j, k)] != nullptr, "m_LeafData[LOC(i,j,k)]!=NULL");
+  return *m_LeafData[loc(i, j, k)];
+}
+
+uint8_t CPaintNode::leafFid(int i, int j, int k) const {
+  VANTOR_ASSERT_TEXT(m_Leaves[loc(i, j, k)], "m_Leaves[LOC(t[0],t[1],t[2])]");
+  return leafData(i, j, k).fid;
+}
+
+LeafRef CPaintNode::leafRef(int i, int j, int k) {
+  LeafRef r;
+  r.fid = leafFid(i, j, k);
+  r.depth = m_iDepth + 1;
+  r.ijk[0] = i;
+  r.ijk[1] = j;
+  r.ijk[2] = k;
+  r.node = this;
+  return r;
+}
+
+int CPaintNode::numFacesUsed(int i, int j, int k) const { return numFaces(leafFid(i, j, k)); }
+
+CBox CPaintNode::nodeBox() const {
+  const double size = 1.0 / double(1 << m_iDepth);
+  return CBox(CVertex(m_Coords[0] * size, m_Coords[1] * size, m_Coords[2] * size),
+              CVertex(size, 0, 0), CVertex(0, size, 0), CVertex(0, 0, size));
+}
+
+CPaintNode* CPaintNode::createChildNode(int i, int j, int k) {
+  CHrdwTree::hrdw_node* gpuChild = m_HrdwNode->createChild(i, j, k);
+  CPaintNode* c = new CPaintNode(gpuChild, 2 * m_Coords[0] + i, 2 * m_Coords[1] + j,
+                                 2 * m_Coords[2] + k, m_iDepth + 1, m_Cube, m_iMaxDepth);
+  m_Childs[loc(i, j, k)] = c;
+  return c;
+}
+
+void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover) {
+  LeafData* leaf = new LeafData();
+  leaf->fid = fid;
+  leaf->foldover = foldover;
+  m_LeafData[loc(i, j, k)] = leaf;
+  m_Leaves[loc(i, j, k)] = true;
+  m_HrdwNode->setLeafColor(i, j, k, 0, 0, 0, 0);
+}
+
+void CPaintNode::subdivide(int I, int J, int K, float minCoverage) {
+  Vantor::System::Spinner::tick();
+  std::vector<RayHit> samples;
+  forEachSlot([&](int i, int j, int k) {
+    const CBox box = childBox(i, j, k);
+    int maxPerRay[3] = {0, 0, 0};
+    m_Cube->collectSamples(box, samples, maxPerRay);
+    if (samples.empty()) return;
+
+    const uint8_t fid = faceSetOf(samples);
+    const double cover =
+        numFaces(fid) >= 2 ? coverage(samples, m_Cube->resolution(), m_iDepth + 1) : 1.0;
+    // Foldover: more than two crossings on one ray of an axis the surface faces along.
+    bool foldover = false;
+    for (int a = 0; a < 3; ++a)
+      if ((fid & (3 << (2 * a))) != 0 && maxPerRay[a] > 2) foldover = true;
+
+    if (m_iDepth < m_iMaxDepth - 1 && (foldover || cover < double(minCoverage))) {
+      samples.clear();
+      CPaintNode* made = nullptr;
+      try {
+        made = createChildNode(i, j, k);
+        made->subdivide(2 * I + i, 2 * J + j, 2 * K + k, minCoverage);
+      } catch (const Vantor::Errors::Fatal&) {
+        throw;
+      } catch (...) {
+        // The cell shows red in the GPU tree. Its GPU child, if one was made, goes
+        // first: a slot holding a child cannot take a leaf colour.
+        m_Childs[loc(i, j, k)] = nullptr;
+        delete made;
+        if (m_HrdwNode->child(i, j, k) != nullptr) m_HrdwNode->deleteChild(i, j, k);
+        m_HrdwNode->setLeafColor(i, j, k, 255, 0, 0, 0);
+        Vantor::Errors::fatal("[CPaintMode::subdivide - unknown]");
+      }
+      return;
+    }
+    makeLeaf(i, j, k, fid, foldover);
+    if (foldover) ++g_FoldoverCount;
+  });
+}
+
+CPaintNode* CPaintNode::splitLeaf(int i, int j, int k) {
+  const int s = loc(i, j, k);
+  VANTOR_ASSERT_TEXT(m_Leaves[s], "m_Leaves[LOC(i,j,k)]");
+  VANTOR_ASSERT_TEXT(m_Childs[s] == nullptr, "m_Childs[LOC(i,j,k)] == NULL");
+  VANTOR_ASSERT_TEXT(leafData(i, j, k).linked.node == nullptr,
+                     "leafData(i,j,k).linked.node == NULL");
+  VANTOR_ASSERT_TEXT(leafData(i, j, k).referencedBy.empty(),
+                     "leafData(i,j,k).referencedBy.empty()");
+  VANTOR_ASSERT_TEXT(m_iDepth < m_iMaxDepth - 1, "m_iDepth < m_iMaxDepth-1");
+
+  delete m_LeafData[s];
+  m_LeafData[s] = nullptr;
+  m_Leaves[s] = false;
+  m_HrdwNode->deleteLeaf(i, j, k);
+
+  CPaintNode* c = createChildNode(i, j, k);
+  std::vector<RayHit> samples;
+  forEachSlot([&](int a, int b, int d) {
+    m_Cube->collectSamples(c->childBox(a, b, d), samples);
+    if (!samples.empty()) c->makeLeaf(a, b, d, faceSetOf(samples), false);
+  });
+  return c;
+}
+
+void CPaintNode::collectLeaves(std::vector<LeafRef>& out) {
+  forEachSlot([&](int i, int j, int k) {
+    if (m_Leaves[loc(i, j, k)]) out.push_back(leafRef(i, j, k));
+    if (m_Childs[loc(i, j, k)] != nullptr) m_Childs[loc(i, j, k)]->collectLeaves(out);
+  });
+}
+
+void CPaintNode::collectLeavesInBox(const CBox& box, std::vector<LeafRef>& out) {
+  forEachSlot([&](int i, int j, int k) {
+    CPaintNode* c = m_Childs[loc(i, j, k)];
+    if (m_Leaves[loc(i, j, k)] && CBox::overlaps(childBox(i, j, k), box)) {
+      out.push_back(leafRef(i, j, k));
+    }
+    if (c != nullptr && CBox::overlaps(c->nodeBox(), box)) c->collectLeavesInBox(box, out);
+  });
+}
+
+CPaintNode* CPaintNode::findNode(const CVertex& p, int level) {
+  CPaintNode* node = this;
+  for (;;) {
+    if (level >= 0) {
+      VANTOR_ASSERT_TEXT(node->m_iDepth <= level, "m_iDepth<=level");
+      if (level == node->m_iDepth) return node->nodeBox().contains(p) ? node : nullptr;
+    }
+    // The first slot in slot order whose box holds p.
+    int found = -1;
+    forEachSlot([&](int i, int j, int k) {
+      if (found < 0 && node->childBox(i, j, k).contains(p)) found = loc(i, j, k);
+    });
+    if (found < 0) return nullptr;
+    if (node->m_Childs[found] == nullptr) return node;
+    node = node->m_Childs[found];
+  }
+}
+
+LeafRef CPaintNode::findLeaf(const CVertex& p) {
+  CPaintNode* n = findNode(p, -1);
+  LeafRef result;
+  if (n == nullptr) return result;
+  bool done = false;
+  forEachSlot([&](int i, int j, int k) {
+    if (!done && n->m_Leaves[loc(i, j, k)] && n->childBox(i, j, k).contains(p)) {
+      result.node = n;
+      result.ijk[0] = i;
+      result.ijk[1] = j;
+      result.ijk[2] = k;
+      done = true;
+    }
+  });
+  return result;
+}
+
+void CPaintNode::countPerLevel(std::vector<LevelCount>& stats, int d) {
+  if (stats.size() < size_t(d + 2)) stats.resize(d + 2);
+  forEachSlot([&](int i, int j, int k) {
+    if (m_Leaves[loc(i, j, k)]) ++stats[d + 1].leaves;
+    if (CPaintNode* c = m_Childs[loc(i, j, k)]) {
+      ++stats[d + 1].nodes;
+      c->countPerLevel(stats, d + 1);
+    }
+  });
+}
+
+LeafRef CPaintNode::master(int i, int j, int k) {
+  CPaintNode* m = this;
+  int ijk[3] = {i, j, k};
+  while (m->leafData(ijk[0], ijk[1], ijk[2]).linked.node != nullptr) {
+    const LeafRef next = m->leafData(ijk[0], ijk[1], ijk[2]).linked;
+    m = next.node;
+    for (int a = 0; a < 3; ++a) ijk[a] = next.ijk[a];
+    VANTOR_ASSERT_TEXT(!(m == this && ijk[0] == i && ijk[1] == j && ijk[2] == k),
+                       "!(master == this && masterijk[0]==i && masterijk[1]==j && "
+                       "masterijk[2]==k)");
+  }
+  return m->leafRef(ijk[0], ijk[1], ijk[2]);
+}
+
+void CPaintNode::draw() {
+  glLineWidth(2.0f);
+  forEachSlot([&](int i, int j, int k) {
+    if (CPaintNode* c = m_Childs[loc(i, j, k)]) c->draw();
+    if (m_Leaves[loc(i, j, k)]) {
+      glColor3f(0.5019608f, 0.5019608f, 0.5019608f);
+      childBox(i, j, k).draw();
+    }
+  });
+}

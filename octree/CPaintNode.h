@@ -1,0 +1,118 @@
+#pragma once
+// Node of the surface octree: a 2 x 2 x 2 block of slots, each empty, holding a child
+// node, or holding a leaf cell with its LeafData. Every change is mirrored on the
+// node's GPU node (CHrdwTree::hrdw_node). Slots are enumerated with i outermost and
+// k innermost; the slot index is LOC(i, j, k) = i + 2j + 4k.
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "gputree/CHrdwTree.h"
+#include "octree/CBox.h"
+#include "octree/IntersectionCube.h"
+#include "octree/LeafRef.h"
+#include "vantor/Memory/SmallObject.h"
+
+// Leaves created with their foldover flag set, over the whole run.
+extern int g_FoldoverCount;
+
+class CPaintNode : public Vantor::Memory::SmallObject {
+ public:
+  // The per-leaf record; a new one has every field zero or empty.
+  struct LeafData : public Vantor::Memory::SmallObject {
+    virtual ~LeafData() = default;
+
+    bool foldover = false;     // left with a foldover at the maximum depth
+    LeafRef linked;            // the leaf whose tile this one uses; node null: none
+    uint8_t fid = 0;           // face set of the leaf's samples
+    float tileX = 0, tileY = 0;  // origin of the leaf's tile block in the tile map
+    uint8_t u = 0, v = 0;      // the leaf's entry in the uv map
+    std::list<LeafRef> referencedBy;  // leaves linked to this one, in link order
+    bool boundary = false;     // marked by the boundary-leaf search
+  };
+
+  // Level statistics of countPerLevel.
+  struct LevelCount {
+    int leaves = 0;
+    int nodes = 0;
+  };
+
+  // A node mirrored by `gpuNode` (owned by the GPU tree), coordinates (I, J, K) at
+  // `depth`, sampled through `cube` (not owned); all slots empty.
+  CPaintNode(CHrdwTree::hrdw_node* gpuNode, int I, int J, int K, int depth,
+             IntersectionCube* cube, int maxDepth);
+  CPaintNode(const CPaintNode&) = delete;
+  CPaintNode& operator=(const CPaintNode&) = delete;
+  // Deletes children (and their GPU nodes) and leaf records, slot by slot.
+  virtual ~CPaintNode();
+
+  bool isLeaf(int i, int j, int k) const { return m_Leaves[loc(i, j, k)]; }
+  CPaintNode* child(int i, int j, int k) const { return m_Childs[loc(i, j, k)]; }
+  // The leaf record; hard assertion when the slot has none.
+  LeafData& leafData(int i, int j, int k) const;
+  // The leaf's face set; hard assertions when the slot is not a leaf.
+  uint8_t leafFid(int i, int j, int k) const;
+  LeafRef leafRef(int i, int j, int k);
+  int numFacesUsed(int i, int j, int k) const;
+
+  CBox nodeBox() const;
+  CBox childBox(int i, int j, int k) const { return nodeBox().childBox(i, j, k); }
+
+  // Builds the subtree from the samples: a slot with samples becomes a leaf unless it
+  // folds over or, facing several directions, covers less than `minCoverage`; then it
+  // is refined (depth first) down to the maximum depth.
+  void subdivide(int I, int J, int K, float minCoverage);
+
+  // Turns leaf (i, j, k) into a child node whose slots with samples are leaves (no
+  // further test). Hard assertions: the slot is an unlinked leaf, below depth max - 1.
+  CPaintNode* splitLeaf(int i, int j, int k);
+
+  // Appends every leaf of the subtree, depth first in slot order.
+  void collectLeaves(std::vector<LeafRef>& out);
+  // Appends every leaf whose cell overlaps `box` (touching counts).
+  void collectLeavesInBox(const CBox& box, std::vector<LeafRef>& out);
+  // The node at `level` whose box holds p, or with level < 0 the deepest node with a
+  // slot holding p (first slot in slot order wins on shared faces); null when none.
+  CPaintNode* findNode(const CVertex& p, int level);
+  // The leaf holding p (first in slot order), or the null reference.
+  LeafRef findLeaf(const CVertex& p);
+  // Adds this subtree's leaves and nodes per depth into stats (grown as needed); call
+  // on the root with d = 0.
+  void countPerLevel(std::vector<LevelCount>& stats, int d);
+  // The end of the link chain starting at leaf (i, j, k); hard assertion on a cycle.
+  LeafRef master(int i, int j, int k);
+  // Draws the wire box of every leaf in grey, line width 2.
+  void draw();
+
+  int depth() const { return m_iDepth; }
+  int maxDepth() const { return m_iMaxDepth; }
+  int coord(int axis) const { return m_Coords[axis]; }
+  CHrdwTree::hrdw_node* hrdwNode() const { return m_HrdwNode; }
+  IntersectionCube* cube() const { return m_Cube; }
+
+  static int loc(int i, int j, int k) { return i + 2 * j + 4 * k; }
+
+ private:
+  // A new child node at slot (i, j, k), mirrored by a new GPU child.
+  CPaintNode* createChildNode(int i, int j, int k);
+  // Makes slot (i, j, k) a leaf with face set `fid`.
+  void makeLeaf(int i, int j, int k, uint8_t fid, bool foldover);
+
+  int16_t m_Coords[3];
+  CPaintNode* m_Childs[8] = {};
+  bool m_Leaves[8] = {};
+  LeafData* m_LeafData[8] = {};
+  CHrdwTree::hrdw_node* m_HrdwNode;
+  uint8_t m_iDepth;
+  uint8_t m_iMaxDepth;
+  IntersectionCube* m_Cube;
+};
+
+// Calls f(i, j, k) for the eight slots, i outermost and k innermost.
+template <class F>
+void forEachSlot(F&& f) {
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) f(i, j, k);
+}

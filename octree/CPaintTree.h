@@ -1,0 +1,72 @@
+#pragma once
+// The surface octree as a whole: the root node and its GPU mirror, the leaf passes,
+// and (filled by the tile code) the tile maps, GPU lookup structures, paint targets
+// and the paint effect. Its constructor runs the whole build. One per run.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gputree/CHrdwTree.h"
+#include "octree/CPaintNode.h"
+#include "octree/IntersectionCube.h"
+#include "vantor/CgHelpers/CgImageProcessing.h"
+
+// What the build reads from the command line.
+struct OctreeSettings {
+  int maxDepth = 8;
+  float minCoverage = 0.5f;
+  std::string cellsFile;  // empty: the initial paint comes from the normals
+};
+
+class CPaintTree {
+ public:
+  // Runs the build on the samples of `cube` (not owned; intersections computed). Needs
+  // the GL context, the extension loader, initCgPrograms and "paint.cg" in the
+  // working folder. Throws the fatal errors of every step; broken invariants are hard
+  // assertions.
+  CPaintTree(IntersectionCube* cube, const OctreeSettings& settings);
+  CPaintTree(const CPaintTree&) = delete;
+  CPaintTree& operator=(const CPaintTree&) = delete;
+  ~CPaintTree();
+
+  // Appends every leaf without a link (a master), in collectLeaves order.
+  void collectMasters(std::vector<LeafRef>& out);
+
+  // The leaf passes, in build order: split partly covered boundary leaves, bring
+  // same-direction leaves in front of each other to one depth, link single-direction
+  // leaves to the one in front. Messages and progress dots on standard error.
+  void splitBoundary();
+  void balance();
+  void merge();
+  // The boundary leaves (marked on the way), appended to `out`.
+  void boundaryLeaves(std::vector<LeafRef>& out);
+
+  CPaintNode* root() const { return m_Root; }
+  CHrdwTree* hrdwTree() const { return m_HrdwTree; }
+  int maxDepth() const { return m_MaxDepth; }
+  IntersectionCube* cube() const { return m_Cube; }
+
+ private:
+  void build();
+  // Coverage of leaf L from the samples of its cell.
+  double leafCoverage(const LeafRef& L) const;
+  // The leaves touching L's cell, without L; each asserted to be a leaf.
+  std::vector<LeafRef> neighbours(const LeafRef& L) const;
+  // Splits L and appends the new node's leaves, slot index order.
+  void split(const LeafRef& L, std::vector<LeafRef>& out);
+
+  CPaintNode* m_Root = nullptr;
+  CHrdwTree* m_HrdwTree = nullptr;
+  int m_MaxDepth;
+  float m_MinCoverage;
+  std::string m_CellsFile;
+  IntersectionCube* m_Cube;
+
+  Vantor::CgHelpers::CgImageProcessing m_PaintEffect;
+  Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove;
+  Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
+      m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize;
+  Vantor::Memory::Array2D<uint32_t> m_UVMap;
+  int m_CurrentRT = 0;
+};

@@ -1,0 +1,24 @@
+#include "octree/Coverage.h"
+
+#include <algorithm>
+
+#include "octree/FaceDirections.h"
+#include "vantor/Errors/Errors.h"
+
+uint8_t faceSetOf(const std::vector<RayHit>& samples) {
+  uint8_t fid = 0;
+  for (const RayHit& h : samples) fid |= dominantDirection(h.normal);
+  return fid;
+}
+
+double coverage(const std::vector<RayHit>& samples, uint32_t maxres, int cellDepth) {
+  const uint32_t numsmp = (maxres >> cellDepth) + 1;
+  VANTOR_ASSERT(numsmp > 0);
+  int count[6] = {0, 0, 0, 0, 0, 0};
+  for (const RayHit& h : samples) ++count[faceIndex(dominantDirection(h.normal))];
+  const double full = double(numsmp) * double(numsmp);
+  double result = 1.0;
+  for (int f = 0; f < 6; ++f)
+    if (count[f] > 0) result = std::min(result, count[f] / full);
+  return result;
+}

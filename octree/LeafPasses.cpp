@@ -1,0 +1,207 @@
+// The leaf passes of the build: boundary splitting, balancing and merging.
+#include <algorithm>
+#include <cstdio>
+
+#include "octree/Coverage.h"
+#include "octree/CPaintTree.h"
+#include "octree/FaceDirections.h"
+#include "vantor/Errors/Errors.h"
+
+namespace {
+
+CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
+int nodeDepth(const LeafRef& L) { return L.node->depth(); }
+uint8_t fidOf(const LeafRef& L) { return L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]); }
+bool stillLeaf(const LeafRef& L) { return L.node->isLeaf(L.ijk[0], L.ijk[1], L.ijk[2]); }
+
+// The axis a single direction looks along; -1 for any other face set.
+int axisOf(uint8_t f) {
+  switch (f) {
+    case 1: case 2: return 0;
+    case 4: case 8: return 1;
+    case 16: case 32: return 2;
+    default: return -1;
+  }
+}
+
+// A's centre lies within C's extent (closed, 1e-6 tolerance) on both axes but `axis`.
+bool centreInside(const CBox& a, const CBox& c, int axis) {
+  const CVertex lo = c.corner(0, 0, 0), hi = c.corner(1, 1, 1);
+  for (int p = 0; p < 3; ++p) {
+    if (p == axis) continue;
+    if (a.center[p] < lo[p] - 1e-6 || a.center[p] > hi[p] + 1e-6) return false;
+  }
+  return true;
+}
+
+bool aligned(uint8_t f, const CBox& a, const CBox& c) {
+  const int axis = axisOf(f);
+  return axis >= 0 && centreInside(a, c, axis) && centreInside(c, a, axis);
+}
+
+// C lies in front of A along the single direction f.
+bool inFront(uint8_t f, const CBox& a, const CBox& c) {
+  if (!aligned(f, a, c)) return false;
+  const int axis = axisOf(f);
+  const bool positive = (f & 0x15) != 0;  // +X, +Y, +Z
+  return positive ? a.center[axis] < c.center[axis] : a.center[axis] > c.center[axis];
+}
+
+// Dots of a pass over a vector of initial size `size`: one whenever the percentage
+// reached moves more than 2 past that of the last dot.
+class PassDots {
+ public:
+  explicit PassDots(size_t size) : m_Size(size) {}
+  void at(size_t i) {
+    const long long percent = m_Size == 0 ? 0 : (long long)(100 * i / m_Size);
+    if (percent - m_Last > 2) {
+      std::fputc('.', stderr);
+      m_Last = percent;
+    }
+  }
+
+ private:
+  size_t m_Size;
+  long long m_Last = 0;
+};
+
+}  // namespace
+
+double CPaintTree::leafCoverage(const LeafRef& L) const {
+  std::vector<RayHit> samples;
+  m_Cube->collectSamples(cellBox(L), samples);
+  return coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
+}
+
+std::vector<LeafRef> CPaintTree::neighbours(const LeafRef& L) const {
+  std::vector<LeafRef> found, result;
+  m_Root->collectLeavesInBox(cellBox(L), found);
+  for (const LeafRef& N : found) {
+    if (N.sameLeaf(L)) continue;
+    VANTOR_ASSERT_TEXT(stillLeaf(N), "(*L1).node->isLeaf((*L1).ijk[0],(*L1).ijk[1],(*L1).ijk[2])");
+    result.push_back(N);
+  }
+  return result;
+}
+
+void CPaintTree::split(const LeafRef& L, std::vector<LeafRef>& out) {
+  CPaintNode* c = L.node->splitLeaf(L.ijk[0], L.ijk[1], L.ijk[2]);
+  // New leaves in slot-index order, x fastest.
+  for (int s = 0; s < 8; ++s) {
+    const int i = s & 1, j = (s >> 1) & 1, k = s >> 2;
+    if (c->isLeaf(i, j, k)) out.push_back(c->leafRef(i, j, k));
+  }
+}
+
+void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) {
+  std::vector<LeafRef> leaves;
+  m_Root->collectLeaves(leaves);
+  for (const LeafRef& L : leaves) {
+    const uint8_t f = fidOf(L);
+    if (numFaces(f) > 1 || leafCoverage(L) >= 0.9999999) continue;
+    // A leaf of the same face set in line along the viewing axis hides the boundary.
+    bool covered = false;
+    for (const LeafRef& N : neighbours(L)) {
+      if (fidOf(N) == f && aligned(f, cellBox(L), cellBox(N))) {
+        covered = true;
+        break;
+      }
+    }
+    if (covered) continue;
+    L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).boundary = true;
+    out.push_back(L);
+  }
+}
+
+void CPaintTree::splitBoundary() {
+  std::fprintf(stderr, "spliting (boundary) ...\n");
+  for (;;) {
+    std::vector<LeafRef> B;
+    boundaryLeaves(B);
+    std::fprintf(stderr, "         [");
+    int splits = 0;
+    PassDots dots(B.size());
+    for (size_t i = 0; i < B.size(); ++i) {
+      dots.at(i);
+      const LeafRef L = B[i];
+      if (nodeDepth(L) < m_MaxDepth - 1 && leafCoverage(L) < double(m_MinCoverage)) {
+        split(L, B);
+        ++splits;
+      }
+    }
+    std::fprintf(stderr, "] (%d splits)\n", splits);
+    if (splits == 0) break;
+  }
+  std::fprintf(stderr, "done.\n");
+}
+
+void CPaintTree::balance() {
+  std::fprintf(stderr, "spliting ...\n");
+  for (;;) {
+    std::vector<LeafRef> V;
+    m_Root->collectLeaves(V);
+    std::fprintf(stderr, "          [");
+    int splits = 0;
+    PassDots dots(V.size());
+    for (size_t i = 0; i < V.size(); ++i) {
+      dots.at(i);
+      const LeafRef L = V[i];
+      if (!stillLeaf(L)) continue;
+      const uint8_t f = fidOf(L);
+      bool requeue = false;
+      for (const LeafRef& N : neighbours(L)) {
+        if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, cellBox(L), cellBox(N))) continue;
+        if (nodeDepth(L) < nodeDepth(N)) {
+          split(L, V);
+          ++splits;
+          break;
+        }
+        if (nodeDepth(N) < nodeDepth(L)) {
+          split(N, V);
+          ++splits;
+          if (nodeDepth(N) + 1 < nodeDepth(L)) requeue = true;
+        }
+      }
+      if (requeue) V.push_back(L);
+    }
+    std::fprintf(stderr, "] (%d splits)\n", splits);
+    if (splits == 0) break;
+  }
+  std::fprintf(stderr, "done.\n");
+}
+
+void CPaintTree::merge() {
+  std::fprintf(stderr, "leaves ... ");
+  std::vector<LeafRef> V;
+  m_Root->collectLeaves(V);
+  std::sort(V.begin(), V.end(),
+            [](const LeafRef& a, const LeafRef& b) { return a.depth < b.depth; });
+  std::fprintf(stderr, "done.\n");
+
+  std::fprintf(stderr, "merging  [");
+  PassDots dots(V.size());
+  for (size_t i = 0; i < V.size(); ++i) {
+    dots.at(i);
+    const LeafRef& L = V[i];
+    if (!stillLeaf(L)) continue;
+    const uint8_t f = fidOf(L);
+    std::vector<LeafRef> front;
+    bool mayLink = true;
+    for (const LeafRef& N : neighbours(L)) {
+      if (!inFront(f, cellBox(L), cellBox(N))) continue;
+      front.push_back(N);
+      const uint8_t g = fidOf(N);
+      if (g == f && nodeDepth(L) != nodeDepth(N)) {
+        std::fprintf(stderr, "d0 = %d, d1 = %d\n", nodeDepth(L), nodeDepth(N));
+      }
+      if (g != f) mayLink = false;
+    }
+    if (!mayLink || front.empty()) continue;
+    const size_t nneigh = front.size();
+    VANTOR_ASSERT_TEXT(nneigh == 1, "nneigh==1");
+    const LeafRef& N = front.front();
+    L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).linked = N;
+    N.node->leafData(N.ijk[0], N.ijk[1], N.ijk[2]).referencedBy.push_back(L);
+  }
+  std::fprintf(stderr, "] done.\n");
+}

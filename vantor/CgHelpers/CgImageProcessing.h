@@ -1,0 +1,47 @@
+#pragma once
+// Runs a fragment program once for every pixel of a width x height destination
+// through one screen-filling quad. The effect source is the caller's text behind the
+// image-processing header (kImageProcessingHeader): it expands
+// CG_IMAGE_PROCESSING_SHADER_HEADER, writes its fragment program ps_main and expands
+// CG_IMAGE_PROCESSING_SHADER_FOOTER; fragments receive their destination pixel
+// position, pixel centres at half-integers, as the TEXCOORD0 of ps_main.
+
+#include "vantor/CgHelpers/CgParameter.h"
+#include "vantor/CgHelpers/CgShader.h"
+#include "vantor/CgHelpers/CgTechnique.h"
+
+namespace Vantor {
+namespace CgHelpers {
+
+class CgImageProcessing {
+ public:
+  // Compiles header + "\n\n" + `source` (with "-DRUNTIME") and looks up the header's
+  // uniforms and technique "t_main", which becomes active. Needs a GL context and the
+  // extension loader. On failure writes the diagnostic and the full source on standard
+  // error and into "CgImageProcessing_lasterror.cg", then throws
+  // Vantor::Errors::Fatal with one "[caller]" line.
+  void init(const char* source);
+
+  // Draws the destination's width x height pixels through the active technique's
+  // first pass. The caller binds the destination; the viewport and the enable state
+  // are restored afterwards. Throws the CgException of begin/end.
+  void apply(int width, int height);
+
+  // For further techniques and parameters of the same effect.
+  CgShader& shader() { return m_Shader; }
+  CgTechnique& mainTechnique() { return m_Main; }
+
+ private:
+  CgShader m_Shader;
+  CgTechnique m_Main;
+  CgParameter m_Viewport;
+  CgParameter m_DestRegionCoord;
+  CgParameter m_DestRegionSize;
+  CgParameter m_InvDestRegionSize;
+};
+
+// Number of CgImageProcessing::init calls so far; every one shares one quad buffer.
+int imageProcessingInitCount();
+
+}  // namespace CgHelpers
+}  // namespace Vantor
