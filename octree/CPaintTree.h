@@ -2,6 +2,10 @@
 // The surface octree as a whole: the root node and its GPU mirror, the leaf passes,
 // and (filled by the tile code) the tile maps, GPU lookup structures, paint targets
 // and the paint effect. Its constructor runs the whole build. One per run.
+//
+// The octree library defines the leaf passes; the construction, the build pipeline
+// and everything about tiles, the GPU encoding and the paint live in the tiles
+// library, which depends on this one and not the other way round.
 
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
-// The leaf passes of the build: boundary splitting, balancing and merging.
+// The leaf passes of the build (boundary splitting, balancing, merging) and the
+// masters they leave.
 #include <algorithm>
 #include <cstdio>
 
@@ -204,4 +205,11 @@ void CPaintTree::merge() {
     N.node->leafData(N.ijk[0], N.ijk[1], N.ijk[2]).referencedBy.push_back(L);
   }
   std::fprintf(stderr, "] done.\n");
+}
+
+void CPaintTree::collectMasters(std::vector<LeafRef>& out) {
+  std::vector<LeafRef> leaves;
+  m_Root->collectLeaves(leaves);
+  for (const LeafRef& L : leaves)
+    if (L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).linked.node == nullptr) out.push_back(L);
 }

@@ -70,10 +70,3 @@ void CPaintTree::build() {
   for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
   std::fprintf(stderr, "%d cubes, %d tiles\n", int(masters.size()), tiles);
 }
-
-void CPaintTree::collectMasters(std::vector<LeafRef>& out) {
-  std::vector<LeafRef> leaves;
-  m_Root->collectLeaves(leaves);
-  for (const LeafRef& L : leaves)
-    if (L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).linked.node == nullptr) out.push_back(L);
-}
