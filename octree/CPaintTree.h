@@ -15,6 +15,14 @@
 #include "octree/CPaintNode.h"
 #include "octree/IntersectionCube.h"
 #include "vantor/CgHelpers/CgImageProcessing.h"
+#include "vantor/CppHelpers/Half.h"
+#include "vantor/GPUTex/RenderTarget2D.h"
+#include "vantor/Math/Tuple.h"
+
+class TileManager;
+
+// Tile map texel: surface position x, y, z and validity a (1 valid, 0 not).
+using TileTexel = Vantor::Math::Tuple<Vantor::CppHelpers::half, 4>;
 
 // What the build reads from the command line.
 struct OctreeSettings {
@@ -46,6 +54,32 @@ class CPaintTree {
   // The boundary leaves (marked on the way), appended to `out`.
   void boundaryLeaves(std::vector<LeafRef>& out);
 
+  // ---- Tiles, GPU encoding and paint (defined in the tiles library) ----
+
+  // Re-encodes the octree for the fragment program: leaf colours, grids, uploads and
+  // bindings; the octree texture is committed.
+  void sendToGPU();
+  // Recompiles the octree programs and binds every texture and constant again.
+  void rebindPrograms();
+  // The memory figures of the octree texture, the grids, the tile map and the uv map.
+  void printMemoryReport();
+  // One brush pass at g_BrushCenter with g_BrushRadius in colour (r, g, b); nothing
+  // when the paint targets do not exist yet.
+  void paintStroke(uint8_t r, uint8_t g, uint8_t b);
+  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
+  void copyIntoPaint(GLuint texture);
+
+  // The tile records; throws Vantor::Errors::Fatal before the layout exists.
+  TileManager& tileManager();
+  const Vantor::Memory::Array2D<TileTexel>& tileMap() const { return m_TileMap; }
+  // Paint render target i (0 or 1) and the index of the next pass's target.
+  const Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>& paintRT(int i) const {
+    return m_PaintRT[i];
+  }
+  int currentRT() const { return m_CurrentRT; }
+  // GL name of the tile map texture (0 before the encoding).
+  GLuint tileMapTexture() const;
+
   CPaintNode* root() const { return m_Root; }
   CHrdwTree* hrdwTree() const { return m_HrdwTree; }
   int maxDepth() const { return m_MaxDepth; }
@@ -72,5 +106,7 @@ class CPaintTree {
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
       m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize;
   Vantor::Memory::Array2D<uint32_t> m_UVMap;
+  Vantor::Memory::Array2D<TileTexel> m_TileMap;
+  Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
 };
