@@ -86,6 +86,27 @@ TEST(CgHelpers, LookupsByNameAndReinit) {
   EXPECT_EQ(cgInitCount(), inits + 1);
 }
 
+TEST(CgHelpers, TechniqueThatFailsValidationIsNotValid) {
+  testsupport::ensureGlContext();
+  // The translator takes the recursion; the GL driver refuses to link it.
+  const char* source =
+      "CG_IMAGE_PROCESSING_SHADER_HEADER\n"
+      "float down(float x) { return x > 0 ? down(x - 1) : 0; }\n"
+      "float4 ps_main(VS_OUTPUT In) : COLOR { return float4(1, 1, 1, 1); }\n"
+      "float4 ps_loop(VS_OUTPUT In) : COLOR { return float4(down(In.Tex.x), 0, 0, 1); }\n"
+      "CG_IMAGE_PROCESSING_SHADER_FOOTER\n"
+      "technique t_loop { pass P0 {\n"
+      "  VertexProgram = compile CG_PROFILE_VP vs_image_processing();\n"
+      "  FragmentProgram = compile CG_PROFILE_FP ps_loop(); } }\n";
+  CgImageProcessing ip;
+  ip.init(source);
+  CgTechnique loop;
+  testing::internal::CaptureStderr();
+  const std::string failure = cgFailure([&] { loop.init(ip.shader(), "t_loop"); });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "CgTechnique::init - shader '[dynamic]' - technique 't_loop' is not valid !");
+}
+
 TEST(CgHelpersDeathTest, BeginTwiceWithoutEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
