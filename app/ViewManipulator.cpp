@@ -12,13 +12,6 @@ using Vantor::Math::Tuple4f;
 
 namespace {
 
-void noRender() {}
-void noKey(uint8_t) {}
-void noButton(int32_t, int32_t, int32_t, int32_t) {}
-void noMotion(int32_t, int32_t) {}
-void noAnimate(double, float) {}
-void noReshape(int32_t, int32_t) {}
-
 constexpr float kResetDistance = 1.0f;
 
 Tuple4f s_Rotation(0.0f, 0.0f, 0.0f, 1.0f);
@@ -102,13 +95,13 @@ void zoom(int32_t x, int32_t y) {
 
 }  // namespace
 
-Vantor::SimpleUI::RenderHandler renderHandler = &noRender;
-Vantor::SimpleUI::KeyHandler keyDownHandler = &noKey;
-Vantor::SimpleUI::KeyHandler keyUpHandler = &noKey;
-Vantor::SimpleUI::ButtonHandler buttonHandler = &noButton;
-Vantor::SimpleUI::MotionHandler motionHandler = &noMotion;
-Vantor::SimpleUI::AnimateHandler animateHandler = &noAnimate;
-Vantor::SimpleUI::ReshapeHandler reshapeHandler = &noReshape;
+Vantor::SimpleUI::RenderHandler renderHandler = &Vantor::SimpleUI::Ignore::render;
+Vantor::SimpleUI::KeyHandler keyDownHandler = &Vantor::SimpleUI::Ignore::key;
+Vantor::SimpleUI::KeyHandler keyUpHandler = &Vantor::SimpleUI::Ignore::key;
+Vantor::SimpleUI::ButtonHandler buttonHandler = &Vantor::SimpleUI::Ignore::button;
+Vantor::SimpleUI::MotionHandler motionHandler = &Vantor::SimpleUI::Ignore::motion;
+Vantor::SimpleUI::AnimateHandler animateHandler = &Vantor::SimpleUI::Ignore::animate;
+Vantor::SimpleUI::ReshapeHandler reshapeHandler = &Vantor::SimpleUI::Ignore::reshape;
 
 void install() {
   Vantor::SimpleUI::renderHandler = &render;

@@ -10,13 +10,6 @@ namespace SimpleUI {
 
 namespace {
 
-void noRender() {}
-void noKey(uint8_t) {}
-void noButton(int32_t, int32_t, int32_t, int32_t) {}
-void noMotion(int32_t, int32_t) {}
-void noAnimate(double, float) {}
-void noReshape(int32_t, int32_t) {}
-
 int32_t s_Width = 0;
 int32_t s_Height = 0;
 bool s_ClockStarted = false;
@@ -41,13 +34,13 @@ int32_t buttonFlags(int state) {
 
 }  // namespace
 
-RenderHandler renderHandler = &noRender;
-KeyHandler keyDownHandler = &noKey;
-KeyHandler keyUpHandler = &noKey;
-ButtonHandler buttonHandler = &noButton;
-MotionHandler motionHandler = &noMotion;
-AnimateHandler animateHandler = &noAnimate;
-ReshapeHandler reshapeHandler = &noReshape;
+RenderHandler renderHandler = &Ignore::render;
+KeyHandler keyDownHandler = &Ignore::key;
+KeyHandler keyUpHandler = &Ignore::key;
+ButtonHandler buttonHandler = &Ignore::button;
+MotionHandler motionHandler = &Ignore::motion;
+AnimateHandler animateHandler = &Ignore::animate;
+ReshapeHandler reshapeHandler = &Ignore::reshape;
 
 void init(int32_t width, int32_t height) {
   // GLUT gets an empty command line, not the program's own.

@@ -26,6 +26,16 @@ using MotionHandler = void (*)(int32_t x, int32_t y);
 using AnimateHandler = void (*)(double time, float elapsed);
 using ReshapeHandler = void (*)(int32_t width, int32_t height);
 
+// Handlers that do nothing: what every slot (here and in the layers above) starts as.
+namespace Ignore {
+inline void render() {}
+inline void key(uint8_t) {}
+inline void button(int32_t, int32_t, int32_t, int32_t) {}
+inline void motion(int32_t, int32_t) {}
+inline void animate(double, float) {}
+inline void reshape(int32_t, int32_t) {}
+}  // namespace Ignore
+
 // The slots. Each starts as a function that does nothing and must never be null.
 extern RenderHandler renderHandler;
 extern KeyHandler keyDownHandler;
