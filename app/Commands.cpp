@@ -1,11 +1,116 @@
 #include "app/Commands.h"
 
+#include <GL/gl.h>
+
+#include <cstdio>
 #include <cstdlib>
+
+#include "app/SelectionCommands.h"
+#include "app/TopLevel.h"
+#include "app/ViewManipulator.h"
+#include "app/World.h"
+#include "platform/dialogs/Beep.h"
+#include "platform/dialogs/ColorDialog.h"
+
+namespace {
+
+void platformBeep() { Platform::beep(400, 100); }
+
+bool platformChooseColor(BrushColor& colour) {
+  Platform::Rgb rgb{colour.r, colour.g, colour.b};
+  if (!Platform::chooseColor(rgb)) return false;
+  colour = BrushColor{rgb.r, rgb.g, rgb.b};
+  return true;
+}
+
+// The rotation (x, y, z, w) and the translation of the view, one line each.
+void printView() {
+  const Vantor::Math::Tuple4f& r = ViewManipulator::rotation();
+  const Vantor::Math::Tuple3f& t = ViewManipulator::translation();
+  std::fprintf(stderr, "(%g,%g,%g,%g)\n(%g,%g,%g)\n", r[0], r[1], r[2], r[3], t[0], t[1], t[2]);
+}
+
+}  // namespace
+
+CommandHooks g_CommandHooks = {&platformBeep, &platformChooseColor, &showFatalError};
+
+bool runFileCommand(const std::function<void()>& command) {
+  return runReportingFailures(command, g_CommandHooks.reportError);
+}
 
 void onKeyDown(uint8_t key) {
   switch (key) {
     case 'q':
       std::exit(0);
+    case '1':
+      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+      break;
+    case '2':
+      glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+      break;
+    case '3':
+      glClearColor(0.1f, 0.1f, 0.1f, 0.0f);
+      break;
+    case '?':
+      if (g_Selection.node != nullptr) reportSelection(g_Selection, *g_Cube, g_PaintTree);
+      break;
+    case 'm':
+      g_PaintTree->sendToGPU();
+      g_PaintTree->printMemoryReport();
+      break;
+    case ' ':
+      g_PaintMode = !g_PaintMode;
+      break;
+    case 'c':
+      g_CommandHooks.chooseColor(g_BrushColor);
+      break;
+    case 'f':
+      g_ShowTree = !g_ShowTree;
+      break;
+    case 'w':
+      g_Wireframe = !g_Wireframe;
+      break;
+    case '+':
+      g_BrushRadius += 0.001;
+      break;
+    case '-':
+      g_BrushRadius -= 0.001;
+      break;
+    case '6':
+      g_BrushRadius += 0.00001;
+      break;
+    case '9':
+      g_BrushRadius -= 0.00001;
+      break;
+    case 'z':
+      g_ShowAllTiles = !g_ShowAllTiles;
+      break;
+    case 't':
+      g_ShowCellTiles = !g_ShowCellTiles;
+      break;
+    case 'd':
+      g_ShowTileMap = !g_ShowTileMap;
+      break;
+    case '!':
+      g_PaintTree->rebindPrograms();
+      break;
+    case 'x':
+      g_ShowSamples = !g_ShowSamples;
+      break;
+    case '|':
+      // Outside the tree view this key belongs to the paint-map fix-up.
+      if (g_ShowTree) g_CommandHooks.beep();
+      break;
+    case '[':
+    case ']':
+      if (g_Selection.node != nullptr) refineSelection(g_Selection, *g_PaintTree);
+      break;
+    case '\\':
+      printView();
+      break;
+    case '/':
+      g_PaintTree->printMemoryReport();
+      break;
     default:
       break;
   }

@@ -1,35 +1,38 @@
 #include "app/Frame.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "app/AppState.h"
-#include "app/ViewManipulator.h"
+#include "app/FrameRequests.h"
+#include "app/NormalView.h"
+#include "app/PickPass.h"
+#include "app/TreeView.h"
 #include "app/World.h"
 
-void drawFrame() {
-  const int w = g_ScreenWidth, h = g_ScreenHeight;
-  glViewport(0, 0, w, h);
+namespace {
 
-  // The lit mesh through the octree programs.
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glDisable(GL_BLEND);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, float(w) / float(h), 0.1, 1000.0);
-  ViewManipulator::loadViewMatrix();
-  glEnable(GL_COLOR_MATERIAL);
-  if (g_Mesh != nullptr && g_PaintTree != nullptr) {
-    CHrdwTree* tree = g_PaintTree->hrdwTree();
-    tree->bind();
-    glPushMatrix();
-    tree->trackMatrices();
+PickResult pickMesh(int32_t x, int32_t y) {
+  return pickSurface(x, y, [] {
+    g_PaintTree->hrdwTree()->trackMatrices();
     g_Mesh->draw();
-    glPopMatrix();
-    tree->unbind();
+  });
+}
+
+void paintMesh(uint8_t r, uint8_t g, uint8_t b) {
+  g_PaintTree->setBrush(g_BrushCenter, g_BrushRadius);
+  g_PaintTree->paintStroke(r, g, b);
+}
+
+}  // namespace
+
+void drawFrame() {
+  glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
+  const bool hit = servePickRequest(&pickMesh, g_PaintTree->root());
+  servePaintRequest(&paintMesh);
+  if (g_ShowTree) {
+    drawTreeView();
+  } else {
+    drawNormalView(hit);
+    if (g_ShowTileMap) drawTileMapOverlay();
   }
-  glDisable(GL_LIGHTING);
-  glDepthFunc(GL_LESS);
 }

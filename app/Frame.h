@@ -1,4 +1,8 @@
 #pragma once
+// The application's render handler: one frame of the window.
 
-// Draws one frame of the window: the view, then the mesh.
+// Serves the pending pick (brush centre, selection, stop of the view drag on a hit)
+// and painting pass, then draws the tree view when g_ShowTree is on, otherwise the
+// normal view with the tile-map overlay when g_ShowTileMap is on. Needs g_Mesh,
+// g_Cube, g_PaintTree and the window's GL context; fatal errors propagate.
 void drawFrame();

@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/Commands.h"
 #include "app/Frame.h"
+#include "app/MouseHandlers.h"
 #include "app/Options.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
@@ -42,6 +43,8 @@ void runStartup(const StartupOptions& options) {
   // Handlers first, then the window (which loads the extensions).
   ViewManipulator::renderHandler = &drawFrame;
   ViewManipulator::keyDownHandler = &onKeyDown;
+  ViewManipulator::buttonHandler = &onButton;
+  ViewManipulator::motionHandler = &onMotion;
   ViewManipulator::reshapeHandler = &onReshape;
   ViewManipulator::install();
   Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
@@ -104,6 +107,7 @@ void runStartup(const StartupOptions& options) {
   g_PaintTree = new CPaintTree(g_Cube, settings);
   timer.stop();
   std::fflush(stdout);
+  g_PaintTree->printMemoryReport();
   checkGl("main - GL Error (6)");
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);

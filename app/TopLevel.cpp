@@ -8,17 +8,23 @@ void showFatalError(const char* message) {
   Platform::showMessageBox("FATAL Error", message, Platform::MessageIcon::Error);
 }
 
-int runTopLevel(const std::function<void()>& body) {
+bool runReportingFailures(const std::function<void()>& body, void (*report)(const char*)) {
   try {
     body();
+    return true;
   } catch (const Vantor::Errors::Fatal& e) {
-    showFatalError(e.message());
+    report(e.message());
   } catch (const CCorbelException& e) {
-    showFatalError(e.message());
+    report(e.message());
   } catch (const CBrindleException& e) {
-    showFatalError(e.message());
+    report(e.message());
   } catch (const CCoreException& e) {
-    showFatalError(e.message());
+    report(e.message());
   }
+  return false;
+}
+
+int runTopLevel(const std::function<void()>& body) {
+  runReportingFailures(body, &showFatalError);
   return 0;
 }

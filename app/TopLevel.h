@@ -9,3 +9,8 @@ int runTopLevel(const std::function<void()>& body);
 
 // Shows `message` in the "FATAL Error" box, for a failure that the caller survives.
 void showFatalError(const char* message);
+
+// Runs `body`; a failure of the system's four kinds (Vantor::Errors::Fatal,
+// CCorbelException, CBrindleException, CCoreException, caught in that order) is handed
+// to `report` with its message and swallowed. Returns whether `body` succeeded.
+bool runReportingFailures(const std::function<void()>& body, void (*report)(const char*));

@@ -17,9 +17,12 @@
 #include "vantor/CgHelpers/CgImageProcessing.h"
 #include "vantor/CppHelpers/Half.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
+#include "vantor/GPUTex/Tex2D.h"
+#include "vantor/GPUTex/Tex3D.h"
 #include "vantor/Math/Tuple.h"
 
 class TileManager;
+struct TileInfo;
 
 // Tile map texel: surface position x, y, z and validity a (1 valid, 0 not).
 using TileTexel = Vantor::Math::Tuple<Vantor::CppHelpers::half, 4>;
@@ -68,6 +71,8 @@ class CPaintTree {
   void paintStroke(uint8_t r, uint8_t g, uint8_t b);
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
+  // The brush of the next paintStroke: centre in unit-cube coordinates and radius.
+  void setBrush(const double center[3], double radius);
 
   // The tile records; throws Vantor::Errors::Fatal before the layout exists.
   TileManager& tileManager();
@@ -85,8 +90,47 @@ class CPaintTree {
   int maxDepth() const { return m_MaxDepth; }
   IntersectionCube* cube() const { return m_Cube; }
 
+  // The normal of each tile map texel, and the three lookup grids (valid after the
+  // encoding).
+  const Vantor::Memory::Array2D<Vantor::Math::Tuple3f>& normals() const { return m_Normals; }
+  const Vantor::Memory::Array3D<Vantor::Math::Tuple4b>& grid(int g) const { return m_Grids[g]; }
+  // Cell depth of each grid level (d0, d1, d2).
+  const int* gridDepths() const { return m_GridDepths; }
+  const Vantor::Memory::Array2D<uint32_t>& uvMap() const { return m_UVMap; }
+  // The paint effect compiled from "paint.cg".
+  Vantor::CgHelpers::CgImageProcessing& paintEffect() { return m_PaintEffect; }
+
  private:
+  friend class TileManager;
+
   void build();
+  // Makes both paint targets (cleared to (0.4, 0.4, 0.4, 0)) and zeroed tile and
+  // normal maps of width x height; binds PaintMap to target m_CurrentRT.
+  void createMaps(int width, int height);
+  // Writes the record's leaf data and uv map texel and samples its tiles.
+  void sampleTile(TileInfo& record);
+  // Copies every valid texel of the leaf's tiles into its invalid neighbours.
+  void fixupBilinear(const LeafRef& leaf);
+  // The pixel counts and coverage lines of the tiles of `masters`.
+  void printTileStatistics(const std::vector<LeafRef>& masters);
+  // The LookupTbl and DecodePresence tables and their textures, bound.
+  void makeTables();
+  // Depth statistics, grid depth search, allocation and fill of the three grids.
+  void unfoldTree();
+  // Writes the grid texels of the slots of `node`, whose coordinates at its own
+  // depth are (X, Y, Z); counters[g] is the current brick of grid g.
+  void fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]);
+  // Binds every texture and constant of the encoding to the main fragment program.
+  void bindEncoding();
+  // The named parameter of the main fragment program of the octree texture.
+  CGparameter mainParameter(const char* name) const;
+  // The texture just written becomes the current paint, bound to PaintMap.
+  void swapPaint();
+  // The initial paint: from the tile map normals, or from the cells file.
+  void initDefaultPaint();
+  void initPaintMap();
+  // One full-target pass of `technique` into m_PaintRT[m_CurrentRT], depth test off.
+  void runPass(Vantor::CgHelpers::CgTechnique& technique);
   // Coverage of leaf L from the samples of its cell.
   double leafCoverage(const LeafRef& L) const;
   // The leaves touching L's cell, without L; each asserted to be a leaf.
@@ -105,8 +149,20 @@ class CPaintTree {
   Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove;
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
       m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize;
-  Vantor::Memory::Array2D<uint32_t> m_UVMap;
+  Vantor::Memory::Pointer<TileManager> m_TileManager;
   Vantor::Memory::Array2D<TileTexel> m_TileMap;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA> m_TileMapTex;
+  Vantor::Memory::Array2D<Vantor::Math::Tuple3f> m_Normals;
+  Vantor::Memory::Array2D<uint32_t> m_UVMap;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DSignedPair> m_UVMapTex;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_LookupTblTex, m_DecodePresenceTex;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
+  Vantor::Memory::Array3D<Vantor::Math::Tuple4b> m_Grids[3];
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA> m_GridTex[3];
+  int m_GridDepths[3] = {0, 0, 0};
+  int m_BrickEdges[3] = {1, 1, 1};
+  int m_BricksPerRow[3] = {1, 1, 1};
+  double m_Brush[3] = {0.0, 0.0, 0.0};  // centre of the next brush pass
+  double m_BrushRadiusValue = 0.0;
 };

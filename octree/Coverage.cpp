@@ -13,7 +13,7 @@ uint8_t faceSetOf(const std::vector<RayHit>& samples) {
 
 double coverage(const std::vector<RayHit>& samples, uint32_t maxres, int cellDepth) {
   const uint32_t numsmp = (maxres >> cellDepth) + 1;
-  VANTOR_ASSERT(numsmp > 0);
+  VANTOR_ASSERT_TEXT(numsmp > 0, "numsmp>0");
   int count[6] = {0, 0, 0, 0, 0, 0};
   for (const RayHit& h : samples) ++count[faceIndex(dominantDirection(h.normal))];
   const double full = double(numsmp) * double(numsmp);

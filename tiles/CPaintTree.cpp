@@ -1,8 +1,10 @@
 #include "octree/CPaintTree.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "octree/FaceDirections.h"
+#include "tiles/TileManager.h"
 #include "vantor/CppHelpers/Format.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
@@ -37,13 +39,17 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   struct {
     Vantor::CgHelpers::CgParameter* parameter;
     const char* name;
-  } const kParameters[] = {
-      {&m_BrushCenter, "BrushCenter"}, {&m_BrushColor, "BrushColor"},
-      {&m_BrushRadius, "BrushRadius"}, {&m_TileMapParam, "TileMap"},
-      {&m_Previous, "Previous"},       {&m_Src, "Src"},
-      {&m_SrcPos, "SrcPos"},           {&m_SrcRes, "SrcRes"},
-      {&m_DstPos, "DstPos"},           {&m_SrcScaling, "SrcScaling"},
-      {&m_InvPaintMapSize, "InvPaintMapSize"}};
+  } const kParameters[] = {{&m_BrushCenter, "BrushCenter"},
+                           {&m_BrushColor, "BrushColor"},
+                           {&m_BrushRadius, "BrushRadius"},
+                           {&m_TileMapParam, "TileMap"},
+                           {&m_Previous, "Previous"},
+                           {&m_Src, "Src"},
+                           {&m_SrcPos, "SrcPos"},
+                           {&m_SrcRes, "SrcRes"},
+                           {&m_DstPos, "DstPos"},
+                           {&m_SrcScaling, "SrcScaling"},
+                           {&m_InvPaintMapSize, "InvPaintMapSize"}};
   for (const auto& p : kParameters) p.parameter->init(shader, p.name);
 
   m_UVMap.allocate(256, 256);
@@ -60,6 +66,12 @@ CPaintTree::~CPaintTree() {
   delete m_HrdwTree;
 }
 
+TileManager& CPaintTree::tileManager() { return *m_TileManager; }
+
+GLuint CPaintTree::tileMapTexture() const {
+  return m_TileMapTex.isNull() ? 0 : m_TileMapTex->texture();
+}
+
 void CPaintTree::build() {
   splitBoundary();
   balance();
@@ -69,4 +81,29 @@ void CPaintTree::build() {
   int tiles = 0;
   for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
   std::fprintf(stderr, "%d cubes, %d tiles\n", int(masters.size()), tiles);
+
+  // The tile records, their layout and the sampling of every tile.
+  m_TileManager = Vantor::Memory::Pointer<TileManager>(
+      new TileManager(this, int(m_Cube->resolution()), m_MaxDepth));
+  for (const LeafRef& m : masters)
+    m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
+  m_TileManager->buildLayout();
+
+  std::fprintf(stderr, "fixing up bilinear ");
+  Vantor::System::ProgressBar::start(int(masters.size()));
+  for (const LeafRef& m : masters) {
+    fixupBilinear(m);
+    Vantor::System::ProgressBar::step();
+  }
+  Vantor::System::ProgressBar::end();
+  printTileStatistics(masters);
+
+  // The GPU encoding, then the initial paint.
+  makeTables();
+  sendToGPU();
+  if (!m_CellsFile.empty()) {
+    initPaintMap();
+  } else {
+    initDefaultPaint();
+  }
 }

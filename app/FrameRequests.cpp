@@ -1,0 +1,24 @@
+#include "app/FrameRequests.h"
+
+#include "app/AppState.h"
+#include "app/ViewManipulator.h"
+#include "octree/CPaintNode.h"
+
+bool servePickRequest(const PickFunction& pick, CPaintNode* root) {
+  if (!g_PickPending) return false;
+  const PickResult p = pick(g_PickX, g_PickY);
+  for (int a = 0; a < 3; ++a) g_BrushCenter[a] = p.point[a];
+  if (p.hit) ViewManipulator::clearHeldButtons();
+  g_PickPending = false;
+
+  const LeafRef leaf =
+      root != nullptr ? root->findLeaf(CVertex(p.point[0], p.point[1], p.point[2])) : LeafRef();
+  g_Selection = Selection{leaf.node, leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]};
+  return p.hit;
+}
+
+void servePaintRequest(const StrokeFunction& stroke) {
+  if (!g_PaintPending) return;
+  stroke(g_BrushColor.r, g_BrushColor.g, g_BrushColor.b);
+  g_PaintPending = false;
+}

@@ -1,0 +1,31 @@
+#include "app/MouseHandlers.h"
+
+#include "app/AppState.h"
+#include "vantor/SimpleUI/SimpleUI.h"
+
+namespace {
+
+bool picking() { return g_PaintMode || g_ShowTree; }
+
+void requestPick(int32_t x, int32_t y) {
+  g_PickPending = true;
+  g_PickX = x;
+  g_PickY = y;
+}
+
+}  // namespace
+
+void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
+  g_LastButton = button;
+  if (flags == Vantor::SimpleUI::kPressed && button == Vantor::SimpleUI::kLeftButton &&
+      picking()) {
+    requestPick(x, y);
+  }
+}
+
+void onMotion(int32_t x, int32_t y) {
+  if (g_LastButton == Vantor::SimpleUI::kLeftButton && picking()) {
+    requestPick(x, y);
+    g_PaintPending = true;
+  }
+}

@@ -1,0 +1,47 @@
+#include "app/OverlayGeometry.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/AppState.h"
+#include "octree/CBox.h"
+
+void setMapFrame() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0.0, 1.0, double(g_ScreenHeight) / double(g_ScreenWidth), 0.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void drawMapQuad(double f) {
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex2d(0, 0);
+  glTexCoord2d(0, f);
+  glVertex2d(0, f);
+  glTexCoord2d(1, f);
+  glVertex2d(1, f);
+  glTexCoord2d(1, 0);
+  glVertex2d(1, 0);
+  glEnd();
+}
+
+void drawFaceQuad(const CBox& box, int face) {
+  // Corners (a, b, c) of box.corner, in the order of the texture coordinates.
+  static constexpr int kCorners[6][4][3] = {
+      {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},  // +X
+      {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},  // -X
+      {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},  // +Y
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // -Y
+      {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},  // +Z
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};  // -Z
+  static constexpr double kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  glBegin(GL_QUADS);
+  for (int v = 0; v < 4; ++v) {
+    glTexCoord2d(kTexCoords[v][0], kTexCoords[v][1]);
+    const int* c = kCorners[face][v];
+    box.corner(c[0], c[1], c[2]).glVertex();
+  }
+  glEnd();
+}

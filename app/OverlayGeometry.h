@@ -1,0 +1,17 @@
+#pragma once
+// The 2D frames and quads of the overlays and the tree view.
+class CBox;
+
+// Identity projection and modelview, then gluOrtho2D(0, 1, H/W, 0) on the projection
+// for the g_ScreenWidth x g_ScreenHeight window: x from 0 to 1 across the width, y
+// from 0 at the top. Leaves the modelview matrix current.
+void setMapFrame();
+
+// One GL_QUADS quad (0, 0), (0, f), (1, f), (1, 0) whose texture coordinates equal its
+// vertices.
+void drawMapQuad(double f);
+
+// The face of `box` in direction bit `face` (0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z) as one
+// GL_QUADS quad with texture coordinates (0, 0), (1, 0), (1, 1), (0, 1) along the first
+// and second tile axes of that face.
+void drawFaceQuad(const CBox& box, int face);

@@ -1,0 +1,17 @@
+#pragma once
+// The pick pass: the surface point under the mouse from a depth-only draw.
+#include <cstdint>
+#include <functional>
+
+#include "app/FrameRequests.h"
+
+// Draws with `drawDepth` (the mesh, under the view matrix, with colour writes off)
+// into a cleared depth buffer of the g_ScreenWidth x g_ScreenHeight window, reads
+// the depth under window pixel (x, y) (origin top-left) from the back buffer and
+// unprojects it. A depth below 1 is a hit and is remembered; on a miss, and for a
+// pixel outside the window, the remembered depth of the last hit (the far plane
+// before the first) is unprojected instead. Needs a current GL context.
+PickResult pickSurface(int32_t x, int32_t y, const std::function<void()>& drawDepth);
+
+// The remembered depth, 1.0 until the first hit.
+float lastHitDepth();

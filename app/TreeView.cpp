@@ -1,0 +1,219 @@
+#include "app/TreeView.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/CurrentPaint.h"
+#include "app/OverlayGeometry.h"
+#include "app/ViewManipulator.h"
+#include "app/World.h"
+#include "tiles/TileManager.h"
+
+namespace {
+
+// The tile record of `leaf`, or null when it has none (a linked leaf) or no layout
+// exists yet. Quiet: the frame asks for it on every redraw.
+const TileInfo* findTile(const LeafRef& leaf) {
+  try {
+    const auto& tiles = g_PaintTree->tileManager().tiles();
+    const auto found = tiles.find(leaf);
+    return found != tiles.end() ? &found->second : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Each face of `box` in `fid` textured with its own tile of record `T` from the
+// current paint.
+void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
+  const auto& map = g_PaintTree->tileMap();
+  const double tw = map.xsize(), th = map.ysize();
+  glColor4d(1, 1, 1, 1);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, currentPaint(*g_PaintTree).texture());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glMatrixMode(GL_TEXTURE);
+  for (int b = 0; b < 6; ++b) {
+    if ((fid & (1 << b)) == 0) continue;
+    glPushMatrix();
+    glTranslated((T.x + b * T.size) / tw, T.y / th, 0.0);
+    glScaled(T.size / tw, T.size / th, 1.0);
+    drawFaceQuad(box, b);
+    glPopMatrix();
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+}
+
+// The tile map texels of every tile of `T` as points: green where valid, blue where
+// not. The texels are read before the batch opens, so a bad record leaves no open
+// glBegin behind.
+void drawSamples(uint8_t fid, const TileInfo& T) {
+  struct Point {
+    float x, y, z;
+    bool valid;
+  };
+  std::vector<Point> points;
+  const auto& map = g_PaintTree->tileMap();
+  for (int b = 0; b < 6; ++b) {
+    if ((fid & (1 << b)) == 0) continue;
+    for (int r = 0; r < T.size; ++r) {
+      for (int c = 0; c < T.size; ++c) {
+        const TileTexel& t = map(T.x + b * T.size + c, T.y + r);
+        points.push_back(Point{float(t[0]), float(t[1]), float(t[2]), float(t[3]) > 0.75f});
+      }
+    }
+  }
+  glPointSize(5.0f);
+  glBegin(GL_POINTS);
+  for (const Point& p : points) {
+    glColor3d(0, p.valid ? 1 : 0, p.valid ? 0 : 1);
+    glVertex3f(p.x, p.y, p.z);
+  }
+  glEnd();
+  glPointSize(1.0f);
+}
+
+void drawSelectedCell() {
+  const Selection& s = g_Selection;
+  const uint8_t fid = s.node->leafFid(s.i, s.j, s.k);
+  const CBox box = s.node->childBox(s.i, s.j, s.k);
+  glLineWidth(2.0f);
+  if (g_Cube->hasFoldover(box, fid)) {
+    glColor3d(1, 0, 1);
+  } else {
+    glLineWidth(4.0f);
+    glColor3d(1, 1, 0);
+  }
+  box.draw();
+  glLineWidth(1.0f);
+
+  const TileInfo* T = findTile(s.node->leafRef(s.i, s.j, s.k));
+  if (T == nullptr) return;
+  try {
+    if (g_ShowCellTiles) drawCellTiles(box, fid, *T);
+    if (g_ShowSamples) drawSamples(fid, *T);
+  } catch (...) {
+    // A record that does not fit the maps ends only this step.
+  }
+}
+
+void drawAllTiles() {
+  std::vector<LeafRef> leaves;
+  g_PaintTree->root()->collectLeaves(leaves);
+  for (const LeafRef& L : leaves) {
+    const uint8_t fid = L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]);
+    const CBox box = L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]);
+    const TileInfo* T = findTile(L);
+    if (T == nullptr) continue;
+    try {
+      drawCellTiles(box, fid, *T);
+    } catch (...) {
+      // Go on with the next leaf.
+    }
+  }
+}
+
+// Every leaf cell's edges, grey and one pixel wide, fading with the distance.
+void drawOctreeCells() {
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glLineWidth(1.0f);
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_FOG);
+  glFogf(GL_FOG_START, 1.1f);
+  glFogf(GL_FOG_END, 10.5f);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glColor4d(1, 1, 1, 1);
+  std::vector<LeafRef> leaves;
+  g_PaintTree->root()->collectLeaves(leaves);
+  glColor3f(0.5019608f, 0.5019608f, 0.5019608f);
+  for (const LeafRef& L : leaves) L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]).draw();
+  glDisable(GL_FOG);
+  glDisable(GL_BLEND);
+}
+
+void drawTreeTileMap() {
+  Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
+  const auto& map = g_PaintTree->tileMap();
+  glPushAttrib(GL_ENABLE_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  setMapFrame();
+  glScaled(0.4, 0.4, 1.0);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glColor4d(1, 1, 1, 1);
+  glBindTexture(GL_TEXTURE_2D, paint.texture());
+  drawMapQuad(double(paint.width()) / double(paint.height()));
+
+  // The selected leaf's tile block: six face slots wide, one tile high.
+  const TileInfo* T =
+      g_Selection.node != nullptr
+          ? findTile(g_Selection.node->leafRef(g_Selection.i, g_Selection.j, g_Selection.k))
+          : nullptr;
+  if (T != nullptr && map.xsize() > 0 && map.ysize() > 0) {
+    const double tw = map.xsize(), th = map.ysize();
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(1.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glPushMatrix();
+    glTranslated(T->x / tw, T->y / th, 0.0);
+    glScaled(6.0 * T->size / tw, T->size / th, 1.0);
+    drawMapQuad(1.0);
+    glPopMatrix();
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+}  // namespace
+
+void drawTreeView() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, double(float(g_ScreenWidth) / float(g_ScreenHeight)), 0.1, 1000.0);
+  ViewManipulator::loadViewMatrix();
+
+  // The mesh in its material colour.
+  glColor3d(234.0 / 255.0, 220.0 / 255.0, 161.0 / 255.0);
+  if (g_Wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  CHrdwTree* tree = g_PaintTree->hrdwTree();
+  tree->bind();
+  glPushMatrix();
+  tree->trackMatrices();
+  g_Mesh->draw();
+  glPopMatrix();
+  tree->unbind();
+  if (g_Wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_LINE_SMOOTH);
+
+  if (g_Selection.node != nullptr) drawSelectedCell();
+  if (g_ShowAllTiles) drawAllTiles();
+  drawOctreeCells();
+  if (g_ShowTileMap) drawTreeTileMap();
+}

@@ -1,0 +1,138 @@
+// Cost of the frame on the bundled knot (octree depth 6) at 1024 x 768: the normal
+// view with and without the wireframe and the tree view, each against a reference
+// frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
+// the tile map's size (texture coordinates from the position). Every frame ends with
+// glFinish. Run from anywhere; it works in the repository root (paint.cg, cg/).
+// Usage: bench_frame [frames per case, default 300]
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Frame.h"
+#include "app/ViewManipulator.h"
+#include "app/World.h"
+#include "gputree/CgPrograms.h"
+#include "octree/PolygonalMesh.h"
+#include "tiles/TileManager.h"
+#include "zeph/ZephInit.h"
+
+namespace {
+
+constexpr int kDepth = 6;
+
+// The window, the GL state and the whole build, as start-up makes them.
+void setUp() {
+  if (chdir(QUILTMAP_SOURCE_DIR) != 0) std::exit(1);
+  int argc = 1;
+  char empty[] = "";
+  char* argv[] = {empty, nullptr};
+  glutInit(&argc, argv);
+  glutInitWindowSize(g_ScreenWidth, g_ScreenHeight);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutCreateWindow("Quiltmap");
+  zephInit();
+  ViewManipulator::reshape(g_ScreenWidth, g_ScreenHeight);
+  ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
+  ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
+  ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  const GLfloat diffuse[4] = {234.0f / 255.0f, 220.0f / 255.0f, 161.0f / 255.0f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  initCgPrograms();
+  setCgPath("./cg");
+
+  g_Mesh = new Mesh("models/knot.mesh");
+  g_Mesh->uploadBuffers(false);
+  const std::vector<CPolygon> polygons = g_Mesh->polygonList(false);
+  g_Cube = new IntersectionCube(new PolygonalMesh(polygons), 1u << (kDepth + 2));
+  g_Cube->computeIntersections();
+  OctreeSettings settings;
+  settings.maxDepth = kDepth;
+  g_PaintTree = new CPaintTree(g_Cube, settings);
+}
+
+// A texture of w x w texels of some colours, for the reference frame.
+GLuint referenceTexture(int w) {
+  std::vector<unsigned char> texels(size_t(w) * size_t(w) * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 37);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, w, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return tex;
+}
+
+// The reference frame: cleared, lit, the mesh with the texture, nothing else.
+void drawReference(GLuint tex) {
+  glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, double(g_ScreenWidth) / double(g_ScreenHeight), 0.1, 1000.0);
+  ViewManipulator::loadViewMatrix();
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  g_Mesh->draw();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+}
+
+// Milliseconds per frame over `frames` frames after a few unmeasured ones.
+double timeFrames(int frames, const std::function<void()>& frame) {
+  for (int i = 0; i < 5; ++i) frame();
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    glFinish();
+  }
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+  if (frames < 1) {
+    std::fprintf(stderr, "usage: bench_frame [frames per case]\n");
+    return 1;
+  }
+  setUp();
+  const int w = g_PaintTree->tileManager().resolution();
+  const GLuint tex = referenceTexture(w);
+
+  struct Case {
+    const char* name;
+    bool tree, wireframe;
+  };
+  const Case cases[] = {{"normal view", false, false},
+                        {"normal view + wireframe", false, true},
+                        {"tree view", true, false}};
+  const double reference = timeFrames(frames, [tex] { drawReference(tex); });
+  std::printf("\nframe at %d x %d, tile map %d x %d, %d frames per case\n", g_ScreenWidth,
+              g_ScreenHeight, w, w, frames);
+  std::printf("%-26s %10s %8s\n", "case", "ms/frame", "ratio");
+  std::printf("%-26s %10.3f %8.2f\n", "reference (textured mesh)", reference, 1.0);
+  for (const Case& c : cases) {
+    g_ShowTree = c.tree;
+    g_Wireframe = c.wireframe;
+    const double ms = timeFrames(frames, &drawFrame);
+    std::printf("%-26s %10.3f %8.2f\n", c.name, ms, ms / reference);
+  }
+  return 0;
+}

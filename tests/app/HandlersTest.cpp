@@ -1,0 +1,311 @@
+// The key and mouse handlers as state machines, with the view manipulator in front of
+// them as in the program and the frame's request step served by stand-ins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Commands.h"
+#include "app/FrameRequests.h"
+#include "app/MouseHandlers.h"
+#include "app/ViewManipulator.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/Errors/LibraryErrors.h"
+
+namespace {
+
+namespace VM = ViewManipulator;
+using Vantor::Math::Tuple3f;
+using Vantor::Math::Tuple4f;
+constexpr int32_t kLeft = Vantor::SimpleUI::kLeftButton;
+constexpr int32_t kRight = Vantor::SimpleUI::kRightButton;
+constexpr int32_t kPress = Vantor::SimpleUI::kPressed;
+constexpr int32_t kRelease = Vantor::SimpleUI::kReleased;
+
+int g_Beeps = 0;
+bool g_ChooserAnswer = false;
+BrushColor g_ChooserColour{0, 0, 0};
+std::vector<std::string> g_Reports;
+std::vector<std::vector<int>> g_Strokes;
+
+void countBeep() { ++g_Beeps; }
+bool fakeChooser(BrushColor& colour) {
+  if (g_ChooserAnswer) colour = g_ChooserColour;
+  return g_ChooserAnswer;
+}
+void recordReport(const char* message) { g_Reports.emplace_back(message); }
+
+// Every piece of application state, to see that a key changed nothing.
+struct Snapshot {
+  bool paint, tree, wire, map, cellTiles, allTiles, samples, pick, paintPending, recording;
+  double radius;
+  BrushColor colour;
+  int32_t pickX, pickY, lastButton, shots;
+  CPaintNode* selection;
+  Tuple4f rotation;
+  Tuple3f translation;
+
+  static Snapshot take() {
+    return Snapshot{g_PaintMode,   g_ShowTree,     g_Wireframe,   g_ShowTileMap,
+                    g_ShowCellTiles, g_ShowAllTiles, g_ShowSamples, g_PickPending,
+                    g_PaintPending, g_Recording,    g_BrushRadius, g_BrushColor,
+                    g_PickX,       g_PickY,        g_LastButton,  g_ShotCounter,
+                    g_Selection.node, VM::rotation(), VM::translation()};
+  }
+  bool operator==(const Snapshot& o) const {
+    return paint == o.paint && tree == o.tree && wire == o.wire && map == o.map &&
+           cellTiles == o.cellTiles && allTiles == o.allTiles && samples == o.samples &&
+           pick == o.pick && paintPending == o.paintPending && recording == o.recording &&
+           radius == o.radius && colour.r == o.colour.r && colour.g == o.colour.g &&
+           colour.b == o.colour.b && pickX == o.pickX && pickY == o.pickY &&
+           lastButton == o.lastButton && shots == o.shots && selection == o.selection &&
+           rotation == o.rotation && translation == o.translation;
+  }
+};
+
+class Handlers : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_PaintMode = true;
+    g_ShowTree = g_Wireframe = g_ShowTileMap = g_ShowAllTiles = g_ShowSamples = false;
+    g_ShowCellTiles = true;
+    g_BrushRadius = 0.02;
+    g_BrushColor = BrushColor{0, 0, 255};
+    g_Selection = Selection{nullptr, 0, 0, 0};
+    g_PickPending = g_PaintPending = false;
+    g_PickX = g_PickY = g_LastButton = 0;
+    g_Beeps = 0;
+    g_Reports.clear();
+    g_Strokes.clear();
+    g_CommandHooks = CommandHooks{&countBeep, &fakeChooser, &recordReport};
+
+    VM::keyDownHandler = &onKeyDown;
+    VM::buttonHandler = &onButton;
+    VM::motionHandler = &onMotion;
+    VM::reshape(1024, 768);
+    VM::clearHeldButtons();
+    VM::rotation() = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
+    VM::translation() = Tuple3f(0.0f, 0.0f, -2.0f);
+  }
+
+  // The frame's request step with a pick that answers (hit, point).
+  static bool serveFrame(bool hit, double x = 0.25, double y = 0.5, double z = 0.75) {
+    const bool served = servePickRequest(
+        [=](int32_t, int32_t) { return PickResult{{x, y, z}, hit}; }, nullptr);
+    servePaintRequest([](uint8_t r, uint8_t g, uint8_t b) { g_Strokes.push_back({r, g, b}); });
+    return served;
+  }
+};
+
+// One press, drag, release sequence per mode: what each step leaves for the frame.
+TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
+  struct Case {
+    const char* name;
+    bool paintMode, treeView;
+    int32_t button;
+    bool pickAfterPress, pickAfterDrag, paintAfterDrag;
+  };
+  const Case cases[] = {
+      {"paint mode, left", true, false, kLeft, true, true, true},
+      {"no paint mode, left", false, false, kLeft, false, false, false},
+      {"tree view, left", false, true, kLeft, true, true, true},
+      {"paint mode and tree view, left", true, true, kLeft, true, true, true},
+      {"paint mode, right", true, false, kRight, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_PaintMode = c.paintMode;
+    g_ShowTree = c.treeView;
+    VM::button(100, 200, c.button, kPress);
+    EXPECT_EQ(g_LastButton, c.button) << c.name;
+    EXPECT_EQ(g_PickPending, c.pickAfterPress) << c.name;
+    EXPECT_FALSE(g_PaintPending) << c.name;
+    if (c.pickAfterPress) {
+      EXPECT_EQ(g_PickX, 100) << c.name;
+      EXPECT_EQ(g_PickY, 200) << c.name;
+    }
+    g_PickPending = false;
+
+    // Several movements before the next frame leave one request, at the last one.
+    VM::motion(110, 205);
+    VM::motion(120, 210);
+    EXPECT_EQ(g_PickPending, c.pickAfterDrag) << c.name;
+    EXPECT_EQ(g_PaintPending, c.paintAfterDrag) << c.name;
+    if (c.pickAfterDrag) {
+      EXPECT_EQ(g_PickX, 120) << c.name;
+      EXPECT_EQ(g_PickY, 210) << c.name;
+    }
+
+    g_PickPending = g_PaintPending = false;
+    VM::button(120, 210, c.button, kRelease);
+    EXPECT_FALSE(g_PickPending) << c.name;
+    EXPECT_FALSE(g_PaintPending) << c.name;
+    EXPECT_EQ(VM::heldButtons(), 0u) << c.name;
+  }
+}
+
+TEST_F(Handlers, ADragThatStartsOnTheSurfacePaintsWithoutTurning) {
+  // The press is served by a frame whose pick hits: the drag stops turning the view.
+  VM::button(500, 400, kLeft, kPress);
+  ASSERT_TRUE(serveFrame(true, 0.1, 0.2, 0.3));
+  EXPECT_EQ(VM::heldButtons(), 0u);
+  EXPECT_TRUE(g_Strokes.empty());  // a press selects and shows the brush only
+  EXPECT_EQ(g_BrushCenter[0], 0.1);
+  EXPECT_EQ(g_BrushCenter[2], 0.3);
+  EXPECT_EQ(g_Selection.node, nullptr);
+
+  const Tuple4f before = VM::rotation();
+  VM::motion(540, 400);
+  EXPECT_EQ(VM::rotation(), before);
+  EXPECT_TRUE(g_PaintPending);
+  serveFrame(true);
+  ASSERT_EQ(g_Strokes.size(), 1u);
+  EXPECT_EQ(g_Strokes[0], (std::vector<int>{0, 0, 255}));
+  EXPECT_FALSE(g_PickPending);
+  EXPECT_FALSE(g_PaintPending);
+}
+
+TEST_F(Handlers, ADragThatStartsOnTheBackgroundTurnsAndStillPaints) {
+  VM::button(5, 5, kLeft, kPress);
+  EXPECT_FALSE(serveFrame(false, 0.9, 0.9, -3.0));
+  EXPECT_EQ(VM::heldButtons(), VM::kRotate);
+  EXPECT_EQ(g_BrushCenter[2], -3.0);
+
+  const Tuple4f before = VM::rotation();
+  VM::motion(105, 5);
+  EXPECT_FALSE(VM::rotation() == before);
+  // The painting pass runs at the unprojected point although the pick missed.
+  EXPECT_FALSE(serveFrame(false));
+  EXPECT_EQ(g_Strokes.size(), 1u);
+
+  // Once a pick hits, the rest of the drag no longer turns the view.
+  VM::motion(205, 5);
+  EXPECT_TRUE(serveFrame(true));
+  const Tuple4f stopped = VM::rotation();
+  VM::motion(305, 5);
+  EXPECT_EQ(VM::rotation(), stopped);
+}
+
+TEST_F(Handlers, WithoutPaintModeADragOnlyTurns) {
+  g_PaintMode = false;
+  VM::button(500, 400, kLeft, kPress);
+  EXPECT_FALSE(serveFrame(true));
+  const Tuple4f before = VM::rotation();
+  VM::motion(600, 400);
+  EXPECT_FALSE(VM::rotation() == before);
+  EXPECT_FALSE(serveFrame(true));
+  EXPECT_TRUE(g_Strokes.empty());
+}
+
+TEST_F(Handlers, SwitchKeysToggle) {
+  const struct {
+    char key;
+    bool* flag;
+  } kSwitches[] = {{' ', &g_PaintMode}, {'f', &g_ShowTree},     {'w', &g_Wireframe},
+                   {'d', &g_ShowTileMap}, {'t', &g_ShowCellTiles}, {'z', &g_ShowAllTiles},
+                   {'x', &g_ShowSamples}};
+  for (const auto& s : kSwitches) {
+    const bool start = *s.flag;
+    VM::keyDown(uint8_t(s.key));
+    EXPECT_EQ(*s.flag, !start) << s.key;
+    VM::keyDown(uint8_t(s.key));
+    EXPECT_EQ(*s.flag, start) << s.key;
+  }
+}
+
+TEST_F(Handlers, RadiusKeysHaveNoLimits) {
+  for (int i = 0; i < 21; ++i) onKeyDown('-');
+  EXPECT_NEAR(g_BrushRadius, -0.001, 1e-12);
+  const struct {
+    char key;
+    double change;
+  } kSteps[] = {{'+', 0.001}, {'-', -0.001}, {'6', 0.00001}, {'9', -0.00001}};
+  for (const auto& s : kSteps) {
+    g_BrushRadius = 0.02;
+    onKeyDown(uint8_t(s.key));
+    EXPECT_NEAR(g_BrushRadius, 0.02 + s.change, 1e-15) << s.key;
+  }
+}
+
+TEST_F(Handlers, SelectionCommandsWithoutASelectionPrintNothing) {
+  for (char key : {'?', '[', ']'}) {
+    testing::internal::CaptureStderr();
+    onKeyDown(uint8_t(key));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << key;
+  }
+}
+
+TEST_F(Handlers, KeysAreCaseSensitiveAndUnknownKeysDoNothing) {
+  // R and the capture keys wait for the capture commands; r is the view's.
+  for (char key : {'Q', 'R', 'F', 'W', 'a', '*', 's', 'l', '0', '\t'}) {
+    const Snapshot before = Snapshot::take();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    VM::keyDown(uint8_t(key));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << key;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << key;
+    EXPECT_TRUE(Snapshot::take() == before) << key;
+  }
+  // r resets the view and reaches the key handler, which leaves everything else.
+  VM::rotation() = Tuple4f(0.1f, 0.2f, 0.3f, 0.9f);
+  Snapshot expected = Snapshot::take();
+  expected.rotation = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
+  expected.translation = Tuple3f(0.0f, 0.0f, -1.0f);
+  VM::keyDown('r');
+  EXPECT_TRUE(Snapshot::take() == expected);
+  EXPECT_EQ(g_Beeps, 0);
+}
+
+TEST_F(Handlers, BarBeepsOnlyInTheTreeView) {
+  onKeyDown('|');
+  EXPECT_EQ(g_Beeps, 0);
+  g_ShowTree = true;
+  const Snapshot before = Snapshot::take();
+  onKeyDown('|');
+  EXPECT_EQ(g_Beeps, 1);
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(Handlers, ColourKeyTakesTheChosenColourOnlyOnOk) {
+  g_ChooserAnswer = false;
+  g_ChooserColour = BrushColor{1, 2, 3};
+  onKeyDown('c');
+  EXPECT_EQ(g_BrushColor.b, 255);
+  g_ChooserAnswer = true;
+  onKeyDown('c');
+  EXPECT_EQ(g_BrushColor.r, 1);
+  EXPECT_EQ(g_BrushColor.g, 2);
+  EXPECT_EQ(g_BrushColor.b, 3);
+}
+
+TEST_F(Handlers, BackslashPrintsTheView) {
+  VM::rotation() = Tuple4f(0.0f, 0.5f, 0.0f, 0.866025f);
+  VM::translation() = Tuple3f(-0.479f, -0.408f, -2.263f);
+  testing::internal::CaptureStderr();
+  onKeyDown('\\');
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "(0,0.5,0,0.866025)\n(-0.479,-0.408,-2.263)\n");
+}
+
+TEST_F(Handlers, QuitEndsWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(onKeyDown('q'), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Handlers, FileCommandFailuresAreShownAndSurvived) {
+  EXPECT_TRUE(runFileCommand([] {}));
+  EXPECT_TRUE(g_Reports.empty());
+
+  const std::vector<void (*)()> failures = {
+      [] { Vantor::Errors::fatal("loadImage<> - cannot open file (%s)", "paintmap.png"); },
+      [] { throw CCorbelException("corbel"); },
+      [] { throw CBrindleException("brindle"); },
+      [] { throw CCoreException("core"); }};
+  for (auto fail : failures) EXPECT_FALSE(runFileCommand(fail));
+  EXPECT_EQ(g_Reports, (std::vector<std::string>{"loadImage<> - cannot open file (paintmap.png)",
+                                                 "corbel", "brindle", "core"}));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Whole builds through the CPaintTree constructor on the test surfaces: the
+// invariants every finished octree keeps, and the build's console lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "octree/FaceDirections.h"
+#include "tests/octree/OctreeFixture.h"
+#include "tests/octree/TestMeshes.h"
+#include "vantor/Errors/Errors.h"
+
+using namespace octreetest;
+
+namespace {
+
+std::vector<CPolygon> flatSquare() {
+  std::vector<CPolygon> m;
+  testmeshes::addPatch(m, 0, +1, 0.3, 0.1, 0.7, 0.15, 0.75);
+  return m;
+}
+
+struct Surface {
+  const char* name;
+  std::vector<CPolygon> polygons;
+};
+
+std::vector<Surface> surfaces() {
+  return {{"flat square", flatSquare()},
+          {"box", testmeshes::box(0.2, 0.7)},
+          {"sphere", testmeshes::sphere(0.45, 0.5, 0.55, 0.37, 24, 48)},
+          {"torus", testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24)},
+          {"folded sheet", testmeshes::foldedSheet(0.41, 0.01)}};
+}
+
+TEST(Build, EveryFinishedTreeKeepsItsInvariants) {
+  for (const Surface& s : surfaces()) {
+    SCOPED_TRACE(s.name);
+    const Built b = build(s.polygons, 64, 4);
+    CPaintNode* root = b.tree->root();
+    expectMirrors(root, false);
+    expectLeafRecords(root, *b.sampled->cube);
+    expectBalanced(root);
+    expectMerged(root);
+    expectLinks(root);
+
+    // The cube and tile counts: the masters and their faces.
+    std::vector<LeafRef> masters;
+    b.tree->collectMasters(masters);
+    int tiles = 0;
+    for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%d cubes, %d tiles\n", int(masters.size()), tiles);
+    EXPECT_NE(b.err.find(line), std::string::npos) << b.err;
+
+    // The foldover line counts the leaves left folded.
+    std::vector<LeafRef> leaves;
+    root->collectLeaves(leaves);
+    int folded = 0;
+    for (const LeafRef& L : leaves) folded += data(L).foldover;
+    EXPECT_NE(b.err.find("      ===>> number of foldovers " + std::to_string(folded) +
+                         " <<===\n"),
+              std::string::npos);
+    if (std::string(s.name) == "folded sheet") {
+      EXPECT_GT(folded, 0);
+    }
+  }
+}
+
+// The number of progress dots a pass over `size` elements writes.
+int dotsFor(size_t size) {
+  int dots = 0;
+  long long last = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const long long percent = (long long)(100 * i / size);
+    if (percent - last > 2) {
+      ++dots;
+      last = percent;
+    }
+  }
+  return dots;
+}
+
+TEST(Build, ConsoleLinesComeInOrder) {
+  const Built b = build(testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24), 64, 4);
+  static const std::regex lines(
+      "Building octree \\(maxdepth = 4, mincoverage = 0\\.50\\) \\.\\.\\. [^\n]*done\\.\n"
+      "      ===>> number of foldovers [0-9]+ <<===\n"
+      "[^]*?"
+      "spliting \\(boundary\\) \\.\\.\\.\n"
+      "(         \\[\\.*\\] \\([0-9]+ splits\\)\n)+"
+      "done\\.\n"
+      "spliting \\.\\.\\.\n"
+      "(          \\[\\.*\\] \\([0-9]+ splits\\)\n)+"
+      "done\\.\n"
+      "leaves \\.\\.\\. done\\.\n"
+      "merging  \\[(\\.|d0 = [0-9]+, d1 = [0-9]+\n)*\\] done\\.\n"
+      "[0-9]+ cubes, [0-9]+ tiles\n");
+  EXPECT_TRUE(std::regex_search(b.err, lines)) << b.err;
+  EXPECT_EQ(b.err.rfind("Sending octree to GPU ... done.\n"),
+            b.err.size() - std::string("Sending octree to GPU ... done.\n").size());
+  EXPECT_NE(b.out.find("[CPaintTree::CPaintTree]: "), std::string::npos) << b.out;
+
+  // Every split round ends with a round without splits.
+  for (const char* header : {"spliting (boundary) ...\n", "spliting ...\n"}) {
+    const std::vector<int> rounds = splitCounts(b.err, header);
+    ASSERT_FALSE(rounds.empty()) << header;
+    EXPECT_EQ(rounds.back(), 0) << header;
+  }
+
+  // Merging writes the dots of one pass over all leaves.
+  std::vector<LeafRef> leaves;
+  b.tree->root()->collectLeaves(leaves);
+  const size_t from = b.err.find("merging  [") + 10, to = b.err.find("] done.\n", from);
+  const std::string dots = b.err.substr(from, to - from);
+  EXPECT_EQ(int(std::count(dots.begin(), dots.end(), '.')), dotsFor(leaves.size()));
+}
+
+TEST(Build, AFlatSquareIsRefinedOnlyByBoundarySplitting) {
+  const Built b = build(flatSquare(), 64, 4);
+  EXPECT_NE(b.err.find("      ===>> number of foldovers 0 <<===\n"), std::string::npos);
+  const std::vector<int> rounds = splitCounts(b.err, "spliting (boundary) ...\n");
+  ASSERT_GE(rounds.size(), 2u);
+  EXPECT_GT(rounds.front(), 0);
+  // The subdivision alone leaves the root slots leaves; the finished tree is deeper.
+  HandTree t = subdivided(*b.sampled->cube, 4, 0.5f);
+  std::vector<LeafRef> coarse, fine;
+  t.root->collectLeaves(coarse);
+  b.tree->root()->collectLeaves(fine);
+  for (const LeafRef& L : coarse) EXPECT_EQ(L.depth, 1);
+  EXPECT_GT(fine.size(), coarse.size());
+  for (const LeafRef& L : fine) EXPECT_EQ(L.fid, 1);
+  std::vector<LeafRef> masters;
+  b.tree->collectMasters(masters);
+  EXPECT_EQ(masters.size(), fine.size());
+}
+
+TEST(Build, MaximumDepthOneSplitsNothing) {
+  const Built b = build(testmeshes::sphere(0.5, 0.5, 0.5, 0.4, 12, 24), 32, 1);
+  EXPECT_EQ(splitCounts(b.err, "spliting (boundary) ...\n"), (std::vector<int>{0}));
+  EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{0}));
+  forEachSlot([&](int i, int j, int k) {
+    EXPECT_EQ(b.tree->root()->child(i, j, k), nullptr);
+    EXPECT_TRUE(b.tree->root()->isLeaf(i, j, k));
+  });
+  expectMirrors(b.tree->root(), false);
+}
+
+// Without "paint.cg" in the working folder the build stops after the foldover line.
+TEST(Build, AMissingPaintEffectStopsBeforeTheLeafPasses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto s = sample(flatSquare(), 32);
+  ensureGpu();
+  auto run = [&] {
+    char folder[] = "/tmp/octree-test-XXXXXX";
+    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::_Exit(2);
+    OctreeSettings settings;
+    settings.maxDepth = 3;
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      CPaintTree tree(s->cube.get(), settings);
+    } catch (const Vantor::Errors::Fatal& e) {
+      message = e.message();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    rmdir(folder);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    const bool stoppedThere = err.find("<<===\n") != std::string::npos &&
+                              err.find("spliting") == std::string::npos;
+    // _Exit: the half-built tree is not released, which the leak checker would report.
+    std::_Exit(stoppedThere ? 3 : 4);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(3),
+              literal("[loadFileIntoString] - file 'paint.cg' not found"));
+}
+
+}  // namespace

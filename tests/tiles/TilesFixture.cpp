@@ -1,0 +1,119 @@
+#include "tests/tiles/TilesFixture.h"
+
+#include <cmath>
+
+#include "gputree/CgPrograms.h"
+#include "octree/FaceDirections.h"
+#include "tests/support/GlContext.h"
+
+namespace tilestest {
+
+void ensureGpu() {
+  testsupport::ensureGlContext();
+  static const bool s_Programs = [] {
+    testing::internal::CaptureStderr();
+    initCgPrograms();
+    setCgPath(QUILTMAP_SOURCE_DIR "/cg");
+    testing::internal::GetCapturedStderr();
+    return true;
+  }();
+  (void)s_Programs;
+}
+
+std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
+                             const std::string& cellsFile) {
+  ensureGpu();
+  auto b = std::make_unique<Built>();
+  b->surface = std::move(surface);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  b->cube = std::make_unique<IntersectionCube>(b->surface.get(), uint32_t(4 << maxDepth));
+  b->cube->computeIntersections();
+  OctreeSettings settings;
+  settings.maxDepth = maxDepth;
+  settings.cellsFile = cellsFile;
+  g_FoldoverCount = 0;
+  b->tree = std::make_unique<CPaintTree>(b->cube.get(), settings);
+  b->tree->printMemoryReport();
+  b->err = testing::internal::GetCapturedStderr();
+  b->out = testing::internal::GetCapturedStdout();
+  return b;
+}
+
+std::unique_ptr<Built> buildSheets(std::vector<Sheet> sheets, int maxDepth,
+                                   const std::string& cellsFile) {
+  return build(std::make_unique<Sheets>(std::move(sheets)), maxDepth, cellsFile);
+}
+
+std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth) {
+  return build(std::make_unique<PolygonalMesh>(polygons), maxDepth);
+}
+
+std::vector<CPolygon> box(double lo, double hi) {
+  std::vector<CPolygon> out;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      const double c = side == 0 ? lo : hi;
+      const double s = side == 0 ? -1.0 : 1.0;
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      auto corner = [&](double a, double b) {
+        double p[3];
+        p[axis] = c;
+        p[u] = a;
+        p[v] = b;
+        return CVertex(p[0], p[1], p[2]);
+      };
+      double nn[3] = {0, 0, 0};
+      nn[axis] = s;
+      const CVertex n(nn[0], nn[1], nn[2]);
+      const CVertex q[4] = {corner(lo, lo), corner(hi, lo), corner(hi, hi), corner(lo, hi)};
+      // Counter-clockwise seen from outside.
+      const int order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
+      for (int t = 0; t < 2; ++t) {
+        CPolygon tri;
+        for (int i = 0; i < 3; ++i) tri.addVertex(q[order[side][3 * t + i]], n);
+        out.push_back(tri);
+      }
+    }
+  }
+  return out;
+}
+
+bool cpuLookup(CPaintTree& tree, const CVertex& p, const CVertex& n, int& x, int& y) {
+  const LeafRef found = tree.root()->findLeaf(p);
+  if (found.node == nullptr) return false;
+  const LeafRef leaf = found.node->leafRef(found.ijk[0], found.ijk[1], found.ijk[2]);
+  const LeafRef master = leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+  const TileInfo& t = tree.tileManager().tileNfo(master);
+
+  // The dominant face, else the present face closest to the normal.
+  int face = faceIndex(dominantDirection(n));
+  if (((t.leaf.fid >> face) & 1) == 0) {
+    double best = -10;
+    for (int f = 0; f < 6; ++f) {
+      const double score = ((f & 1) == 0 ? 1.0 : -1.0) * n[f / 2];
+      if (((t.leaf.fid >> f) & 1) != 0 && score > best) {
+        best = score;
+        face = f;
+      }
+    }
+  }
+  const CBox cell = leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+  const CVertex m = cell.corner(0, 0, 0);
+  const double e = cell.corner(1, 1, 1).x() - m.x();
+  double ab[2];
+  int k = 0;
+  for (int a = 0; a < 3; ++a)
+    if (a != face / 2) ab[k++] = (p[a] - m[a]) / e;
+  x = t.x + face * t.size + int(std::lround(ab[0] * (t.size - 1)));
+  y = t.y + int(std::lround(ab[1] * (t.size - 1)));
+  return true;
+}
+
+Vantor::Memory::Array2D<Vantor::Math::Tuple4b> readPaint(CPaintTree& tree, int i) {
+  Vantor::Memory::Array2D<Vantor::Math::Tuple4b> image;
+  tree.paintRT(i)->readBack(image);
+  return image;
+}
+
+}  // namespace tilestest

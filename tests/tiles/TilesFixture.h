@@ -1,0 +1,47 @@
+#pragma once
+// Whole CPaintTree builds for the GL tests of the tile code: test surfaces (sheets or
+// triangles), the build with its console output, and CPU references of the lookup.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "octree/CPaintTree.h"
+#include "octree/CPolygon.h"
+#include "octree/PolygonalMesh.h"
+#include "tests/tiles/Sheets.h"
+#include "tiles/TileManager.h"
+
+namespace tilestest {
+
+// The GL context, the extension loader and the Cg programs of the project; once.
+void ensureGpu();
+
+// A built tree with the surface it was sampled from and the console output.
+struct Built {
+  std::unique_ptr<IntersectionCube::Intersectable> surface;
+  std::unique_ptr<IntersectionCube> cube;
+  std::unique_ptr<CPaintTree> tree;
+  std::string err, out;
+};
+// Samples `surface` at maxres = 4 * 2^maxDepth and constructs the tree on it.
+std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
+                             const std::string& cellsFile = "");
+std::unique_ptr<Built> buildSheets(std::vector<Sheet> sheets, int maxDepth,
+                                   const std::string& cellsFile = "");
+std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth);
+
+// The six faces of [lo, hi]^3, two triangles each, outward normals.
+std::vector<CPolygon> box(double lo, double hi);
+
+// The texel of the tile map where the paint of surface point p with model normal n
+// lives, as the fragment program finds it: the leaf holding p, its master's tile, the
+// tile of the dominant face of n (or of the present face closest to n), and p's
+// place in the leaf cell. False when no leaf holds p.
+bool cpuLookup(CPaintTree& tree, const CVertex& p, const CVertex& n, int& x, int& y);
+
+// The paint render target `i` read back.
+Vantor::Memory::Array2D<Vantor::Math::Tuple4b> readPaint(CPaintTree& tree, int i);
+
+}  // namespace tilestest

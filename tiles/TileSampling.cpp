@@ -1,0 +1,254 @@
+#include "tiles/TileSampling.h"
+
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cstdio>
+
+#include "octree/FaceDirections.h"
+#include "platform/cg/CgGL.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/GPUTex/RenderTarget2D.h"
+
+namespace {
+
+using Vantor::Math::Tuple3f;
+
+// Inward direction of face f: -X for +X (bit 0), +X for -X, and so on.
+CVertex inwardDirection(int face) {
+  const double s = (face & 1) == 0 ? -1.0 : 1.0;
+  const int axis = face / 2;
+  return CVertex(axis == 0 ? s : 0.0, axis == 1 ? s : 0.0, axis == 2 ? s : 0.0);
+}
+
+// Point of face `face` (or of the opposite face) of the cell [m, M] at parameters
+// (a, b): the face's own axis at M for + faces and m for - faces; the parameters run
+// along the other two axes in x, y, z order.
+CVertex facePoint(const CVertex& m, const CVertex& M, int face, double a, double b, bool opposite) {
+  const int axis = face / 2;
+  const bool plus = ((face & 1) == 0) != opposite;
+  const double e = M.x() - m.x();
+  double c[3];
+  int p = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i == axis) {
+      c[i] = plus ? M[i] : m[i];
+    } else {
+      c[i] = m[i] + (p == 0 ? a : b) * e;
+      ++p;
+    }
+  }
+  return CVertex(c[0], c[1], c[2]);
+}
+
+double squaredLength(const CVertex& v) { return v.dot(v); }
+
+}  // namespace
+
+bool sampleFacePoint(const IntersectionCube& cube, const CBox& cell, int face, double a, double b,
+                     CVertex& position, CVertex& normal) {
+  const CVertex m = cell.corner(0, 0, 0), M = cell.corner(1, 1, 1);
+  const double e = M.x() - m.x();
+  const CVertex c = cell.center;
+  const CVertex P = facePoint(m, M, face, a, b, false);
+  const CVertex Q = facePoint(m, M, face, a, b, true);
+  const CVertex n = inwardDirection(face);
+  const CVertex minusN = n * -1.0;
+  auto near = [&](const CVertex& hit) { return squaredLength(hit - c) < 4.0 * e * e; };
+
+  // Ray A from the face point inward, B outward, C from the opposite face outward.
+  CVertex hitA, nA, hitB, nB, hitC, nC;
+  const bool A = cube.nextHit(P, n, hitA, nA) && n.dot(nA) < 0.0 && near(hitA);
+  const bool B = cube.nextHit(P, minusN, hitB, nB) && minusN.dot(nB) > 0.0 && near(hitB);
+  const bool C = cube.nextHit(Q, minusN, hitC, nC) && minusN.dot(nC) > 0.0 && near(hitC);
+  if (!A && !B && !C) return false;
+
+  // A or C inside the cell first, else the accepted hit nearest to the face point.
+  int chosen;
+  if (A && cell.contains(hitA)) {
+    chosen = 0;
+  } else if (C && cell.contains(hitC)) {
+    chosen = 2;
+  } else {
+    const double dA = A ? (hitA - P).length() : DBL_MAX;
+    const double dB = B ? (hitB - P).length() : DBL_MAX;
+    const double dC = C ? (hitC - P).length() : DBL_MAX;
+    chosen = (dA < dC && dA < dB) ? 0 : (dC < dB ? 2 : 1);
+  }
+  position = chosen == 0 ? hitA : (chosen == 1 ? hitB : hitC);
+  normal = chosen == 0 ? nA : (chosen == 1 ? nB : nC);
+  return true;
+}
+
+void fixupTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
+               Vantor::Memory::Array2D<Tuple3f>& normals, int x0, int y0, int size) {
+  static const int kOffsets[5][2] = {{-1, 0}, {0, -1}, {0, 0}, {0, 1}, {1, 0}};  // (row, column)
+  for (int r = 0; r < size; ++r) {
+    for (int k = 0; k < size; ++k) {
+      const TileTexel t = tileMap(x0 + k, y0 + r);
+      if (!(float(t[3]) > 0.0f)) continue;
+      for (const auto& o : kOffsets) {
+        const int rr = r + o[0], kk = k + o[1];
+        if (rr < 0 || rr >= size || kk < 0 || kk >= size) continue;
+        TileTexel& nb = tileMap(x0 + kk, y0 + rr);
+        if (float(nb[3]) > 0.0f) continue;
+        nb[0] = t[0];
+        nb[1] = t[1];
+        nb[2] = t[2];
+        normals(x0 + kk, y0 + rr) = normals(x0 + k, y0 + r);
+      }
+    }
+  }
+}
+
+TileStatistics tileStatistics(const Vantor::Memory::Array2D<TileTexel>& tileMap,
+                              const std::vector<const TileInfo*>& records) {
+  TileStatistics s;
+  for (const TileInfo* t : records) {
+    const int n = t->size;
+    for (int f = 0; f < 6; ++f) {
+      if (((t->leaf.fid >> f) & 1) == 0) continue;
+      s.tot += double(n) * n;
+      s.stored += double(n) * n;
+      int e = 0;
+      for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < n; ++k) {
+          if (float(tileMap(t->x + f * n + k, t->y + j)[3]) != 1.0f) continue;
+          // The last row and column are shared with the neighbouring cell.
+          if (k < n - 1 && j < n - 1) {
+            ++e;
+            ++s.unique;
+          } else {
+            ++s.replicated;
+          }
+        }
+      }
+      const double coverage = double(e) / (double(n) * n);
+      if (coverage < s.minCoverage) s.minCoverage = coverage;
+      if (coverage > s.maxCoverage) s.maxCoverage = coverage;
+      s.sumCoverage += coverage;
+      ++s.count;
+      s.used += e;
+    }
+  }
+  for (int y = 0; y < tileMap.ysize(); ++y)
+    for (int x = 0; x < tileMap.xsize(); ++x)
+      if (float(tileMap(x, y)[3]) == 0.0f) ++s.black;
+  s.texels = double(tileMap.xsize()) * tileMap.ysize();
+  return s;
+}
+
+void printTileStatistics(const TileStatistics& s) {
+  VANTOR_ASSERT_TEXT(s.stored == s.tot, "stored_pix == tot");
+  VANTOR_ASSERT_TEXT(s.unique == s.used, "tot_def == used_pix");
+  const double unique = s.unique * 100.0 / s.tot;
+  std::fprintf(stderr, "          stored pixels = %f, used pixels = %f\n", s.stored, s.used);
+  std::fprintf(stderr, "     ==>> total pixel coverage         %1.1f %% <<==\n",
+               (s.replicated + s.unique) * 100.0 / s.tot);
+  std::fprintf(stderr, "     ==>>       pixel replication      %1.1f %% <<==\n",
+               s.replicated * 100.0 / s.tot);
+  std::fprintf(stderr, "     ==>>       unique pixels          %1.1f %% <<==\n", unique);
+  std::fprintf(stderr, "     ==>>       pixel overhead         %1.1f %% <<==\n", 100.0 - unique);
+  if (s.count > 0) {
+    std::printf("[%s] min = %f, max = %f, avg = %f, num = %d\n", "cov", s.minCoverage,
+                s.maxCoverage, s.sumCoverage / s.count, s.count);
+    std::fflush(stdout);
+  }
+  std::fprintf(stderr, "percent black = %g\n", s.black * 100.0 / s.texels);
+}
+
+// ---- CPaintTree: maps, sampling, fix-up and statistics ----
+
+void CPaintTree::createMaps(int width, int height) {
+  for (auto& rt : m_PaintRT) {
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
+    glBindTexture(GL_TEXTURE_2D, rt->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    rt->bind();
+    glClearColor(0.4f, 0.4f, 0.4f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rt->unbind();
+  }
+  cgGLSetTextureParameter(cgGetNamedParameter(m_HrdwTree->mainProgram(), "PaintMap"),
+                          m_PaintRT[m_CurrentRT]->texture());
+
+  m_TileMap = Vantor::Memory::Array2D<TileTexel>();
+  m_TileMap.allocate(width, height);
+  m_TileMap.fill(TileTexel(0.0f, 0.0f, 0.0f, 0.0f));
+  m_Normals = Vantor::Memory::Array2D<Tuple3f>();
+  m_Normals.allocate(width, height);
+  m_Normals.fill(Tuple3f(0.0f, 0.0f, 0.0f));
+}
+
+void CPaintTree::sampleTile(TileInfo& record) {
+  const LeafRef& owner = record.leaf;
+  CPaintNode::LeafData& data = owner.node->leafData(owner.ijk[0], owner.ijk[1], owner.ijk[2]);
+  data.tileX = float(record.x);
+  data.tileY = float(record.y);
+  data.u = uint8_t(record.u);
+  data.v = uint8_t(record.v);
+  VANTOR_CALLER(m_UVMap(record.u, record.v) = uvTexel(record));
+
+  // The using list: the leaves linked to the owner, theirs in turn, the owner last.
+  std::vector<LeafRef> usingTile(data.referencedBy.begin(), data.referencedBy.end());
+  VANTOR_ASSERT_TEXT(
+      usingTile.empty() || owner.node->numFacesUsed(owner.ijk[0], owner.ijk[1], owner.ijk[2]) == 1,
+      "usingTile.empty() || tnfo.leaf.node->numFacesUsed(fid) == 1");
+  for (size_t n = 0; n < usingTile.size(); ++n) {
+    const LeafRef L = usingTile[n];
+    for (const LeafRef& R : L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).referencedBy)
+      if (!R.sameLeaf(L)) usingTile.push_back(R);
+  }
+  usingTile.push_back(owner);
+
+  const int s = record.size;
+  const int fid = owner.node->leafFid(owner.ijk[0], owner.ijk[1], owner.ijk[2]);
+  for (int f = 0; f < 6; ++f) {
+    if (((fid >> f) & 1) == 0) continue;
+    try {
+      for (const LeafRef& N : usingTile) {
+        const CBox cell = N.node->childBox(N.ijk[0], N.ijk[1], N.ijk[2]);
+        for (int j = 0; j < s; ++j) {
+          for (int k = 0; k < s; ++k) {
+            const int tx = record.x + f * s + k, ty = record.y + j;
+            TileTexel& texel = m_TileMap(tx, ty);
+            if (float(texel[3]) > 0.0f) continue;
+            CVertex position, normal;
+            if (!sampleFacePoint(*m_Cube, cell, f, double(k) / (s - 1), double(j) / (s - 1),
+                                 position, normal)) {
+              continue;
+            }
+            const float valid = dominantDirection(normal) == (1 << f) ? 1.0f : 0.0f;
+            texel = TileTexel(float(position.x()), float(position.y()), float(position.z()), valid);
+            m_Normals(tx, ty) = Tuple3f(float(normal.x()), float(normal.y()), float(normal.z()));
+          }
+        }
+      }
+    } catch (const Vantor::Errors::Fatal& e) {
+      std::fprintf(stderr, "\n\n%d %d, +%d(%d), %d faces, [%d %d]\n", record.x, record.y, f, f * s,
+                   numFaces(uint8_t(fid)), m_TileMap.xsize(), m_TileMap.ysize());
+      std::fprintf(stderr, "%d: ", fid);
+      for (int b = 0; b < 6; ++b) std::fputc(((fid >> b) & 1) != 0 ? 'x' : '.', stderr);
+      std::fprintf(stderr, "\n%s\n", e.message());
+      Vantor::Errors::rethrowWithCaller(e, __FILE__, __LINE__);
+    }
+  }
+}
+
+void CPaintTree::fixupBilinear(const LeafRef& leaf) {
+  VANTOR_CALLER({
+    const TileInfo& t = m_TileManager->tileNfo(leaf);
+    const int fid = leaf.node->leafFid(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+    for (int f = 0; f < 6; ++f)
+      if (((fid >> f) & 1) != 0) fixupTile(m_TileMap, m_Normals, t.x + f * t.size, t.y, t.size);
+  });
+}
+
+void CPaintTree::printTileStatistics(const std::vector<LeafRef>& masters) {
+  std::vector<const TileInfo*> records;
+  for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
+  ::printTileStatistics(tileStatistics(m_TileMap, records));
+}
