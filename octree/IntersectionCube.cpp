@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdio>
 
 #include "vantor/System/Progress.h"
@@ -72,28 +71,6 @@ IntersectionCube::RayRange IntersectionCube::rayRange(const CBox& box, int axis)
   return r;
 }
 
-namespace {
-
-// The hits of `ray` (sorted by t) that can lie in `box`: those whose coordinate along
-// the ray's axis falls within the box's extent on that axis, widened well beyond the
-// containment tolerance. Callers still test each with CBox::contains; the window only
-// spares them the hits elsewhere on the ray.
-std::pair<std::vector<RayHit>::const_iterator, std::vector<RayHit>::const_iterator> hitWindow(
-    const SampleRay& ray, const CBox& box, int axis) {
-  const double lo = box.corner(0, 0, 0)[axis], hi = box.corner(1, 1, 1)[axis];
-  const double slack = 1e-6 * (hi - lo) + 1e-9;
-  const double d = ray.dir[axis], o = ray.origin[axis];
-  double t0 = (lo - slack - o) / d, t1 = (hi + slack - o) / d;
-  if (t0 > t1) std::swap(t0, t1);
-  auto byT = [](const RayHit& h, double t) { return h.t < t; };
-  const auto first = std::lower_bound(ray.hits.begin(), ray.hits.end(), t0, byT);
-  auto last = first;
-  while (last != ray.hits.end() && last->t <= t1) ++last;
-  return {first, last};
-}
-
-}  // namespace
-
 void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
                                       int maxPerRay[3]) const {
   out.clear();
@@ -104,10 +81,9 @@ void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
         const SampleRay& ray = m_Rays[a](k, j);
         int appended = 0;
-        const auto window = hitWindow(ray, box, a);
-        for (auto hit = window.first; hit != window.second; ++hit) {
-          if (box.contains(ray.origin + ray.dir * hit->t)) {
-            out.push_back(*hit);
+        for (const RayHit& hit : ray.hits) {
+          if (box.contains(ray.origin + ray.dir * hit.t)) {
+            out.push_back(hit);
             ++appended;
           }
         }
@@ -128,9 +104,8 @@ bool IntersectionCube::hasFoldover(const CBox& box, uint8_t fid) const {
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
         const SampleRay& ray = m_Rays[a](k, j);
         int inside = 0;
-        const auto window = hitWindow(ray, box, a);
-        for (auto hit = window.first; hit != window.second; ++hit) {
-          if (box.contains(ray.origin + ray.dir * hit->t)) ++inside;
+        for (const RayHit& hit : ray.hits) {
+          if (box.contains(ray.origin + ray.dir * hit.t)) ++inside;
         }
         if (inside > 2) return true;
       }
