@@ -12,7 +12,7 @@
 #include "gputree/CgPrograms.h"
 #include "octree/CPaintNode.h"
 #include "octree/PolygonalMesh.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/CgPrograms.h"
 #include "vantor/CppHelpers/Format.h"
 
 namespace {
@@ -22,13 +22,7 @@ constexpr int kDepth = 4;
 class SelectionReport : public testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ensureGlContext();
-    static const bool s_Programs = [] {
-      initCgPrograms();
-      setCgPath(QUILTMAP_SOURCE_DIR "/cg");
-      return true;
-    }();
-    (void)s_Programs;
+    testsupport::ensureCgPrograms();
 
     // Two triangles spanning the cube at z = 0.3, facing +Z.
     const CVertex up(0, 0, 1);

@@ -6,18 +6,12 @@
 
 #include "gputree/CHrdwTree.h"
 #include "gputree/CgPrograms.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/CgPrograms.h"
 
 class GpuTree : public testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ensureGlContext();
-    static const bool s_Programs = [] {
-      initCgPrograms();
-      setCgPath(QUILTMAP_SOURCE_DIR "/cg");
-      return true;
-    }();
-    (void)s_Programs;
+    testsupport::ensureCgPrograms();
     m_Tree = std::make_unique<CHrdwTree>(4);
   }
 

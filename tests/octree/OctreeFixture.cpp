@@ -7,22 +7,14 @@
 #include "gputree/CgPrograms.h"
 #include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/CgPrograms.h"
 
 namespace octreetest {
 
 using Texel = CHrdwTree::Texel;
 
 void ensureGpu() {
-  testsupport::ensureGlContext();
-  static const bool s_Programs = [] {
-    testing::internal::CaptureStderr();
-    initCgPrograms();
-    setCgPath(QUILTMAP_SOURCE_DIR "/cg");
-    testing::internal::GetCapturedStderr();
-    return true;
-  }();
-  (void)s_Programs;
+  testsupport::ensureCgPrograms();
 }
 
 std::unique_ptr<Sampled> sample(const std::vector<CPolygon>& polygons, uint32_t maxres) {

@@ -4,20 +4,12 @@
 
 #include "gputree/CgPrograms.h"
 #include "octree/FaceDirections.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/CgPrograms.h"
 
 namespace tilestest {
 
 void ensureGpu() {
-  testsupport::ensureGlContext();
-  static const bool s_Programs = [] {
-    testing::internal::CaptureStderr();
-    initCgPrograms();
-    setCgPath(QUILTMAP_SOURCE_DIR "/cg");
-    testing::internal::GetCapturedStderr();
-    return true;
-  }();
-  (void)s_Programs;
+  testsupport::ensureCgPrograms();
 }
 
 std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
