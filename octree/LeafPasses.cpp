@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "octree/CellAlignment.h"
 #include "octree/Coverage.h"
 #include "octree/CPaintTree.h"
 #include "octree/FaceDirections.h"
@@ -14,39 +15,6 @@ CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.i
 int nodeDepth(const LeafRef& L) { return L.node->depth(); }
 uint8_t fidOf(const LeafRef& L) { return L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]); }
 bool stillLeaf(const LeafRef& L) { return L.node->isLeaf(L.ijk[0], L.ijk[1], L.ijk[2]); }
-
-// The axis a single direction looks along; -1 for any other face set.
-int axisOf(uint8_t f) {
-  switch (f) {
-    case 1: case 2: return 0;
-    case 4: case 8: return 1;
-    case 16: case 32: return 2;
-    default: return -1;
-  }
-}
-
-// A's centre lies within C's extent (closed, 1e-6 tolerance) on both axes but `axis`.
-bool centreInside(const CBox& a, const CBox& c, int axis) {
-  const CVertex lo = c.corner(0, 0, 0), hi = c.corner(1, 1, 1);
-  for (int p = 0; p < 3; ++p) {
-    if (p == axis) continue;
-    if (a.center[p] < lo[p] - 1e-6 || a.center[p] > hi[p] + 1e-6) return false;
-  }
-  return true;
-}
-
-bool aligned(uint8_t f, const CBox& a, const CBox& c) {
-  const int axis = axisOf(f);
-  return axis >= 0 && centreInside(a, c, axis) && centreInside(c, a, axis);
-}
-
-// C lies in front of A along the single direction f.
-bool inFront(uint8_t f, const CBox& a, const CBox& c) {
-  if (!aligned(f, a, c)) return false;
-  const int axis = axisOf(f);
-  const bool positive = (f & 0x15) != 0;  // +X, +Y, +Z
-  return positive ? a.center[axis] < c.center[axis] : a.center[axis] > c.center[axis];
-}
 
 // Dots of a pass over a vector of initial size `size`: one whenever the percentage
 // reached moves more than 2 past that of the last dot.

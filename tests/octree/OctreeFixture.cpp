@@ -66,24 +66,6 @@ Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth
 
 namespace {
 
-int axisOf(uint8_t f) {
-  switch (f) {
-    case 1: case 2: return 0;
-    case 4: case 8: return 1;
-    case 16: case 32: return 2;
-    default: return -1;
-  }
-}
-
-bool centreWithin(const CBox& a, const CBox& c, int axis) {
-  for (int p = 0; p < 3; ++p) {
-    if (p == axis) continue;
-    if (a.center[p] < c.corner(0, 0, 0)[p] - 1e-6 || a.center[p] > c.corner(1, 1, 1)[p] + 1e-6)
-      return false;
-  }
-  return true;
-}
-
 // Calls f(node) for every node of the subtree, parents first.
 void forEachNode(CPaintNode* n, const std::function<void(CPaintNode*)>& f) {
   f(n);
@@ -109,17 +91,6 @@ std::string where(const LeafRef& L) {
 
 }  // namespace
 
-bool aligned(uint8_t f, const CBox& a, const CBox& c) {
-  const int axis = axisOf(f);
-  return axis >= 0 && centreWithin(a, c, axis) && centreWithin(c, a, axis);
-}
-
-bool inFront(uint8_t f, const CBox& a, const CBox& c) {
-  if (!aligned(f, a, c)) return false;
-  const int axis = axisOf(f);
-  const bool positive = f == 1 || f == 4 || f == 16;
-  return positive ? a.center[axis] < c.center[axis] : a.center[axis] > c.center[axis];
-}
 
 CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
 int nodeDepth(const LeafRef& L) { return L.node->depth(); }

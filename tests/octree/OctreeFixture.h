@@ -12,6 +12,7 @@
 
 #include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
+#include "octree/CellAlignment.h"
 #include "octree/CPaintTree.h"
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
@@ -50,11 +51,6 @@ struct Built {
 // Resets the foldover counter, then constructs the CPaintTree.
 Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth,
             float minCoverage = 0.5f);
-
-// The predicates of the leaf passes: centre tests on the two axes across the single
-// direction f (1e-6 tolerance, both ways) and, for inFront, C strictly ahead of A.
-bool aligned(uint8_t f, const CBox& a, const CBox& c);
-bool inFront(uint8_t f, const CBox& a, const CBox& c);
 
 CBox cellBox(const LeafRef& L);
 int nodeDepth(const LeafRef& L);
