@@ -86,12 +86,7 @@ void drawTileMapOverlay() {
   Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
   const double f = double(g_PaintTree->tileManager().reportedHeight()) / double(paint.height());
 
-  glPushAttrib(GL_ENABLE_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  setMapFrame();
+  beginMapFrame();
   glColor3d(1, 1, 1);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
@@ -99,9 +94,5 @@ void drawTileMapOverlay() {
   glBindTexture(GL_TEXTURE_2D, paint.texture());
   glScaled(0.4, 0.4, 1.0);
   drawMapQuad(f);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
+  endMapFrame();
 }

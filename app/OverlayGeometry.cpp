@@ -6,12 +6,25 @@
 #include "app/AppState.h"
 #include "octree/CBox.h"
 
-void setMapFrame() {
+void beginMapFrame() {
+  glPushAttrib(GL_ENABLE_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2D(0.0, 1.0, double(g_ScreenHeight) / double(g_ScreenWidth), 0.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+void endMapFrame() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
 }
 
 void drawMapQuad(double f) {

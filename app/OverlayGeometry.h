@@ -2,10 +2,15 @@
 // The 2D frames and quads of the overlays and the tree view.
 class CBox;
 
-// Identity projection and modelview, then gluOrtho2D(0, 1, H/W, 0) on the projection
-// for the g_ScreenWidth x g_ScreenHeight window: x from 0 to 1 across the width, y
-// from 0 at the top. Leaves the modelview matrix current.
-void setMapFrame();
+// Saves the enable state and both matrices, then sets the map frame: identity
+// projection and modelview, gluOrtho2D(0, 1, H/W, 0) on the projection for the
+// g_ScreenWidth x g_ScreenHeight window (x from 0 to 1 across the width, y from 0 at
+// the top). Leaves the modelview matrix current. Pair with endMapFrame.
+void beginMapFrame();
+
+// Restores the matrices and the enable state that beginMapFrame saved; leaves the
+// modelview matrix current.
+void endMapFrame();
 
 // One GL_QUADS quad (0, 0), (0, f), (1, f), (1, 0) whose texture coordinates equal its
 // vertices.

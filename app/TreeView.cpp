@@ -147,12 +147,7 @@ void drawOctreeCells() {
 void drawTreeTileMap() {
   Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
   const auto& map = g_PaintTree->tileMap();
-  glPushAttrib(GL_ENABLE_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  setMapFrame();
+  beginMapFrame();
   glScaled(0.4, 0.4, 1.0);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -178,11 +173,7 @@ void drawTreeTileMap() {
     glPopMatrix();
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
+  endMapFrame();
 }
 
 }  // namespace
