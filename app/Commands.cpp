@@ -40,17 +40,10 @@ bool runFileCommand(const std::function<void()>& command) {
 
 void onKeyDown(uint8_t key) {
   switch (key) {
-    case 'q':
-      std::exit(0);
-    case '1':
-      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-      break;
-    case '2':
-      glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-      break;
-    case '3':
-      glClearColor(0.1f, 0.1f, 0.1f, 0.0f);
-      break;
+    case 'q': std::exit(0);
+    case '1': glClearColor(0.0f, 0.0f, 0.0f, 0.0f); break;
+    case '2': glClearColor(1.0f, 1.0f, 1.0f, 0.0f); break;
+    case '3': glClearColor(0.1f, 0.1f, 0.1f, 0.0f); break;
     case '?':
       if (g_Selection.node != nullptr) reportSelection(g_Selection, *g_Cube, g_PaintTree);
       break;
@@ -58,45 +51,19 @@ void onKeyDown(uint8_t key) {
       g_PaintTree->sendToGPU();
       g_PaintTree->printMemoryReport();
       break;
-    case ' ':
-      g_PaintMode = !g_PaintMode;
-      break;
-    case 'c':
-      g_CommandHooks.chooseColor(g_BrushColor);
-      break;
-    case 'f':
-      g_ShowTree = !g_ShowTree;
-      break;
-    case 'w':
-      g_Wireframe = !g_Wireframe;
-      break;
-    case '+':
-      g_BrushRadius += 0.001;
-      break;
-    case '-':
-      g_BrushRadius -= 0.001;
-      break;
-    case '6':
-      g_BrushRadius += 0.00001;
-      break;
-    case '9':
-      g_BrushRadius -= 0.00001;
-      break;
-    case 'z':
-      g_ShowAllTiles = !g_ShowAllTiles;
-      break;
-    case 't':
-      g_ShowCellTiles = !g_ShowCellTiles;
-      break;
-    case 'd':
-      g_ShowTileMap = !g_ShowTileMap;
-      break;
-    case '!':
-      g_PaintTree->rebindPrograms();
-      break;
-    case 'x':
-      g_ShowSamples = !g_ShowSamples;
-      break;
+    case ' ': g_PaintMode = !g_PaintMode; break;
+    case 'c': g_CommandHooks.chooseColor(g_BrushColor); break;
+    case 'f': g_ShowTree = !g_ShowTree; break;
+    case 'w': g_Wireframe = !g_Wireframe; break;
+    case '+': g_BrushRadius += 0.001; break;
+    case '-': g_BrushRadius -= 0.001; break;
+    case '6': g_BrushRadius += 0.00001; break;
+    case '9': g_BrushRadius -= 0.00001; break;
+    case 'z': g_ShowAllTiles = !g_ShowAllTiles; break;
+    case 't': g_ShowCellTiles = !g_ShowCellTiles; break;
+    case 'd': g_ShowTileMap = !g_ShowTileMap; break;
+    case '!': g_PaintTree->rebindPrograms(); break;
+    case 'x': g_ShowSamples = !g_ShowSamples; break;
     case '|':
       // Outside the tree view this key belongs to the paint-map fix-up.
       if (g_ShowTree) g_CommandHooks.beep();
@@ -105,13 +72,8 @@ void onKeyDown(uint8_t key) {
     case ']':
       if (g_Selection.node != nullptr) refineSelection(g_Selection, *g_PaintTree);
       break;
-    case '\\':
-      printView();
-      break;
-    case '/':
-      g_PaintTree->printMemoryReport();
-      break;
-    default:
-      break;
+    case '\\': printView(); break;
+    case '/': g_PaintTree->printMemoryReport(); break;
+    default: break;
   }
 }

@@ -17,8 +17,7 @@ void requestPick(int32_t x, int32_t y) {
 
 void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
   g_LastButton = button;
-  if (flags == Vantor::SimpleUI::kPressed && button == Vantor::SimpleUI::kLeftButton &&
-      picking()) {
+  if (flags == Vantor::SimpleUI::kPressed && button == Vantor::SimpleUI::kLeftButton && picking()) {
     requestPick(x, y);
   }
 }

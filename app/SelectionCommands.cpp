@@ -11,9 +11,7 @@
 
 namespace {
 
-int faceCount(const Selection& s) {
-  return __builtin_popcount(s.node->leafFid(s.i, s.j, s.k));
-}
+int faceCount(const Selection& s) { return __builtin_popcount(s.node->leafFid(s.i, s.j, s.k)); }
 
 }  // namespace
 
@@ -29,8 +27,8 @@ void reportSelection(const Selection& s, const IntersectionCube& cube, CPaintTre
 
   try {
     const LeafRef L = n.leafRef(s.i, s.j, s.k);
-    std::fprintf(stderr, "leaf depth %d, ijk = %d,%d,%d, uvw = %d,%d,%d\n", L.depth, s.i, s.j,
-                 s.k, L.cell(0), L.cell(1), L.cell(2));
+    std::fprintf(stderr, "leaf depth %d, ijk = %d,%d,%d, uvw = %d,%d,%d\n", L.depth, s.i, s.j, s.k,
+                 L.cell(0), L.cell(1), L.cell(2));
     if (tree == nullptr) return;
     const TileInfo& T = tree->tileManager().tileNfo(L);
     std::fprintf(stderr, "[Current selection] tile res = %d, uv = %d,%d\n", T.size, T.x, T.y);

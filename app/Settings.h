@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-extern int32_t g_MaxDepth;        // maximum depth of the surface octree
-extern float g_MinCoverage;       // coverage below which a cell is subdivided
-extern int32_t g_TileRes;         // tile resolution: stored and echoed only
-extern std::string g_CellsFile;   // cells file seeding the initial paint; empty: none
+extern int32_t g_MaxDepth;          // maximum depth of the surface octree
+extern float g_MinCoverage;         // coverage below which a cell is subdivided
+extern int32_t g_TileRes;           // tile resolution: stored and echoed only
+extern std::string g_CellsFile;     // cells file seeding the initial paint; empty: none
 extern std::string g_PaintMapFile;  // file of the save and load paint-map commands
-extern bool g_SmoothNormals;      // vertex normals instead of face normals
+extern bool g_SmoothNormals;        // vertex normals instead of face normals
 
 // Values that live only during start-up.
 struct StartupOptions {

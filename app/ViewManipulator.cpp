@@ -50,8 +50,7 @@ Tuple16f rotationMatrix(const Tuple4f& q) {
   const float x = q[0], y = q[1], z = q[2], w = q[3];
   return Tuple16f(1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w), 0,
                   2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w), 0,
-                  2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y), 0,
-                  0, 0, 0, 1);
+                  2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y), 0, 0, 0, 0, 1);
 }
 
 Tuple16f translationMatrix(const Tuple3f& v) {
@@ -79,16 +78,16 @@ void rotate(int32_t x, int32_t y) {
   const float b = 3.0f * float(y - s_LastY) / float(s_Height);
   s_LastX = x;
   s_LastY = y;
-  const Tuple4f q = a * a + b * b > 1e-10f ? fromAxisAngle(Tuple3f(b, a, 0.0f),
-                                                           std::sqrt(a * a + b * b))
-                                           : Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
+  const Tuple4f q = a * a + b * b > 1e-10f
+                        ? fromAxisAngle(Tuple3f(b, a, 0.0f), std::sqrt(a * a + b * b))
+                        : Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
   s_Rotation = product(q, s_Rotation);
 }
 
 void zoom(int32_t x, int32_t y) {
   // Scaled by the window width, not its height.
-  s_Translation[2] -= (std::fabs(s_Translation[2]) + 1) * 1.5f * float(y - s_LastY) /
-                      float(s_Width);
+  s_Translation[2] -=
+      (std::fabs(s_Translation[2]) + 1) * 1.5f * float(y - s_LastY) / float(s_Width);
   s_LastX = x;
   s_LastY = y;
 }
@@ -164,8 +163,7 @@ Tuple3f& centre() { return s_Centre; }
 
 Tuple16f viewMatrix() {
   const Tuple3f back(-s_Centre[0], -s_Centre[1], -s_Centre[2]);
-  return multiply(multiply(multiply(translationMatrix(s_Translation),
-                                    translationMatrix(s_Centre)),
+  return multiply(multiply(multiply(translationMatrix(s_Translation), translationMatrix(s_Centre)),
                            rotationMatrix(s_Rotation)),
                   translationMatrix(back));
 }

@@ -164,8 +164,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth) {
     quiet.finish();
   }
   run.leaves[kSampling] = run.leaves[kSubdivision];
-  run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] =
-      countLeaves(tree->root());
+  run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] = countLeaves(tree->root());
   run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] = 1;
   run.rounds[kBoundary] = roundsOf(out, "spliting (boundary) ...\n");
   run.rounds[kBalancing] = roundsOf(out, "spliting ...\n");

@@ -12,7 +12,8 @@ std::vector<CPolygon> bumpyTorus(int around, int across) {
       const double u = 2 * pi * i / around, v = 2 * pi * j / across;
       const double r = 0.11 + 0.02 * std::sin(7 * u) * std::sin(5 * v);
       const double ring = 0.3 + r * std::cos(v);
-      points[index(i, j)] = CVertex(0.5 + ring * std::cos(u), 0.5 + ring * std::sin(u), 0.5 + r * std::sin(v));
+      points[index(i, j)] =
+          CVertex(0.5 + ring * std::cos(u), 0.5 + ring * std::sin(u), 0.5 + r * std::sin(v));
     }
   }
   // Vertex normals: the sum of the adjacent face normals, made unit.
@@ -34,7 +35,8 @@ std::vector<CPolygon> bumpyTorus(int around, int across) {
   for (CVertex& n : normals) n.unit();
   std::vector<CPolygon> polygons(corners.size() / 3);
   for (size_t t = 0; t < polygons.size(); ++t) {
-    for (int c = 0; c < 3; ++c) polygons[t].addVertex(points[corners[3 * t + c]], normals[corners[3 * t + c]]);
+    for (int c = 0; c < 3; ++c)
+      polygons[t].addVertex(points[corners[3 * t + c]], normals[corners[3 * t + c]]);
   }
   return polygons;
 }

@@ -58,8 +58,8 @@ Scene setUp() {
   Scene s;
   s.mesh = new Mesh("models/knot.mesh");
   s.mesh->uploadBuffers(false);
-  auto* cube = new IntersectionCube(new PolygonalMesh(s.mesh->polygonList(false)),
-                                    1u << (kDepth + 2));
+  auto* cube =
+      new IntersectionCube(new PolygonalMesh(s.mesh->polygonList(false)), 1u << (kDepth + 2));
   cube->computeIntersections();
   s.tree = new CPaintTree(cube, OctreeSettings{kDepth, 0.5f, ""});
   return s;
@@ -199,23 +199,26 @@ int main(int argc, char** argv) {
         lastRow = y;
       }
 
-  std::printf("\nknot, depth %d: %zu tile records, %d tiles, tile map %d x %d (reported height %d)\n",
-              kDepth, records.size(), tiles.numTiles(), W, W, H);
+  std::printf(
+      "\nknot, depth %d: %zu tile records, %d tiles, tile map %d x %d (reported height %d)\n",
+      kDepth, records.size(), tiles.numTiles(), W, W, H);
   std::printf("frame %d x %d, %d covered pixels, %d frames per case, glFinish per frame\n", kWidth,
               kHeight, covered, frames);
   std::printf("%-36s %10s %8s\n", "case", "ms", "ratio");
   std::printf("%-36s %10.3f %8.2f\n", "reference frame (plain 2D texture)", reference, 1.0);
   std::printf("%-36s %10.3f %8.2f   (goal <= 1.50)\n", "lookup frame", lookup, lookup / reference);
-  std::printf("%-36s %10.3f %8.2f   (against the lookup frame)\n", "brush pass (paintStroke)", brush,
-              brush / lookup);
-  std::printf("tile texels %.0f, unique %.1f %%, replicated %.1f %%, overhead %.1f %%, "
-              "coverage %.1f %%, black %.1f %% of the map\n",
-              st.tot, 100.0 * st.unique / st.tot, 100.0 * st.replicated / st.tot,
-              100.0 - 100.0 * st.unique / st.tot, 100.0 * (st.unique + st.replicated) / st.tot,
-              100.0 * st.black / st.texels);
-  std::printf("tile map fill: %.0f occupied texels, %.1f %% of W x W, %.1f %% of W x H, "
-              "%.1f %% of W x (last occupied row + 1 = %d)\n",
-              occupied, 100.0 * occupied / (double(W) * W), 100.0 * occupied / (double(W) * H),
-              100.0 * occupied / (double(W) * (lastRow + 1)), lastRow + 1);
+  std::printf("%-36s %10.3f %8.2f   (against the lookup frame)\n", "brush pass (paintStroke)",
+              brush, brush / lookup);
+  std::printf(
+      "tile texels %.0f, unique %.1f %%, replicated %.1f %%, overhead %.1f %%, "
+      "coverage %.1f %%, black %.1f %% of the map\n",
+      st.tot, 100.0 * st.unique / st.tot, 100.0 * st.replicated / st.tot,
+      100.0 - 100.0 * st.unique / st.tot, 100.0 * (st.unique + st.replicated) / st.tot,
+      100.0 * st.black / st.texels);
+  std::printf(
+      "tile map fill: %.0f occupied texels, %.1f %% of W x W, %.1f %% of W x H, "
+      "%.1f %% of W x (last occupied row + 1 = %d)\n",
+      occupied, 100.0 * occupied / (double(W) * W), 100.0 * occupied / (double(W) * H),
+      100.0 * occupied / (double(W) * (lastRow + 1)), lastRow + 1);
   return 0;
 }

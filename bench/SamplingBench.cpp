@@ -53,8 +53,10 @@ void forEachGridRay(uint32_t res, F&& f) {
 }
 
 void setCounters(benchmark::State& state, double rays, double crossings) {
-  state.counters["rays/s"] = benchmark::Counter(rays, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["crossings/s"] = benchmark::Counter(crossings, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rays/s"] =
+      benchmark::Counter(rays, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["crossings/s"] =
+      benchmark::Counter(crossings, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["crossings"] = crossings;
 }
 
@@ -148,10 +150,10 @@ struct EmbreeScene {
     scene = rtcNewScene(device);
     RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
     const std::vector<CPolygon>& polys = surface();
-    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                           3 * sizeof(float), 3 * polys.size()));
-    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(unsigned), polys.size()));
+    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(
+        geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * polys.size()));
+    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), polys.size()));
     for (size_t t = 0; t < polys.size(); ++t) {
       for (int c = 0; c < 3; ++c) {
         const size_t v = 3 * t + c;
@@ -238,9 +240,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_KdTreeRays)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KdTreeRays)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #ifdef QUILTMAP_HAVE_EMBREE
-BENCHMARK(BM_EmbreeRays)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeRays)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 BENCHMARK(BM_Sampling)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 

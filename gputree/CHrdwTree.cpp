@@ -226,9 +226,9 @@ int64_t CHrdwTree::usedBytes() const {
 }
 
 int64_t CHrdwTree::minimumBytes() const {
-  const int64_t boxes = (powerOfTwoAtLeast(m_NextBox.z) * kPoolSize +
-                         powerOfTwoAtLeast(m_NextBox.y)) * kPoolSize +
-                        powerOfTwoAtLeast(m_NextBox.x);
+  const int64_t boxes =
+      (powerOfTwoAtLeast(m_NextBox.z) * kPoolSize + powerOfTwoAtLeast(m_NextBox.y)) * kPoolSize +
+      powerOfTwoAtLeast(m_NextBox.x);
   return int64_t(kBoxRes * kBoxRes * kBoxRes) * 4 * boxes;
 }
 
@@ -271,8 +271,7 @@ void CHrdwTree::loadPrograms() {
   m_ColorTreeProgram = cg_loadFragmentProgram("brindle/fp_color_tree.cg", args);
   m_ColorRefTex = cgGetNamedParameter(m_ColorTreeProgram, "RefTex");
   cgGLSetTextureParameter(m_ColorRefTex, m_RefTex->texture());
-  cgGLSetParameter3f(cgGetNamedParameter(m_ColorTreeProgram, "reftex_cell_size"), cell, cell,
-                     cell);
+  cgGLSetParameter3f(cgGetNamedParameter(m_ColorTreeProgram, "reftex_cell_size"), cell, cell, cell);
   cgGLSetParameter1f(cgGetNamedParameter(m_ColorTreeProgram, "boxres"), float(kBoxRes));
   printGlError("CHrdwTree::CHrdwTree - GL Error (3)");
 }

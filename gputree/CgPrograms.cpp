@@ -74,17 +74,10 @@ void initCgPrograms() {
   cgGLSetOptimalOptions(s_FragmentProfile);
   switch (s_FragmentProfile) {
     case CG_PROFILE_FP20:
-    case CG_PROFILE_FP30:
-      std::fprintf(stderr, "[Cg] fragment profile FP30 selected\n");
-      break;
-    case CG_PROFILE_FP40:
-      std::fprintf(stderr, "[Cg] fragment profile FP40 selected\n");
-      break;
-    case CG_PROFILE_ARBFP1:
-      std::fprintf(stderr, "[Cg] fragment profile ARB selected\n");
-      break;
-    default:
-      break;
+    case CG_PROFILE_FP30: std::fprintf(stderr, "[Cg] fragment profile FP30 selected\n"); break;
+    case CG_PROFILE_FP40: std::fprintf(stderr, "[Cg] fragment profile FP40 selected\n"); break;
+    case CG_PROFILE_ARBFP1: std::fprintf(stderr, "[Cg] fragment profile ARB selected\n"); break;
+    default: break;
   }
   cgGLSetManageTextureParameters(s_Context, CG_TRUE);
   cgGLRegisterStates(s_Context);

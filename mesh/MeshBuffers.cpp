@@ -64,11 +64,9 @@ void MeshBuffers::upload() {
   glGenBuffersARB(1, &m_VertexBuffer);
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_VertexBuffer);
   glBufferDataARB(GL_ARRAY_BUFFER_ARB, 3 * block, nullptr, GL_STATIC_DRAW_ARB);
-  glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, GLintptrARB(m_PositionOffset), block,
-                     m_Positions.data());
+  glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, GLintptrARB(m_PositionOffset), block, m_Positions.data());
   glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, GLintptrARB(m_NormalOffset), block, m_Normals.data());
-  glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, GLintptrARB(m_TexCoordOffset), block,
-                     m_TexCoords.data());
+  glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, GLintptrARB(m_TexCoordOffset), block, m_TexCoords.data());
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 
   glGenBuffersARB(1, &m_IndexBuffer);

@@ -73,5 +73,6 @@ void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& v
     }
     offset += static_cast<int32_t>(m->points);
   }
-  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(points), static_cast<int>(faces));
+  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(points),
+               static_cast<int>(faces));
 }

@@ -48,8 +48,9 @@ void MeshFormat_mesh::load(std::FILE* file, const char* path,
   readExactly(file, path, word, 4, "vertex count");
   const uint32_t nv = readU32(word);
   if (nv > INT32_MAX || uint64_t{12} + uint64_t{32} * nv > size) {
-    Vantor::Errors::fatal("[MeshFormat_mesh::load] - vertex count %u does not fit in file '%s' (%ld bytes)",
-                          nv, path, fileSize);
+    Vantor::Errors::fatal(
+        "[MeshFormat_mesh::load] - vertex count %u does not fit in file '%s' (%ld bytes)", nv, path,
+        fileSize);
   }
 
   // Vertex records, field by field.
@@ -71,8 +72,9 @@ void MeshFormat_mesh::load(std::FILE* file, const char* path,
   readExactly(file, path, word, 4, "triangle count");
   const uint32_t nt = readU32(word);
   if (nt > INT32_MAX || uint64_t{12} + uint64_t{32} * nv + uint64_t{6} * nt > size) {
-    Vantor::Errors::fatal("[MeshFormat_mesh::load] - triangle count %u does not fit in file '%s' (%ld bytes)",
-                          nt, path, fileSize);
+    Vantor::Errors::fatal(
+        "[MeshFormat_mesh::load] - triangle count %u does not fit in file '%s' (%ld bytes)", nt,
+        path, fileSize);
   }
   if (nt == 0) Vantor::Errors::fatal("[MeshFormat_mesh::load] - no triangle in file '%s'", path);
   bytes.resize(size_t{6} * nt);
@@ -85,8 +87,9 @@ void MeshFormat_mesh::load(std::FILE* file, const char* path,
       t.v[c] = uint32_t{b[0]} | uint32_t{b[1]} << 8;
       if (t.v[c] >= nv) {
         Vantor::Errors::fatal(
-            "[MeshFormat_mesh::load] - triangle %u references vertex %u but file '%s' has %u vertices", i,
-            t.v[c], path, nv);
+            "[MeshFormat_mesh::load] - triangle %u references vertex %u but file '%s' has %u "
+            "vertices",
+            i, t.v[c], path, nv);
       }
     }
   }

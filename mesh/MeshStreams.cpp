@@ -35,7 +35,8 @@ MeshStreams meshStreams(const Mesh& mesh, bool smoothNormals) {
   }
   for (int32_t t = 0; t < nt; ++t) {
     const float* p[3];
-    for (int c = 0; c < 3; ++c) p[c] = mesh.vertex(static_cast<int32_t>(mesh.triangle(t).v[c])).position;
+    for (int c = 0; c < 3; ++c)
+      p[c] = mesh.vertex(static_cast<int32_t>(mesh.triangle(t).v[c])).position;
     float e1[3], e2[3];
     for (int a = 0; a < 3; ++a) {
       e1[a] = p[1][a] - p[0][a];

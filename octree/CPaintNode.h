@@ -25,13 +25,13 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   struct LeafData : public Vantor::Memory::SmallObject {
     virtual ~LeafData() = default;
 
-    bool foldover = false;     // left with a foldover at the maximum depth
-    LeafRef linked;            // the leaf whose tile this one uses; node null: none
-    uint8_t fid = 0;           // face set of the leaf's samples
-    float tileX = 0, tileY = 0;  // origin of the leaf's tile block in the tile map
-    uint8_t u = 0, v = 0;      // the leaf's entry in the uv map
+    bool foldover = false;            // left with a foldover at the maximum depth
+    LeafRef linked;                   // the leaf whose tile this one uses; node null: none
+    uint8_t fid = 0;                  // face set of the leaf's samples
+    float tileX = 0, tileY = 0;       // origin of the leaf's tile block in the tile map
+    uint8_t u = 0, v = 0;             // the leaf's entry in the uv map
     std::list<LeafRef> referencedBy;  // leaves linked to this one, in link order
-    bool boundary = false;     // marked by the boundary-leaf search
+    bool boundary = false;            // marked by the boundary-leaf search
   };
 
   // Level statistics of countPerLevel.
@@ -42,8 +42,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
 
   // A node mirrored by `gpuNode` (owned by the GPU tree), coordinates (I, J, K) at
   // `depth`, sampled through `cube` (not owned); all slots empty.
-  CPaintNode(CHrdwTree::hrdw_node* gpuNode, int I, int J, int K, int depth,
-             IntersectionCube* cube, int maxDepth);
+  CPaintNode(CHrdwTree::hrdw_node* gpuNode, int I, int J, int K, int depth, IntersectionCube* cube,
+             int maxDepth);
   CPaintNode(const CPaintNode&) = delete;
   CPaintNode& operator=(const CPaintNode&) = delete;
   // Deletes children (and their GPU nodes) and leaf records, slot by slot.

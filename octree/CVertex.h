@@ -1,7 +1,6 @@
 #pragma once
 // The double-precision three-component vector of the octree geometry.
 
-
 class CVertex {
  public:
   // (0, 0, 0).
@@ -21,8 +20,12 @@ class CVertex {
     m_Z = z;
   }
 
-  CVertex operator+(const CVertex& b) const { return CVertex(m_X + b.m_X, m_Y + b.m_Y, m_Z + b.m_Z); }
-  CVertex operator-(const CVertex& b) const { return CVertex(m_X - b.m_X, m_Y - b.m_Y, m_Z - b.m_Z); }
+  CVertex operator+(const CVertex& b) const {
+    return CVertex(m_X + b.m_X, m_Y + b.m_Y, m_Z + b.m_Z);
+  }
+  CVertex operator-(const CVertex& b) const {
+    return CVertex(m_X - b.m_X, m_Y - b.m_Y, m_Z - b.m_Z);
+  }
   CVertex operator*(double s) const { return CVertex(m_X * s, m_Y * s, m_Z * s); }
   // Multiplies by 1/s (so v / 4 and v * 0.25 are the same value).
   CVertex operator/(double s) const { return *this * (1.0 / s); }

@@ -16,9 +16,12 @@ bool centreInside(const CBox& a, const CBox& c, int axis) {
 
 int axisOf(uint8_t f) {
   switch (f) {
-    case 1: case 2: return 0;
-    case 4: case 8: return 1;
-    case 16: case 32: return 2;
+    case 1:
+    case 2: return 0;
+    case 4:
+    case 8: return 1;
+    case 16:
+    case 32: return 2;
     default: return -1;
   }
 }

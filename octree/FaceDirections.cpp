@@ -19,9 +19,7 @@ int faceIndex(uint8_t bit) {
     case 8: return 3;
     case 16: return 4;
     case 32: return 5;
-    default:
-      VANTOR_ASSERT_TEXT(false, "false");
-      return -1;
+    default: VANTOR_ASSERT_TEXT(false, "false"); return -1;
   }
 }
 

@@ -41,8 +41,8 @@ void KdTree::reset() {
   }
 }
 
-void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3],
-                         const float n0[3], const float n1[3], const float n2[3]) {
+void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
+                         const float n1[3], const float n2[3]) {
   // The store doubles (copying the records) when full.
   if (m_Triangles.size() == m_Triangles.capacity()) {
     m_Triangles.reserve(2 * m_Triangles.capacity());
@@ -138,7 +138,8 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     leaf.axis = KdNode::kLeaf;
     leaf.count = static_cast<uint32_t>(tris.size());
     leaf.tris = static_cast<uint32_t>(m_LeafTriangles.size());
-    for (const KdTriangle* t : tris) m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
+    for (const KdTriangle* t : tris)
+      m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
     return;
   }
   m_Nodes[index].axis = axis;

@@ -10,13 +10,13 @@
 // One triangle with what the crossing test and the normal interpolation need.
 struct KdTriangle {
   float p0[3], p1[3], p2[3];
-  int32_t rayId;        // the last query that tested this triangle; -1 after the build
-  float tHit;           // distance found by that test; -1e37 when it failed
-  float baryU, baryV;   // barycentric coordinates of that test, along e1 and e2
-  float e1[3], e2[3];   // p1 - p0, p2 - p0
-  float nrm0[3];        // unit normal at p0
-  float dNrm1[3];       // unit normal at p1 minus nrm0
-  float dNrm2[3];       // unit normal at p2 minus nrm0
+  int32_t rayId;       // the last query that tested this triangle; -1 after the build
+  float tHit;          // distance found by that test; -1e37 when it failed
+  float baryU, baryV;  // barycentric coordinates of that test, along e1 and e2
+  float e1[3], e2[3];  // p1 - p0, p2 - p0
+  float nrm0[3];       // unit normal at p0
+  float dNrm1[3];      // unit normal at p1 minus nrm0
+  float dNrm2[3];      // unit normal at p2 minus nrm0
   float bmin[3], bmax[3];
 };
 
@@ -29,8 +29,8 @@ struct KdNode {
 
   float bmin[3], bmax[3];
   uint32_t count = 0;
-  uint32_t tris = 0;     // first entry in the leaf list
-  int32_t left = -1;     // child node indices; -1 for a leaf
+  uint32_t tris = 0;  // first entry in the leaf list
+  int32_t left = -1;  // child node indices; -1 for a leaf
   int32_t right = -1;
   int32_t axis = kLeaf;  // 0, 1, 2 or kLeaf
 };
@@ -63,8 +63,8 @@ class KdTree {
   // Appends a triangle: positions as given, each normal scaled to unit length in
   // single precision (a zero normal stays zero). The store doubles when full.
   // Triangles added after build() are not in the tree until the next build().
-  void addTriangle(const float p0[3], const float p1[3], const float p2[3],
-                   const float n0[3], const float n1[3], const float n2[3]);
+  void addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
+                   const float n1[3], const float n2[3]);
 
   // Finishes the records and builds the tree over all added triangles.
   void build();
@@ -85,7 +85,9 @@ class KdTree {
   int32_t nodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
   const KdNode& node(int32_t i) const { return m_Nodes[i]; }
   // The triangles of a leaf: leaf.count indices into the store.
-  const uint32_t* leafTriangles(const KdNode& leaf) const { return m_LeafTriangles.data() + leaf.tris; }
+  const uint32_t* leafTriangles(const KdNode& leaf) const {
+    return m_LeafTriangles.data() + leaf.tris;
+  }
   int maxDepth() const { return m_MaxDepth; }
   float sceneMin(int axis) const { return m_SceneMin[axis]; }
   float sceneMax(int axis) const { return m_SceneMax[axis]; }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "octree/CPaintTree.h"
 #include "octree/CellAlignment.h"
 #include "octree/Coverage.h"
-#include "octree/CPaintTree.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
 

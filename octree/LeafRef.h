@@ -5,8 +5,8 @@
 class CPaintNode;
 
 struct LeafRef {
-  int32_t fid = 0;       // the leaf's face set, in the low 8 bits
-  int32_t depth = 0;     // depth of the leaf cell: the holding node's depth + 1
+  int32_t fid = 0;    // the leaf's face set, in the low 8 bits
+  int32_t depth = 0;  // depth of the leaf cell: the holding node's depth + 1
   int32_t ijk[3] = {0, 0, 0};
   CPaintNode* node = nullptr;
 

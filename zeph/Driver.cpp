@@ -10,9 +10,7 @@ namespace zeph {
 
 namespace {
 
-const char* glxExtensions() {
-  return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-}
+const char* glxExtensions() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
 
 zephProc glxProcAddress(const char* name) {
   return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));

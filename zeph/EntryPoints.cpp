@@ -37,27 +37,26 @@ struct Stub<Result (*)(Args...)> {
 }  // namespace
 
 // For each entry point: its names, its pointer (starting at the stub) and its setter.
-#define ZEPH_DEFINE_ENTRY_POINT(extension, name, type)                     \
-  namespace {                                                              \
-  constexpr EntryName kName_##name{#extension, #name};                     \
-  void set_##name(zeph::zephProc address) {                                \
-    zeph_##name = address != nullptr ? reinterpret_cast<type>(address)     \
-                                     : &Stub<type>::call<kName_##name>;    \
-  }                                                                        \
-  }                                                                        \
+#define ZEPH_DEFINE_ENTRY_POINT(extension, name, type)                                          \
+  namespace {                                                                                   \
+  constexpr EntryName kName_##name{#extension, #name};                                          \
+  void set_##name(zeph::zephProc address) {                                                     \
+    zeph_##name =                                                                               \
+        address != nullptr ? reinterpret_cast<type>(address) : &Stub<type>::call<kName_##name>; \
+  }                                                                                             \
+  }                                                                                             \
   type zeph_##name = &Stub<type>::call<kName_##name>;
 
 #define ZEPH_TABLE_ROW(extension, name, type) {#name, &set_##name},
 
-#define ZEPH_DEFINE_EXTENSION(extension)                                    \
-  ZEPH_ENTRY_POINTS_##extension(ZEPH_DEFINE_ENTRY_POINT)                    \
-  namespace {                                                               \
-  const zeph::zephEntryPoint kTable_##extension[] = {                       \
-      ZEPH_ENTRY_POINTS_##extension(ZEPH_TABLE_ROW)};                       \
-  }                                                                         \
-  const zeph::zephEntryPointList zeph::kEntryPoints_##extension = {         \
-      kTable_##extension, static_cast<int>(sizeof(kTable_##extension) /     \
-                                           sizeof(kTable_##extension[0]))};
+#define ZEPH_DEFINE_EXTENSION(extension)                             \
+  ZEPH_ENTRY_POINTS_##extension(ZEPH_DEFINE_ENTRY_POINT) namespace { \
+    const zeph::zephEntryPoint kTable_##extension[] = {              \
+        ZEPH_ENTRY_POINTS_##extension(ZEPH_TABLE_ROW)};              \
+  }                                                                  \
+  const zeph::zephEntryPointList zeph::kEntryPoints_##extension = {  \
+      kTable_##extension,                                            \
+      static_cast<int>(sizeof(kTable_##extension) / sizeof(kTable_##extension[0]))};
 
 ZEPH_DEFINE_EXTENSION(GL_ARB_draw_buffers)
 ZEPH_DEFINE_EXTENSION(GL_ARB_multitexture)

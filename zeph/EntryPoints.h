@@ -40,221 +40,225 @@ struct zephEntryPointList {
 #define ZEPH_ENTRY_POINTS_GL_ARB_draw_buffers(X) \
   X(GL_ARB_draw_buffers, glDrawBuffersARB, PFNGLDRAWBUFFERSARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_multitexture(X) \
-  X(GL_ARB_multitexture, glActiveTextureARB, PFNGLACTIVETEXTUREARBPROC) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_multitexture(X)                                    \
+  X(GL_ARB_multitexture, glActiveTextureARB, PFNGLACTIVETEXTUREARBPROC)             \
   X(GL_ARB_multitexture, glClientActiveTextureARB, PFNGLCLIENTACTIVETEXTUREARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1dARB, PFNGLMULTITEXCOORD1DARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1dvARB, PFNGLMULTITEXCOORD1DVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1fARB, PFNGLMULTITEXCOORD1FARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1fvARB, PFNGLMULTITEXCOORD1FVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1iARB, PFNGLMULTITEXCOORD1IARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1ivARB, PFNGLMULTITEXCOORD1IVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1sARB, PFNGLMULTITEXCOORD1SARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord1svARB, PFNGLMULTITEXCOORD1SVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2dARB, PFNGLMULTITEXCOORD2DARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2dvARB, PFNGLMULTITEXCOORD2DVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2fARB, PFNGLMULTITEXCOORD2FARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2fvARB, PFNGLMULTITEXCOORD2FVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2iARB, PFNGLMULTITEXCOORD2IARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2ivARB, PFNGLMULTITEXCOORD2IVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2sARB, PFNGLMULTITEXCOORD2SARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord2svARB, PFNGLMULTITEXCOORD2SVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3dARB, PFNGLMULTITEXCOORD3DARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3dvARB, PFNGLMULTITEXCOORD3DVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3fARB, PFNGLMULTITEXCOORD3FARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3fvARB, PFNGLMULTITEXCOORD3FVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3iARB, PFNGLMULTITEXCOORD3IARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3ivARB, PFNGLMULTITEXCOORD3IVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3sARB, PFNGLMULTITEXCOORD3SARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord3svARB, PFNGLMULTITEXCOORD3SVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4dARB, PFNGLMULTITEXCOORD4DARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4dvARB, PFNGLMULTITEXCOORD4DVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4fARB, PFNGLMULTITEXCOORD4FARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4fvARB, PFNGLMULTITEXCOORD4FVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4iARB, PFNGLMULTITEXCOORD4IARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4ivARB, PFNGLMULTITEXCOORD4IVARBPROC) \
-  X(GL_ARB_multitexture, glMultiTexCoord4sARB, PFNGLMULTITEXCOORD4SARBPROC) \
+  X(GL_ARB_multitexture, glMultiTexCoord1dARB, PFNGLMULTITEXCOORD1DARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord1dvARB, PFNGLMULTITEXCOORD1DVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord1fARB, PFNGLMULTITEXCOORD1FARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord1fvARB, PFNGLMULTITEXCOORD1FVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord1iARB, PFNGLMULTITEXCOORD1IARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord1ivARB, PFNGLMULTITEXCOORD1IVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord1sARB, PFNGLMULTITEXCOORD1SARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord1svARB, PFNGLMULTITEXCOORD1SVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord2dARB, PFNGLMULTITEXCOORD2DARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord2dvARB, PFNGLMULTITEXCOORD2DVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord2fARB, PFNGLMULTITEXCOORD2FARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord2fvARB, PFNGLMULTITEXCOORD2FVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord2iARB, PFNGLMULTITEXCOORD2IARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord2ivARB, PFNGLMULTITEXCOORD2IVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord2sARB, PFNGLMULTITEXCOORD2SARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord2svARB, PFNGLMULTITEXCOORD2SVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord3dARB, PFNGLMULTITEXCOORD3DARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord3dvARB, PFNGLMULTITEXCOORD3DVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord3fARB, PFNGLMULTITEXCOORD3FARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord3fvARB, PFNGLMULTITEXCOORD3FVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord3iARB, PFNGLMULTITEXCOORD3IARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord3ivARB, PFNGLMULTITEXCOORD3IVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord3sARB, PFNGLMULTITEXCOORD3SARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord3svARB, PFNGLMULTITEXCOORD3SVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord4dARB, PFNGLMULTITEXCOORD4DARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord4dvARB, PFNGLMULTITEXCOORD4DVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord4fARB, PFNGLMULTITEXCOORD4FARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord4fvARB, PFNGLMULTITEXCOORD4FVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord4iARB, PFNGLMULTITEXCOORD4IARBPROC)         \
+  X(GL_ARB_multitexture, glMultiTexCoord4ivARB, PFNGLMULTITEXCOORD4IVARBPROC)       \
+  X(GL_ARB_multitexture, glMultiTexCoord4sARB, PFNGLMULTITEXCOORD4SARBPROC)         \
   X(GL_ARB_multitexture, glMultiTexCoord4svARB, PFNGLMULTITEXCOORD4SVARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_occlusion_query(X) \
-  X(GL_ARB_occlusion_query, glGenQueriesARB, PFNGLGENQUERIESARBPROC) \
-  X(GL_ARB_occlusion_query, glDeleteQueriesARB, PFNGLDELETEQUERIESARBPROC) \
-  X(GL_ARB_occlusion_query, glIsQueryARB, PFNGLISQUERYARBPROC) \
-  X(GL_ARB_occlusion_query, glBeginQueryARB, PFNGLBEGINQUERYARBPROC) \
-  X(GL_ARB_occlusion_query, glEndQueryARB, PFNGLENDQUERYARBPROC) \
-  X(GL_ARB_occlusion_query, glGetQueryivARB, PFNGLGETQUERYIVARBPROC) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_occlusion_query(X)                              \
+  X(GL_ARB_occlusion_query, glGenQueriesARB, PFNGLGENQUERIESARBPROC)             \
+  X(GL_ARB_occlusion_query, glDeleteQueriesARB, PFNGLDELETEQUERIESARBPROC)       \
+  X(GL_ARB_occlusion_query, glIsQueryARB, PFNGLISQUERYARBPROC)                   \
+  X(GL_ARB_occlusion_query, glBeginQueryARB, PFNGLBEGINQUERYARBPROC)             \
+  X(GL_ARB_occlusion_query, glEndQueryARB, PFNGLENDQUERYARBPROC)                 \
+  X(GL_ARB_occlusion_query, glGetQueryivARB, PFNGLGETQUERYIVARBPROC)             \
   X(GL_ARB_occlusion_query, glGetQueryObjectivARB, PFNGLGETQUERYOBJECTIVARBPROC) \
   X(GL_ARB_occlusion_query, glGetQueryObjectuivARB, PFNGLGETQUERYOBJECTUIVARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_shader_objects(X) \
-  X(GL_ARB_shader_objects, glDeleteObjectARB, PFNGLDELETEOBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glGetHandleARB, PFNGLGETHANDLEARBPROC) \
-  X(GL_ARB_shader_objects, glDetachObjectARB, PFNGLDETACHOBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glCreateShaderObjectARB, PFNGLCREATESHADEROBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glShaderSourceARB, PFNGLSHADERSOURCEARBPROC) \
-  X(GL_ARB_shader_objects, glCompileShaderARB, PFNGLCOMPILESHADERARBPROC) \
-  X(GL_ARB_shader_objects, glCreateProgramObjectARB, PFNGLCREATEPROGRAMOBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glAttachObjectARB, PFNGLATTACHOBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glLinkProgramARB, PFNGLLINKPROGRAMARBPROC) \
-  X(GL_ARB_shader_objects, glUseProgramObjectARB, PFNGLUSEPROGRAMOBJECTARBPROC) \
-  X(GL_ARB_shader_objects, glValidateProgramARB, PFNGLVALIDATEPROGRAMARBPROC) \
-  X(GL_ARB_shader_objects, glUniform1fARB, PFNGLUNIFORM1FARBPROC) \
-  X(GL_ARB_shader_objects, glUniform2fARB, PFNGLUNIFORM2FARBPROC) \
-  X(GL_ARB_shader_objects, glUniform3fARB, PFNGLUNIFORM3FARBPROC) \
-  X(GL_ARB_shader_objects, glUniform4fARB, PFNGLUNIFORM4FARBPROC) \
-  X(GL_ARB_shader_objects, glUniform1iARB, PFNGLUNIFORM1IARBPROC) \
-  X(GL_ARB_shader_objects, glUniform2iARB, PFNGLUNIFORM2IARBPROC) \
-  X(GL_ARB_shader_objects, glUniform3iARB, PFNGLUNIFORM3IARBPROC) \
-  X(GL_ARB_shader_objects, glUniform4iARB, PFNGLUNIFORM4IARBPROC) \
-  X(GL_ARB_shader_objects, glUniform1fvARB, PFNGLUNIFORM1FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform2fvARB, PFNGLUNIFORM2FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform3fvARB, PFNGLUNIFORM3FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform4fvARB, PFNGLUNIFORM4FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform1ivARB, PFNGLUNIFORM1IVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform2ivARB, PFNGLUNIFORM2IVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform3ivARB, PFNGLUNIFORM3IVARBPROC) \
-  X(GL_ARB_shader_objects, glUniform4ivARB, PFNGLUNIFORM4IVARBPROC) \
-  X(GL_ARB_shader_objects, glUniformMatrix2fvARB, PFNGLUNIFORMMATRIX2FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniformMatrix3fvARB, PFNGLUNIFORMMATRIX3FVARBPROC) \
-  X(GL_ARB_shader_objects, glUniformMatrix4fvARB, PFNGLUNIFORMMATRIX4FVARBPROC) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_shader_objects(X)                                      \
+  X(GL_ARB_shader_objects, glDeleteObjectARB, PFNGLDELETEOBJECTARBPROC)                 \
+  X(GL_ARB_shader_objects, glGetHandleARB, PFNGLGETHANDLEARBPROC)                       \
+  X(GL_ARB_shader_objects, glDetachObjectARB, PFNGLDETACHOBJECTARBPROC)                 \
+  X(GL_ARB_shader_objects, glCreateShaderObjectARB, PFNGLCREATESHADEROBJECTARBPROC)     \
+  X(GL_ARB_shader_objects, glShaderSourceARB, PFNGLSHADERSOURCEARBPROC)                 \
+  X(GL_ARB_shader_objects, glCompileShaderARB, PFNGLCOMPILESHADERARBPROC)               \
+  X(GL_ARB_shader_objects, glCreateProgramObjectARB, PFNGLCREATEPROGRAMOBJECTARBPROC)   \
+  X(GL_ARB_shader_objects, glAttachObjectARB, PFNGLATTACHOBJECTARBPROC)                 \
+  X(GL_ARB_shader_objects, glLinkProgramARB, PFNGLLINKPROGRAMARBPROC)                   \
+  X(GL_ARB_shader_objects, glUseProgramObjectARB, PFNGLUSEPROGRAMOBJECTARBPROC)         \
+  X(GL_ARB_shader_objects, glValidateProgramARB, PFNGLVALIDATEPROGRAMARBPROC)           \
+  X(GL_ARB_shader_objects, glUniform1fARB, PFNGLUNIFORM1FARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform2fARB, PFNGLUNIFORM2FARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform3fARB, PFNGLUNIFORM3FARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform4fARB, PFNGLUNIFORM4FARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform1iARB, PFNGLUNIFORM1IARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform2iARB, PFNGLUNIFORM2IARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform3iARB, PFNGLUNIFORM3IARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform4iARB, PFNGLUNIFORM4IARBPROC)                       \
+  X(GL_ARB_shader_objects, glUniform1fvARB, PFNGLUNIFORM1FVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform2fvARB, PFNGLUNIFORM2FVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform3fvARB, PFNGLUNIFORM3FVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform4fvARB, PFNGLUNIFORM4FVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform1ivARB, PFNGLUNIFORM1IVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform2ivARB, PFNGLUNIFORM2IVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform3ivARB, PFNGLUNIFORM3IVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniform4ivARB, PFNGLUNIFORM4IVARBPROC)                     \
+  X(GL_ARB_shader_objects, glUniformMatrix2fvARB, PFNGLUNIFORMMATRIX2FVARBPROC)         \
+  X(GL_ARB_shader_objects, glUniformMatrix3fvARB, PFNGLUNIFORMMATRIX3FVARBPROC)         \
+  X(GL_ARB_shader_objects, glUniformMatrix4fvARB, PFNGLUNIFORMMATRIX4FVARBPROC)         \
   X(GL_ARB_shader_objects, glGetObjectParameterfvARB, PFNGLGETOBJECTPARAMETERFVARBPROC) \
   X(GL_ARB_shader_objects, glGetObjectParameterivARB, PFNGLGETOBJECTPARAMETERIVARBPROC) \
-  X(GL_ARB_shader_objects, glGetInfoLogARB, PFNGLGETINFOLOGARBPROC) \
-  X(GL_ARB_shader_objects, glGetAttachedObjectsARB, PFNGLGETATTACHEDOBJECTSARBPROC) \
-  X(GL_ARB_shader_objects, glGetUniformLocationARB, PFNGLGETUNIFORMLOCATIONARBPROC) \
-  X(GL_ARB_shader_objects, glGetActiveUniformARB, PFNGLGETACTIVEUNIFORMARBPROC) \
-  X(GL_ARB_shader_objects, glGetUniformfvARB, PFNGLGETUNIFORMFVARBPROC) \
-  X(GL_ARB_shader_objects, glGetUniformivARB, PFNGLGETUNIFORMIVARBPROC) \
+  X(GL_ARB_shader_objects, glGetInfoLogARB, PFNGLGETINFOLOGARBPROC)                     \
+  X(GL_ARB_shader_objects, glGetAttachedObjectsARB, PFNGLGETATTACHEDOBJECTSARBPROC)     \
+  X(GL_ARB_shader_objects, glGetUniformLocationARB, PFNGLGETUNIFORMLOCATIONARBPROC)     \
+  X(GL_ARB_shader_objects, glGetActiveUniformARB, PFNGLGETACTIVEUNIFORMARBPROC)         \
+  X(GL_ARB_shader_objects, glGetUniformfvARB, PFNGLGETUNIFORMFVARBPROC)                 \
+  X(GL_ARB_shader_objects, glGetUniformivARB, PFNGLGETUNIFORMIVARBPROC)                 \
   X(GL_ARB_shader_objects, glGetShaderSourceARB, PFNGLGETSHADERSOURCEARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_buffer_object(X) \
-  X(GL_ARB_vertex_buffer_object, glBindBufferARB, PFNGLBINDBUFFERARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glDeleteBuffersARB, PFNGLDELETEBUFFERSARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glGenBuffersARB, PFNGLGENBUFFERSARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glIsBufferARB, PFNGLISBUFFERARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glBufferDataARB, PFNGLBUFFERDATAARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glBufferSubDataARB, PFNGLBUFFERSUBDATAARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glGetBufferSubDataARB, PFNGLGETBUFFERSUBDATAARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glMapBufferARB, PFNGLMAPBUFFERARBPROC) \
-  X(GL_ARB_vertex_buffer_object, glUnmapBufferARB, PFNGLUNMAPBUFFERARBPROC) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_buffer_object(X)                                      \
+  X(GL_ARB_vertex_buffer_object, glBindBufferARB, PFNGLBINDBUFFERARBPROC)                     \
+  X(GL_ARB_vertex_buffer_object, glDeleteBuffersARB, PFNGLDELETEBUFFERSARBPROC)               \
+  X(GL_ARB_vertex_buffer_object, glGenBuffersARB, PFNGLGENBUFFERSARBPROC)                     \
+  X(GL_ARB_vertex_buffer_object, glIsBufferARB, PFNGLISBUFFERARBPROC)                         \
+  X(GL_ARB_vertex_buffer_object, glBufferDataARB, PFNGLBUFFERDATAARBPROC)                     \
+  X(GL_ARB_vertex_buffer_object, glBufferSubDataARB, PFNGLBUFFERSUBDATAARBPROC)               \
+  X(GL_ARB_vertex_buffer_object, glGetBufferSubDataARB, PFNGLGETBUFFERSUBDATAARBPROC)         \
+  X(GL_ARB_vertex_buffer_object, glMapBufferARB, PFNGLMAPBUFFERARBPROC)                       \
+  X(GL_ARB_vertex_buffer_object, glUnmapBufferARB, PFNGLUNMAPBUFFERARBPROC)                   \
   X(GL_ARB_vertex_buffer_object, glGetBufferParameterivARB, PFNGLGETBUFFERPARAMETERIVARBPROC) \
   X(GL_ARB_vertex_buffer_object, glGetBufferPointervARB, PFNGLGETBUFFERPOINTERVARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_program(X) \
-  X(GL_ARB_vertex_program, glVertexAttrib1dARB, PFNGLVERTEXATTRIB1DARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib1dvARB, PFNGLVERTEXATTRIB1DVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib1fARB, PFNGLVERTEXATTRIB1FARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib1fvARB, PFNGLVERTEXATTRIB1FVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib1sARB, PFNGLVERTEXATTRIB1SARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib1svARB, PFNGLVERTEXATTRIB1SVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2dARB, PFNGLVERTEXATTRIB2DARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2dvARB, PFNGLVERTEXATTRIB2DVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2fARB, PFNGLVERTEXATTRIB2FARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2fvARB, PFNGLVERTEXATTRIB2FVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2sARB, PFNGLVERTEXATTRIB2SARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib2svARB, PFNGLVERTEXATTRIB2SVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3dARB, PFNGLVERTEXATTRIB3DARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3dvARB, PFNGLVERTEXATTRIB3DVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3fARB, PFNGLVERTEXATTRIB3FARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3fvARB, PFNGLVERTEXATTRIB3FVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3sARB, PFNGLVERTEXATTRIB3SARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib3svARB, PFNGLVERTEXATTRIB3SVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NbvARB, PFNGLVERTEXATTRIB4NBVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NivARB, PFNGLVERTEXATTRIB4NIVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NsvARB, PFNGLVERTEXATTRIB4NSVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NubARB, PFNGLVERTEXATTRIB4NUBARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NubvARB, PFNGLVERTEXATTRIB4NUBVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NuivARB, PFNGLVERTEXATTRIB4NUIVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4NusvARB, PFNGLVERTEXATTRIB4NUSVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4bvARB, PFNGLVERTEXATTRIB4BVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4dARB, PFNGLVERTEXATTRIB4DARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4dvARB, PFNGLVERTEXATTRIB4DVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4fARB, PFNGLVERTEXATTRIB4FARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4fvARB, PFNGLVERTEXATTRIB4FVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4ivARB, PFNGLVERTEXATTRIB4IVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4sARB, PFNGLVERTEXATTRIB4SARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4svARB, PFNGLVERTEXATTRIB4SVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4ubvARB, PFNGLVERTEXATTRIB4UBVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4uivARB, PFNGLVERTEXATTRIB4UIVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttrib4usvARB, PFNGLVERTEXATTRIB4USVARBPROC) \
-  X(GL_ARB_vertex_program, glVertexAttribPointerARB, PFNGLVERTEXATTRIBPOINTERARBPROC) \
-  X(GL_ARB_vertex_program, glEnableVertexAttribArrayARB, PFNGLENABLEVERTEXATTRIBARRAYARBPROC) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_program(X)                                              \
+  X(GL_ARB_vertex_program, glVertexAttrib1dARB, PFNGLVERTEXATTRIB1DARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib1dvARB, PFNGLVERTEXATTRIB1DVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib1fARB, PFNGLVERTEXATTRIB1FARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib1fvARB, PFNGLVERTEXATTRIB1FVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib1sARB, PFNGLVERTEXATTRIB1SARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib1svARB, PFNGLVERTEXATTRIB1SVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib2dARB, PFNGLVERTEXATTRIB2DARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib2dvARB, PFNGLVERTEXATTRIB2DVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib2fARB, PFNGLVERTEXATTRIB2FARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib2fvARB, PFNGLVERTEXATTRIB2FVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib2sARB, PFNGLVERTEXATTRIB2SARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib2svARB, PFNGLVERTEXATTRIB2SVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib3dARB, PFNGLVERTEXATTRIB3DARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib3dvARB, PFNGLVERTEXATTRIB3DVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib3fARB, PFNGLVERTEXATTRIB3FARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib3fvARB, PFNGLVERTEXATTRIB3FVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib3sARB, PFNGLVERTEXATTRIB3SARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib3svARB, PFNGLVERTEXATTRIB3SVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4NbvARB, PFNGLVERTEXATTRIB4NBVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4NivARB, PFNGLVERTEXATTRIB4NIVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4NsvARB, PFNGLVERTEXATTRIB4NSVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4NubARB, PFNGLVERTEXATTRIB4NUBARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4NubvARB, PFNGLVERTEXATTRIB4NUBVARBPROC)               \
+  X(GL_ARB_vertex_program, glVertexAttrib4NuivARB, PFNGLVERTEXATTRIB4NUIVARBPROC)               \
+  X(GL_ARB_vertex_program, glVertexAttrib4NusvARB, PFNGLVERTEXATTRIB4NUSVARBPROC)               \
+  X(GL_ARB_vertex_program, glVertexAttrib4bvARB, PFNGLVERTEXATTRIB4BVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4dARB, PFNGLVERTEXATTRIB4DARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib4dvARB, PFNGLVERTEXATTRIB4DVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4fARB, PFNGLVERTEXATTRIB4FARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib4fvARB, PFNGLVERTEXATTRIB4FVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4ivARB, PFNGLVERTEXATTRIB4IVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4sARB, PFNGLVERTEXATTRIB4SARBPROC)                     \
+  X(GL_ARB_vertex_program, glVertexAttrib4svARB, PFNGLVERTEXATTRIB4SVARBPROC)                   \
+  X(GL_ARB_vertex_program, glVertexAttrib4ubvARB, PFNGLVERTEXATTRIB4UBVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4uivARB, PFNGLVERTEXATTRIB4UIVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttrib4usvARB, PFNGLVERTEXATTRIB4USVARBPROC)                 \
+  X(GL_ARB_vertex_program, glVertexAttribPointerARB, PFNGLVERTEXATTRIBPOINTERARBPROC)           \
+  X(GL_ARB_vertex_program, glEnableVertexAttribArrayARB, PFNGLENABLEVERTEXATTRIBARRAYARBPROC)   \
   X(GL_ARB_vertex_program, glDisableVertexAttribArrayARB, PFNGLDISABLEVERTEXATTRIBARRAYARBPROC) \
-  X(GL_ARB_vertex_program, glProgramStringARB, PFNGLPROGRAMSTRINGARBPROC) \
-  X(GL_ARB_vertex_program, glBindProgramARB, PFNGLBINDPROGRAMARBPROC) \
-  X(GL_ARB_vertex_program, glDeleteProgramsARB, PFNGLDELETEPROGRAMSARBPROC) \
-  X(GL_ARB_vertex_program, glGenProgramsARB, PFNGLGENPROGRAMSARBPROC) \
-  X(GL_ARB_vertex_program, glProgramEnvParameter4dARB, PFNGLPROGRAMENVPARAMETER4DARBPROC) \
-  X(GL_ARB_vertex_program, glProgramEnvParameter4dvARB, PFNGLPROGRAMENVPARAMETER4DVARBPROC) \
-  X(GL_ARB_vertex_program, glProgramEnvParameter4fARB, PFNGLPROGRAMENVPARAMETER4FARBPROC) \
-  X(GL_ARB_vertex_program, glProgramEnvParameter4fvARB, PFNGLPROGRAMENVPARAMETER4FVARBPROC) \
-  X(GL_ARB_vertex_program, glProgramLocalParameter4dARB, PFNGLPROGRAMLOCALPARAMETER4DARBPROC) \
+  X(GL_ARB_vertex_program, glProgramStringARB, PFNGLPROGRAMSTRINGARBPROC)                       \
+  X(GL_ARB_vertex_program, glBindProgramARB, PFNGLBINDPROGRAMARBPROC)                           \
+  X(GL_ARB_vertex_program, glDeleteProgramsARB, PFNGLDELETEPROGRAMSARBPROC)                     \
+  X(GL_ARB_vertex_program, glGenProgramsARB, PFNGLGENPROGRAMSARBPROC)                           \
+  X(GL_ARB_vertex_program, glProgramEnvParameter4dARB, PFNGLPROGRAMENVPARAMETER4DARBPROC)       \
+  X(GL_ARB_vertex_program, glProgramEnvParameter4dvARB, PFNGLPROGRAMENVPARAMETER4DVARBPROC)     \
+  X(GL_ARB_vertex_program, glProgramEnvParameter4fARB, PFNGLPROGRAMENVPARAMETER4FARBPROC)       \
+  X(GL_ARB_vertex_program, glProgramEnvParameter4fvARB, PFNGLPROGRAMENVPARAMETER4FVARBPROC)     \
+  X(GL_ARB_vertex_program, glProgramLocalParameter4dARB, PFNGLPROGRAMLOCALPARAMETER4DARBPROC)   \
   X(GL_ARB_vertex_program, glProgramLocalParameter4dvARB, PFNGLPROGRAMLOCALPARAMETER4DVARBPROC) \
-  X(GL_ARB_vertex_program, glProgramLocalParameter4fARB, PFNGLPROGRAMLOCALPARAMETER4FARBPROC) \
+  X(GL_ARB_vertex_program, glProgramLocalParameter4fARB, PFNGLPROGRAMLOCALPARAMETER4FARBPROC)   \
   X(GL_ARB_vertex_program, glProgramLocalParameter4fvARB, PFNGLPROGRAMLOCALPARAMETER4FVARBPROC) \
   X(GL_ARB_vertex_program, glGetProgramEnvParameterdvARB, PFNGLGETPROGRAMENVPARAMETERDVARBPROC) \
   X(GL_ARB_vertex_program, glGetProgramEnvParameterfvARB, PFNGLGETPROGRAMENVPARAMETERFVARBPROC) \
-  X(GL_ARB_vertex_program, glGetProgramLocalParameterdvARB, PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC) \
-  X(GL_ARB_vertex_program, glGetProgramLocalParameterfvARB, PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC) \
-  X(GL_ARB_vertex_program, glGetProgramivARB, PFNGLGETPROGRAMIVARBPROC) \
-  X(GL_ARB_vertex_program, glGetProgramStringARB, PFNGLGETPROGRAMSTRINGARBPROC) \
-  X(GL_ARB_vertex_program, glGetVertexAttribdvARB, PFNGLGETVERTEXATTRIBDVARBPROC) \
-  X(GL_ARB_vertex_program, glGetVertexAttribfvARB, PFNGLGETVERTEXATTRIBFVARBPROC) \
-  X(GL_ARB_vertex_program, glGetVertexAttribivARB, PFNGLGETVERTEXATTRIBIVARBPROC) \
-  X(GL_ARB_vertex_program, glGetVertexAttribPointervARB, PFNGLGETVERTEXATTRIBPOINTERVARBPROC) \
+  X(GL_ARB_vertex_program, glGetProgramLocalParameterdvARB,                                     \
+    PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC)                                                     \
+  X(GL_ARB_vertex_program, glGetProgramLocalParameterfvARB,                                     \
+    PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC)                                                     \
+  X(GL_ARB_vertex_program, glGetProgramivARB, PFNGLGETPROGRAMIVARBPROC)                         \
+  X(GL_ARB_vertex_program, glGetProgramStringARB, PFNGLGETPROGRAMSTRINGARBPROC)                 \
+  X(GL_ARB_vertex_program, glGetVertexAttribdvARB, PFNGLGETVERTEXATTRIBDVARBPROC)               \
+  X(GL_ARB_vertex_program, glGetVertexAttribfvARB, PFNGLGETVERTEXATTRIBFVARBPROC)               \
+  X(GL_ARB_vertex_program, glGetVertexAttribivARB, PFNGLGETVERTEXATTRIBIVARBPROC)               \
+  X(GL_ARB_vertex_program, glGetVertexAttribPointervARB, PFNGLGETVERTEXATTRIBPOINTERVARBPROC)   \
   X(GL_ARB_vertex_program, glIsProgramARB, PFNGLISPROGRAMARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_shader(X) \
+#define ZEPH_ENTRY_POINTS_GL_ARB_vertex_shader(X)                                  \
   X(GL_ARB_vertex_shader, glBindAttribLocationARB, PFNGLBINDATTRIBLOCATIONARBPROC) \
-  X(GL_ARB_vertex_shader, glGetActiveAttribARB, PFNGLGETACTIVEATTRIBARBPROC) \
+  X(GL_ARB_vertex_shader, glGetActiveAttribARB, PFNGLGETACTIVEATTRIBARBPROC)       \
   X(GL_ARB_vertex_shader, glGetAttribLocationARB, PFNGLGETATTRIBLOCATIONARBPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_EXT_framebuffer_object(X) \
-  X(GL_EXT_framebuffer_object, glIsRenderbufferEXT, PFNGLISRENDERBUFFEREXTPROC) \
-  X(GL_EXT_framebuffer_object, glBindRenderbufferEXT, PFNGLBINDRENDERBUFFEREXTPROC) \
-  X(GL_EXT_framebuffer_object, glDeleteRenderbuffersEXT, PFNGLDELETERENDERBUFFERSEXTPROC) \
-  X(GL_EXT_framebuffer_object, glGenRenderbuffersEXT, PFNGLGENRENDERBUFFERSEXTPROC) \
-  X(GL_EXT_framebuffer_object, glRenderbufferStorageEXT, PFNGLRENDERBUFFERSTORAGEEXTPROC) \
-  X(GL_EXT_framebuffer_object, glGetRenderbufferParameterivEXT, PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC) \
-  X(GL_EXT_framebuffer_object, glIsFramebufferEXT, PFNGLISFRAMEBUFFEREXTPROC) \
-  X(GL_EXT_framebuffer_object, glBindFramebufferEXT, PFNGLBINDFRAMEBUFFEREXTPROC) \
-  X(GL_EXT_framebuffer_object, glDeleteFramebuffersEXT, PFNGLDELETEFRAMEBUFFERSEXTPROC) \
-  X(GL_EXT_framebuffer_object, glGenFramebuffersEXT, PFNGLGENFRAMEBUFFERSEXTPROC) \
-  X(GL_EXT_framebuffer_object, glCheckFramebufferStatusEXT, PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC) \
-  X(GL_EXT_framebuffer_object, glFramebufferTexture1DEXT, PFNGLFRAMEBUFFERTEXTURE1DEXTPROC) \
-  X(GL_EXT_framebuffer_object, glFramebufferTexture2DEXT, PFNGLFRAMEBUFFERTEXTURE2DEXTPROC) \
-  X(GL_EXT_framebuffer_object, glFramebufferTexture3DEXT, PFNGLFRAMEBUFFERTEXTURE3DEXTPROC) \
+#define ZEPH_ENTRY_POINTS_GL_EXT_framebuffer_object(X)                                            \
+  X(GL_EXT_framebuffer_object, glIsRenderbufferEXT, PFNGLISRENDERBUFFEREXTPROC)                   \
+  X(GL_EXT_framebuffer_object, glBindRenderbufferEXT, PFNGLBINDRENDERBUFFEREXTPROC)               \
+  X(GL_EXT_framebuffer_object, glDeleteRenderbuffersEXT, PFNGLDELETERENDERBUFFERSEXTPROC)         \
+  X(GL_EXT_framebuffer_object, glGenRenderbuffersEXT, PFNGLGENRENDERBUFFERSEXTPROC)               \
+  X(GL_EXT_framebuffer_object, glRenderbufferStorageEXT, PFNGLRENDERBUFFERSTORAGEEXTPROC)         \
+  X(GL_EXT_framebuffer_object, glGetRenderbufferParameterivEXT,                                   \
+    PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC)                                                       \
+  X(GL_EXT_framebuffer_object, glIsFramebufferEXT, PFNGLISFRAMEBUFFEREXTPROC)                     \
+  X(GL_EXT_framebuffer_object, glBindFramebufferEXT, PFNGLBINDFRAMEBUFFEREXTPROC)                 \
+  X(GL_EXT_framebuffer_object, glDeleteFramebuffersEXT, PFNGLDELETEFRAMEBUFFERSEXTPROC)           \
+  X(GL_EXT_framebuffer_object, glGenFramebuffersEXT, PFNGLGENFRAMEBUFFERSEXTPROC)                 \
+  X(GL_EXT_framebuffer_object, glCheckFramebufferStatusEXT, PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)   \
+  X(GL_EXT_framebuffer_object, glFramebufferTexture1DEXT, PFNGLFRAMEBUFFERTEXTURE1DEXTPROC)       \
+  X(GL_EXT_framebuffer_object, glFramebufferTexture2DEXT, PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)       \
+  X(GL_EXT_framebuffer_object, glFramebufferTexture3DEXT, PFNGLFRAMEBUFFERTEXTURE3DEXTPROC)       \
   X(GL_EXT_framebuffer_object, glFramebufferRenderbufferEXT, PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC) \
-  X(GL_EXT_framebuffer_object, glGetFramebufferAttachmentParameterivEXT, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC) \
+  X(GL_EXT_framebuffer_object, glGetFramebufferAttachmentParameterivEXT,                          \
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC)                                              \
   X(GL_EXT_framebuffer_object, glGenerateMipmapEXT, PFNGLGENERATEMIPMAPEXTPROC)
 
-#define ZEPH_ENTRY_POINTS_GL_EXT_texture3D(X) \
+#define ZEPH_ENTRY_POINTS_GL_EXT_texture3D(X)                  \
   X(GL_EXT_texture3D, glTexImage3DEXT, PFNGLTEXIMAGE3DEXTPROC) \
   X(GL_EXT_texture3D, glTexSubImage3DEXT, PFNGLTEXSUBIMAGE3DEXTPROC)
 
 #define ZEPH_DECLARE_ENTRY_POINT(extension, name, type) extern type zeph_##name;
 ZEPH_ENTRY_POINTS_GL_ARB_draw_buffers(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_multitexture(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_occlusion_query(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_shader_objects(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_vertex_buffer_object(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_vertex_program(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_ARB_vertex_shader(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_EXT_framebuffer_object(ZEPH_DECLARE_ENTRY_POINT)
-ZEPH_ENTRY_POINTS_GL_EXT_texture3D(ZEPH_DECLARE_ENTRY_POINT)
+    ZEPH_ENTRY_POINTS_GL_ARB_multitexture(ZEPH_DECLARE_ENTRY_POINT)
+        ZEPH_ENTRY_POINTS_GL_ARB_occlusion_query(ZEPH_DECLARE_ENTRY_POINT)
+            ZEPH_ENTRY_POINTS_GL_ARB_shader_objects(ZEPH_DECLARE_ENTRY_POINT)
+                ZEPH_ENTRY_POINTS_GL_ARB_vertex_buffer_object(ZEPH_DECLARE_ENTRY_POINT)
+                    ZEPH_ENTRY_POINTS_GL_ARB_vertex_program(ZEPH_DECLARE_ENTRY_POINT)
+                        ZEPH_ENTRY_POINTS_GL_ARB_vertex_shader(ZEPH_DECLARE_ENTRY_POINT)
+                            ZEPH_ENTRY_POINTS_GL_EXT_framebuffer_object(ZEPH_DECLARE_ENTRY_POINT)
+                                ZEPH_ENTRY_POINTS_GL_EXT_texture3D(ZEPH_DECLARE_ENTRY_POINT)
 #undef ZEPH_DECLARE_ENTRY_POINT
 
-namespace zeph {
+                                    namespace zeph {
 
-extern const zephEntryPointList kEntryPoints_GL_ARB_draw_buffers;
-extern const zephEntryPointList kEntryPoints_GL_ARB_multitexture;
-extern const zephEntryPointList kEntryPoints_GL_ARB_occlusion_query;
-extern const zephEntryPointList kEntryPoints_GL_ARB_shader_objects;
-extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_buffer_object;
-extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_program;
-extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_shader;
-extern const zephEntryPointList kEntryPoints_GL_EXT_framebuffer_object;
-extern const zephEntryPointList kEntryPoints_GL_EXT_texture3D;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_draw_buffers;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_multitexture;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_occlusion_query;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_shader_objects;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_buffer_object;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_program;
+  extern const zephEntryPointList kEntryPoints_GL_ARB_vertex_shader;
+  extern const zephEntryPointList kEntryPoints_GL_EXT_framebuffer_object;
+  extern const zephEntryPointList kEntryPoints_GL_EXT_texture3D;
 
 }  // namespace zeph
 

@@ -15,8 +15,7 @@ void resetToStubs(const zephEntryPointList& list) {
 // Entry-point form. Returns false at once when an entry point is missing and the
 // extension string does not name the extension; an advertised extension with a missing
 // entry point warns and still loads, that entry point staying a stub.
-bool loadEntryPoints(const char* extension, const zephEntryPointList& list,
-                     bool& unadvertised) {
+bool loadEntryPoints(const char* extension, const zephEntryPointList& list, bool& unadvertised) {
   unadvertised = !containsExtension(driver().glExtensions(), extension);
   for (int i = 0; i < list.count; ++i) {
     const zephEntryPoint& entry = list.entries[i];
@@ -27,8 +26,7 @@ bool loadEntryPoints(const char* extension, const zephEntryPointList& list,
       resetToStubs(list);
       return false;
     }
-    std::fprintf(stderr, "       WARNING - %s - %s not in this driver !\n", extension,
-                 entry.name);
+    std::fprintf(stderr, "       WARNING - %s - %s not in this driver !\n", extension, entry.name);
   }
   // The plugin fails as unadvertised; addresses the driver hands out for names it does
   // not advertise are not trusted, so its calls must reach the stubs.
@@ -39,27 +37,26 @@ bool loadEntryPoints(const char* extension, const zephEntryPointList& list,
 }  // namespace
 
 // Macros pass the extension on only pasted or quoted: GL/glext.h defines the GL names.
-#define ZEPH_PLUGIN_CONSTRUCTOR_OF(Class, name)                                       \
-  Class::Class(bool required, zephRegistry& registry) : zephPlugin(required) {        \
-    registerAs(name, registry);                                                       \
+#define ZEPH_PLUGIN_CONSTRUCTOR_OF(Class, name)                                \
+  Class::Class(bool required, zephRegistry& registry) : zephPlugin(required) { \
+    registerAs(name, registry);                                                \
   }
-#define ZEPH_PLUGIN_CONSTRUCTOR(extension)                                            \
+#define ZEPH_PLUGIN_CONSTRUCTOR(extension) \
   ZEPH_PLUGIN_CONSTRUCTOR_OF(zephPlugin_##extension, #extension)
 
-#define ZEPH_ENTRY_POINT_PLUGIN(extension)                                            \
-  ZEPH_PLUGIN_CONSTRUCTOR_OF(zephPlugin_##extension, #extension)                      \
-  bool zephPlugin_##extension::load() {                                               \
-    bool unadvertised = false;                                                        \
-    const bool result =                                                               \
-        loadEntryPoints(#extension, kEntryPoints_##extension, unadvertised);          \
-    setUnadvertised(unadvertised);                                                    \
-    return result;                                                                    \
+#define ZEPH_ENTRY_POINT_PLUGIN(extension)                                                   \
+  ZEPH_PLUGIN_CONSTRUCTOR_OF(zephPlugin_##extension, #extension)                             \
+  bool zephPlugin_##extension::load() {                                                      \
+    bool unadvertised = false;                                                               \
+    const bool result = loadEntryPoints(#extension, kEntryPoints_##extension, unadvertised); \
+    setUnadvertised(unadvertised);                                                           \
+    return result;                                                                           \
   }
 
-#define ZEPH_GL_STRING_PLUGIN(extension)                                              \
-  ZEPH_PLUGIN_CONSTRUCTOR_OF(zephPlugin_##extension, #extension)                      \
-  bool zephPlugin_##extension::load() {                                               \
-    return containsExtension(driver().glExtensions(), #extension);                    \
+#define ZEPH_GL_STRING_PLUGIN(extension)                           \
+  ZEPH_PLUGIN_CONSTRUCTOR_OF(zephPlugin_##extension, #extension)   \
+  bool zephPlugin_##extension::load() {                            \
+    return containsExtension(driver().glExtensions(), #extension); \
   }
 
 ZEPH_ENTRY_POINT_PLUGIN(GL_ARB_draw_buffers)

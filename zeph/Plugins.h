@@ -11,12 +11,12 @@ namespace zeph {
 
 // zephPlugin_<extension>: registers itself under the extension string in `registry`
 // (the process-wide one for declarations), which must outlive the plugin.
-#define ZEPH_DECLARE_PLUGIN(extension)                                       \
-  class zephPlugin_##extension : public zephPlugin {                         \
-   public:                                                                   \
-    explicit zephPlugin_##extension(bool required,                           \
+#define ZEPH_DECLARE_PLUGIN(extension)                                                \
+  class zephPlugin_##extension : public zephPlugin {                                  \
+   public:                                                                            \
+    explicit zephPlugin_##extension(bool required,                                    \
                                     zephRegistry& registry = zephRegistry::global()); \
-    bool load() override;                                                    \
+    bool load() override;                                                             \
   };
 
 // Entry-point extensions: the extension string decides, each entry point is fetched.
@@ -47,7 +47,6 @@ ZEPH_DECLARE_PLUGIN(WGL_ARB_pixel_format)
 }  // namespace zeph
 
 // The extension name is only pasted, never expanded: GL/glext.h defines it as a macro.
-#define ZEPH_LOAD(extension) \
-  static ::zeph::zephPlugin_##extension s_zephLoad_##extension(false);
+#define ZEPH_LOAD(extension) static ::zeph::zephPlugin_##extension s_zephLoad_##extension(false);
 #define ZEPH_REQUIRE(extension) \
   static ::zeph::zephPlugin_##extension s_zephRequire_##extension(true);

@@ -70,8 +70,7 @@ void zephInit(zeph::zephRegistry& registry) {
     }
     if (!allRequiredLoaded) {
       std::fputs("Failed to load at least one required extension !\n", stderr);
-      zeph::driver().showErrorBox("Sorry, Zeph cannot find required extensions",
-                                  report.c_str());
+      zeph::driver().showErrorBox("Sorry, Zeph cannot find required extensions", report.c_str());
       std::exit(-1);
     }
   }

@@ -88,18 +88,31 @@ struct StructDecl {
   std::string glslName;
 };
 
-enum class StmtKind { Block, Declaration, Expression, If, For, While, DoWhile, Break, Continue, Return, Discard, Empty };
+enum class StmtKind {
+  Block,
+  Declaration,
+  Expression,
+  If,
+  For,
+  While,
+  DoWhile,
+  Break,
+  Continue,
+  Return,
+  Discard,
+  Empty
+};
 
 struct Stmt {
   StmtKind kind;
   SourceLocation loc;
-  std::vector<StmtPtr> body;                  // Block
+  std::vector<StmtPtr> body;                   // Block
   std::vector<std::unique_ptr<VarDecl>> vars;  // Declaration
-  ExprPtr expr;                                // Expression, Return value, If/While condition, For condition
-  ExprPtr step;                                // For
-  StmtPtr init;                                // For
-  StmtPtr then;                                // If, loops' body
-  StmtPtr otherwise;                           // If
+  ExprPtr expr;       // Expression, Return value, If/While condition, For condition
+  ExprPtr step;       // For
+  StmtPtr init;       // For
+  StmtPtr then;       // If, loops' body
+  StmtPtr otherwise;  // If
 
   Stmt(StmtKind k, SourceLocation l) : kind(k), loc(std::move(l)) {}
 };

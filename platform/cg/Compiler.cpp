@@ -11,24 +11,41 @@ namespace Cg {
 namespace {
 
 const ProfileInfo kProfiles[] = {
-    {6146, "vp20", Stage::Vertex},     {6147, "fp20", Stage::Fragment},  {6148, "vp30", Stage::Vertex},
-    {6149, "fp30", Stage::Fragment},   {6150, "arbvp1", Stage::Vertex},  {6151, "fp40", Stage::Fragment},
-    {7000, "arbfp1", Stage::Fragment}, {7001, "vp40", Stage::Vertex},    {7007, "glslv", Stage::Vertex},
-    {7008, "glslf", Stage::Fragment},  {7010, "gp4vp", Stage::Vertex},   {7011, "gp4fp", Stage::Fragment}};
+    {6146, "vp20", Stage::Vertex},     {6147, "fp20", Stage::Fragment},
+    {6148, "vp30", Stage::Vertex},     {6149, "fp30", Stage::Fragment},
+    {6150, "arbvp1", Stage::Vertex},   {6151, "fp40", Stage::Fragment},
+    {7000, "arbfp1", Stage::Fragment}, {7001, "vp40", Stage::Vertex},
+    {7007, "glslv", Stage::Vertex},    {7008, "glslf", Stage::Fragment},
+    {7010, "gp4vp", Stage::Vertex},    {7011, "gp4fp", Stage::Fragment}};
 
 // Options a Cg compiler accepts that do not change the GLSL; the count says how
 // many following arguments belong to the option.
 const struct {
   const char* name;
   int values;
-} kIgnoredOptions[] = {{"-unroll", 1},       {"-O0", 0},          {"-O1", 0},        {"-O2", 0},
-                       {"-O3", 0},           {"-fastmath", 0},    {"-nofastmath", 0}, {"-fastprecision", 0},
-                       {"-nofastprecision", 0}, {"-bestprecision", 0}, {"-strict", 0}, {"-nostrict", 0},
-                       {"-posinv", 0},       {"-profileopts", 1}, {"-po", 1},        {"-ifcvt", 1},
-                       {"-inline", 1},       {"-glslWerror", 0},  {"-debug", 0}};
+} kIgnoredOptions[] = {{"-unroll", 1},
+                       {"-O0", 0},
+                       {"-O1", 0},
+                       {"-O2", 0},
+                       {"-O3", 0},
+                       {"-fastmath", 0},
+                       {"-nofastmath", 0},
+                       {"-fastprecision", 0},
+                       {"-nofastprecision", 0},
+                       {"-bestprecision", 0},
+                       {"-strict", 0},
+                       {"-nostrict", 0},
+                       {"-posinv", 0},
+                       {"-profileopts", 1},
+                       {"-po", 1},
+                       {"-ifcvt", 1},
+                       {"-inline", 1},
+                       {"-glslWerror", 0},
+                       {"-debug", 0}};
 
 // Applies the compiler arguments; false after an error message.
-bool applyArguments(const CompileInput& input, Preprocessor& preprocessor, Diagnostics& diagnostics) {
+bool applyArguments(const CompileInput& input, Preprocessor& preprocessor,
+                    Diagnostics& diagnostics) {
   SourceLocation where{std::make_shared<const std::string>(input.file), 0};
   const std::vector<std::string>& args = input.args;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -84,7 +101,8 @@ ParameterInfo parameterOf(const VarDecl& v, Diagnostics& diagnostics) {
   p.name = v.name;
   p.type = v.type;
   p.loc = v.loc;
-  int count = v.type.isSampler() ? 0 : v.type.element().components() * std::max(1, v.type.arraySize);
+  int count =
+      v.type.isSampler() ? 0 : v.type.element().components() * std::max(1, v.type.arraySize);
   if (v.init) evaluateConstant(*v.init, p.defaults);
   p.defaults.resize(static_cast<size_t>(count), 0.0f);
   if (v.hasSamplerState) translateSamplerStates(v.samplerStates, p.samplerStates, diagnostics);
@@ -96,7 +114,8 @@ ShaderCode shaderOf(const EmittedShader& emitted, Stage stage) {
   code.stage = stage;
   code.glsl = emitted.text;
   code.lines = emitted.lines;
-  for (const EmittedUniform& u : emitted.uniforms) code.uniforms.emplace_back(u.decl->name, u.glslName);
+  for (const EmittedUniform& u : emitted.uniforms)
+    code.uniforms.emplace_back(u.decl->name, u.glslName);
   code.attributes = emitted.attributes;
   return code;
 }
@@ -165,7 +184,8 @@ bool compileEffect(const CompileInput& input, EffectCode& out, Diagnostics& diag
       pass.name = p.name;
       pass.loc = p.loc;
       for (PassState& s : p.states) {
-        bool vertexState = strcasecmp(s.name.c_str(), "VertexProgram") == 0 || strcasecmp(s.name.c_str(), "VertexShader") == 0;
+        bool vertexState = strcasecmp(s.name.c_str(), "VertexProgram") == 0 ||
+                           strcasecmp(s.name.c_str(), "VertexShader") == 0;
         bool fragmentState = strcasecmp(s.name.c_str(), "FragmentProgram") == 0 ||
                              strcasecmp(s.name.c_str(), "PixelShader") == 0 ||
                              strcasecmp(s.name.c_str(), "FragmentShader") == 0;
@@ -220,7 +240,8 @@ bool compileEffect(const CompileInput& input, EffectCode& out, Diagnostics& diag
         EmittedShader emitted;
         if (!emitGlsl(request, emitted, diagnostics)) continue;
         for (size_t i = next; i < f->params.size(); ++i)
-          if (f->params[i]->isUniformParam) addParameter(out.parameters, parameterOf(*f->params[i], diagnostics));
+          if (f->params[i]->isUniformParam)
+            addParameter(out.parameters, parameterOf(*f->params[i], diagnostics));
         (vertexState ? pass.vertex : pass.fragment) = shaderOf(emitted, stage);
         (vertexState ? pass.hasVertex : pass.hasFragment) = true;
       }

@@ -26,9 +26,9 @@ const ProfileInfo* profileById(int id);
 
 struct CompileInput {
   std::string source;
-  std::string file = "memory";     // names the source in listings; #include is relative to it
-  std::vector<std::string> args;   // compiler arguments (-DNAME[=VALUE], ignored options)
-  FileReader reader;               // reads #include files; null refuses every #include
+  std::string file = "memory";    // names the source in listings; #include is relative to it
+  std::vector<std::string> args;  // compiler arguments (-DNAME[=VALUE], ignored options)
+  FileReader reader;              // reads #include files; null refuses every #include
 };
 
 // A parameter of a program or effect: a uniform global or an unbound uniform
@@ -44,9 +44,9 @@ struct ParameterInfo {
 struct ShaderCode {
   Stage stage = Stage::Fragment;
   std::string glsl;
-  std::vector<SourceLocation> lines;  // Cg location of each GLSL line
+  std::vector<SourceLocation> lines;                          // Cg location of each GLSL line
   std::vector<std::pair<std::string, std::string>> uniforms;  // Cg parameter name, GLSL name
-  std::vector<int> attributes;        // ATTRn inputs
+  std::vector<int> attributes;                                // ATTRn inputs
 };
 
 struct ProgramCode {

@@ -24,8 +24,7 @@ bool evaluate(const Expr& e, std::vector<float>& out) {
         if (!evaluate(*a, out)) return false;
       return true;
     case ExprKind::Conversion:
-    case ExprKind::Cast:
-      break;
+    case ExprKind::Cast: break;
     default: return false;
   }
   // A conversion: broadcast a scalar, or keep the leading components (matrices by rows).
@@ -37,13 +36,16 @@ bool evaluate(const Expr& e, std::vector<float>& out) {
     out.insert(out.end(), static_cast<size_t>(to.components()), inner[0]);
   } else if (from.isMatrix() && to.isMatrix()) {
     for (int r = 0; r < to.rows; ++r)
-      for (int c = 0; c < to.size; ++c) out.push_back(inner[static_cast<size_t>(r * from.size + c)]);
+      for (int c = 0; c < to.size; ++c)
+        out.push_back(inner[static_cast<size_t>(r * from.size + c)]);
   } else {
-    out.insert(out.end(), inner.begin(), inner.begin() + std::min<long>(to.components(), static_cast<long>(inner.size())));
+    out.insert(out.end(), inner.begin(),
+               inner.begin() + std::min<long>(to.components(), static_cast<long>(inner.size())));
   }
   if (to.base == Base::Int || to.base == Base::Bool)
     for (size_t i = out.size() - static_cast<size_t>(to.components()); i < out.size(); ++i)
-      out[i] = to.base == Base::Int ? static_cast<float>(static_cast<int>(out[i])) : (out[i] != 0.0f ? 1.0f : 0.0f);
+      out[i] = to.base == Base::Int ? static_cast<float>(static_cast<int>(out[i]))
+                                    : (out[i] != 0.0f ? 1.0f : 0.0f);
   return true;
 }
 

@@ -15,8 +15,10 @@ using Cg::RenderStateSetting;
 namespace {
 
 void enable(GLenum cap, int on) {
-  if (on) glEnable(cap);
-  else glDisable(cap);
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
 }
 
 // The GL value of a render state now.
@@ -66,7 +68,9 @@ void applyState(const RenderStateSetting& s) {
     case RenderState::DepthMask: glDepthMask(v[0] ? GL_TRUE : GL_FALSE); break;
     case RenderState::DepthFunc: glDepthFunc(static_cast<GLenum>(v[0])); break;
     case RenderState::CullFace: glCullFace(static_cast<GLenum>(v[0])); break;
-    case RenderState::BlendFunc: glBlendFunc(static_cast<GLenum>(v[0]), static_cast<GLenum>(v[1])); break;
+    case RenderState::BlendFunc:
+      glBlendFunc(static_cast<GLenum>(v[0]), static_cast<GLenum>(v[1]));
+      break;
     case RenderState::ColorMask: glColorMask(v[0] != 0, v[1] != 0, v[2] != 0, v[3] != 0); break;
   }
 }
@@ -81,7 +85,8 @@ std::unique_ptr<_CGprogram> passProgram(_CGeffect* effect, const Cg::ShaderCode&
   return program;
 }
 
-CGeffect createEffect(_CGcontext* context, const std::string& source, const std::string& file, const char** args) {
+CGeffect createEffect(_CGcontext* context, const std::string& source, const std::string& file,
+                      const char** args) {
   Cg::Diagnostics diagnostics;
   Cg::EffectCode code;
   if (!Cg::compileEffect(compileInput(source, file, args), code, diagnostics)) {
@@ -160,7 +165,8 @@ CGeffect cgCreateEffectFromFile(CGcontext handle, const char* file, const char**
   if (!context) return nullptr;
   std::string text;
   if (!file || !compileInput("", "", nullptr).reader(file, text)) {
-    setListing(context, std::string(file ? file : "memory") + "(0) : error: cannot read the file\n");
+    setListing(context,
+               std::string(file ? file : "memory") + "(0) : error: cannot read the file\n");
     raise(context, file ? CG_FILE_READ_ERROR : CG_INVALID_POINTER_ERROR);
     return nullptr;
   }
@@ -179,7 +185,9 @@ void cgDestroyEffect(CGeffect handle) {
     }
 }
 
-CGbool cgIsEffect(CGeffect effect) { return effect && registry().effects.count(effect) ? CG_TRUE : CG_FALSE; }
+CGbool cgIsEffect(CGeffect effect) {
+  return effect && registry().effects.count(effect) ? CG_TRUE : CG_FALSE;
+}
 
 CGtechnique cgGetFirstTechnique(CGeffect handle) {
   _CGeffect* effect = checkEffect(handle);
@@ -271,7 +279,8 @@ void cgSetPassState(CGpass handle) {
     raise(context, CG_COMPILER_ERROR);
     return;
   }
-  if (linked) activate(linked);
+  if (linked)
+    activate(linked);
   else {
     glUseProgram(0);
     bindings().current = nullptr;

@@ -13,7 +13,18 @@ namespace Cg {
 namespace {
 
 // GLSL output precedence, higher binds tighter.
-enum Prec { kAssign = 2, kCond = 3, kOr = 4, kAnd = 6, kEq = 10, kRel = 11, kAdd = 13, kMul = 14, kUnary = 15, kPostfix = 16 };
+enum Prec {
+  kAssign = 2,
+  kCond = 3,
+  kOr = 4,
+  kAnd = 6,
+  kEq = 10,
+  kRel = 11,
+  kAdd = 13,
+  kMul = 14,
+  kUnary = 15,
+  kPostfix = 16
+};
 
 struct Code {
   std::string text;
@@ -22,20 +33,132 @@ struct Code {
 
 std::string wrap(const Code& c, int need) { return c.prec < need ? "(" + c.text + ")" : c.text; }
 
-const char* const kReserved[] = {
-    "attribute", "const", "uniform", "varying", "centroid", "break", "continue", "do", "for", "while", "if",
-    "else", "in", "out", "inout", "float", "int", "void", "bool", "true", "false", "invariant", "discard",
-    "return", "mat2", "mat3", "mat4", "mat2x2", "mat2x3", "mat2x4", "mat3x2", "mat3x3", "mat3x4", "mat4x2",
-    "mat4x3", "mat4x4", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4", "bvec2", "bvec3", "bvec4",
-    "sampler1D", "sampler2D", "sampler3D", "samplerCube", "sampler1DShadow", "sampler2DShadow", "struct",
-    "asm", "class", "union", "enum", "typedef", "template", "this", "packed", "goto", "switch", "default",
-    "inline", "noinline", "volatile", "public", "static", "extern", "external", "interface", "long",
-    "short", "double", "half", "fixed", "unsigned", "lowp", "mediump", "highp", "precision", "input",
-    "output", "hvec2", "hvec3", "hvec4", "dvec2", "dvec3", "dvec4", "fvec2", "fvec3", "fvec4",
-    "sampler2DRect", "sampler3DRect", "sampler2DRectShadow", "sizeof", "cast", "namespace", "using",
-    "texture", "sample", "filter", "active", "superp", "common", "partition", "row_major", "smooth", "flat",
-    "noperspective", "patch", "subroutine", "layout", "case", "uint", "main", "resource", "buffer",
-    "shared", "coherent", "restrict", "readonly", "writeonly", "atomic_uint", "image1D", "image2D"};
+const char* const kReserved[] = {"attribute",
+                                 "const",
+                                 "uniform",
+                                 "varying",
+                                 "centroid",
+                                 "break",
+                                 "continue",
+                                 "do",
+                                 "for",
+                                 "while",
+                                 "if",
+                                 "else",
+                                 "in",
+                                 "out",
+                                 "inout",
+                                 "float",
+                                 "int",
+                                 "void",
+                                 "bool",
+                                 "true",
+                                 "false",
+                                 "invariant",
+                                 "discard",
+                                 "return",
+                                 "mat2",
+                                 "mat3",
+                                 "mat4",
+                                 "mat2x2",
+                                 "mat2x3",
+                                 "mat2x4",
+                                 "mat3x2",
+                                 "mat3x3",
+                                 "mat3x4",
+                                 "mat4x2",
+                                 "mat4x3",
+                                 "mat4x4",
+                                 "vec2",
+                                 "vec3",
+                                 "vec4",
+                                 "ivec2",
+                                 "ivec3",
+                                 "ivec4",
+                                 "bvec2",
+                                 "bvec3",
+                                 "bvec4",
+                                 "sampler1D",
+                                 "sampler2D",
+                                 "sampler3D",
+                                 "samplerCube",
+                                 "sampler1DShadow",
+                                 "sampler2DShadow",
+                                 "struct",
+                                 "asm",
+                                 "class",
+                                 "union",
+                                 "enum",
+                                 "typedef",
+                                 "template",
+                                 "this",
+                                 "packed",
+                                 "goto",
+                                 "switch",
+                                 "default",
+                                 "inline",
+                                 "noinline",
+                                 "volatile",
+                                 "public",
+                                 "static",
+                                 "extern",
+                                 "external",
+                                 "interface",
+                                 "long",
+                                 "short",
+                                 "double",
+                                 "half",
+                                 "fixed",
+                                 "unsigned",
+                                 "lowp",
+                                 "mediump",
+                                 "highp",
+                                 "precision",
+                                 "input",
+                                 "output",
+                                 "hvec2",
+                                 "hvec3",
+                                 "hvec4",
+                                 "dvec2",
+                                 "dvec3",
+                                 "dvec4",
+                                 "fvec2",
+                                 "fvec3",
+                                 "fvec4",
+                                 "sampler2DRect",
+                                 "sampler3DRect",
+                                 "sampler2DRectShadow",
+                                 "sizeof",
+                                 "cast",
+                                 "namespace",
+                                 "using",
+                                 "texture",
+                                 "sample",
+                                 "filter",
+                                 "active",
+                                 "superp",
+                                 "common",
+                                 "partition",
+                                 "row_major",
+                                 "smooth",
+                                 "flat",
+                                 "noperspective",
+                                 "patch",
+                                 "subroutine",
+                                 "layout",
+                                 "case",
+                                 "uint",
+                                 "main",
+                                 "resource",
+                                 "buffer",
+                                 "shared",
+                                 "coherent",
+                                 "restrict",
+                                 "readonly",
+                                 "writeonly",
+                                 "atomic_uint",
+                                 "image1D",
+                                 "image2D"};
 
 std::string formatFloat(double value) {
   float f = static_cast<float>(value);
@@ -50,8 +173,10 @@ std::string formatFloat(double value) {
     if (std::strtof(buffer, nullptr) == f) break;
   }
   std::string s = buffer;
-  if (s.find_first_of(".en") == std::string::npos) s += ".0";
-  else if (s.find('.') == std::string::npos && s.find('e') != std::string::npos) s.insert(s.find('e'), ".0");
+  if (s.find_first_of(".en") == std::string::npos)
+    s += ".0";
+  else if (s.find('.') == std::string::npos && s.find('e') != std::string::npos)
+    s.insert(s.find('e'), ".0");
   return s;
 }
 
@@ -129,7 +254,8 @@ class Emitter {
     if (v->init) walkGlobalInit(*v->init);
   }
   void walkGlobalInit(const Expr& e) {
-    if (e.var && e.var->storage != StorageClass::Local && e.var->storage != StorageClass::Parameter) nameOf(e.var);
+    if (e.var && e.var->storage != StorageClass::Local && e.var->storage != StorageClass::Parameter)
+      nameOf(e.var);
     for (const auto& a : e.args) walkGlobalInit(*a);
   }
   void useType(const Type& t) {
@@ -185,9 +311,7 @@ class Emitter {
       case StmtKind::Declaration:
         for (const auto& v : s.vars) line(to, declaration(*v) + ";", v->loc);
         break;
-      case StmtKind::Expression:
-        line(to, expr(*s.expr).text + ";", s.loc);
-        break;
+      case StmtKind::Expression: line(to, expr(*s.expr).text + ";", s.loc); break;
       case StmtKind::If:
         line(to, "if (" + expr(*s.expr).text + ")", s.loc);
         emitBody(*s.then, to);
@@ -199,7 +323,8 @@ class Emitter {
       case StmtKind::For: {
         std::string init;
         if (s.init && s.init->kind == StmtKind::Declaration) {
-          for (size_t i = 0; i < s.init->vars.size(); ++i) init += (i ? ", " : "") + declaration(*s.init->vars[i]);
+          for (size_t i = 0; i < s.init->vars.size(); ++i)
+            init += (i ? ", " : "") + declaration(*s.init->vars[i]);
         } else if (s.init) {
           init = expr(*s.init->expr).text;
         }
@@ -258,13 +383,17 @@ class Emitter {
         Code inner = expr(*e.args[0]);
         if (e.text == "!" && e.type.isVector()) return {"not(" + inner.text + ")", kPostfix};
         std::string operand = wrap(inner, kUnary);
-        if ((e.text == "-" || e.text == "+") && !operand.empty() && (operand[0] == '-' || operand[0] == '+'))
+        if ((e.text == "-" || e.text == "+") && !operand.empty() &&
+            (operand[0] == '-' || operand[0] == '+'))
           operand = "(" + operand + ")";
         return {e.text + operand, kUnary};
       }
       case ExprKind::Postfix: return {wrap(expr(*e.args[0]), kPostfix) + e.text, kPostfix};
       case ExprKind::Binary: return binary(e);
-      case ExprKind::Assign: return {wrap(expr(*e.args[0]), kUnary) + " " + e.text + " " + wrap(expr(*e.args[1]), kAssign), kAssign};
+      case ExprKind::Assign:
+        return {
+            wrap(expr(*e.args[0]), kUnary) + " " + e.text + " " + wrap(expr(*e.args[1]), kAssign),
+            kAssign};
       case ExprKind::Conditional: return conditional(e);
       case ExprKind::Call: return call(e);
       case ExprKind::Construct: return construct(e);
@@ -281,10 +410,13 @@ class Emitter {
         std::string member = t.isStruct() ? glslIdentifier(e.text) : e.text;
         return {wrap(inner, kPostfix) + "." + member, kPostfix};
       }
-      case ExprKind::Index: return {wrap(expr(*e.args[0]), kPostfix) + "[" + expr(*e.args[1]).text + "]", kPostfix};
+      case ExprKind::Index:
+        return {wrap(expr(*e.args[0]), kPostfix) + "[" + expr(*e.args[1]).text + "]", kPostfix};
       case ExprKind::InitList: {
-        std::string s = (e.type.isArray() ? typeName(e.type.element()) + "[" + std::to_string(e.type.arraySize) + "]"
-                                          : typeName(e.type)) + "(";
+        std::string s = (e.type.isArray() ? typeName(e.type.element()) + "[" +
+                                                std::to_string(e.type.arraySize) + "]"
+                                          : typeName(e.type)) +
+                        "(";
         for (size_t i = 0; i < e.args.size(); ++i) s += (i ? ", " : "") + expr(*e.args[i]).text;
         return {s + ")", kPostfix};
       }
@@ -297,16 +429,21 @@ class Emitter {
     const std::string& op = e.text;
     const Type& a = e.args[0]->type;
     Code left = expr(*e.args[0]), right = expr(*e.args[1]);
-    if (a.isVector() && (op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=")) {
-      static const std::map<std::string, std::string> kNames = {{"<", "lessThan"}, {"<=", "lessThanEqual"},
-                                                                {">", "greaterThan"}, {">=", "greaterThanEqual"},
-                                                                {"==", "equal"}, {"!=", "notEqual"}};
+    if (a.isVector() &&
+        (op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=")) {
+      static const std::map<std::string, std::string> kNames = {
+          {"<", "lessThan"},          {"<=", "lessThanEqual"}, {">", "greaterThan"},
+          {">=", "greaterThanEqual"}, {"==", "equal"},         {"!=", "notEqual"}};
       return {kNames.at(op) + "(" + left.text + ", " + right.text + ")", kPostfix};
     }
     if (op == "*" && a.isMatrix() && e.args[1]->type.isMatrix())
       return {"matrixCompMult(" + left.text + ", " + right.text + ")", kPostfix};
-    int prec = op == "||" ? kOr : op == "&&" ? kAnd : (op == "==" || op == "!=") ? kEq
-             : (op == "+" || op == "-") ? kAdd : (op == "*" || op == "/") ? kMul : kRel;
+    int prec = op == "||"                   ? kOr
+               : op == "&&"                 ? kAnd
+               : (op == "==" || op == "!=") ? kEq
+               : (op == "+" || op == "-")   ? kAdd
+               : (op == "*" || op == "/")   ? kMul
+                                            : kRel;
     return {wrap(left, prec) + " " + op + " " + wrap(right, prec + 1), prec};
   }
 
@@ -316,8 +453,10 @@ class Emitter {
       // Component-wise choice: mix with 0/1 weights picks exactly one operand.
       std::string n = std::to_string(e.type.size);
       std::string weight = "vec" + n + "(" + c.text + ")";
-      if (e.type.base == Base::Float) return {"mix(" + b.text + ", " + a.text + ", " + weight + ")", kPostfix};
-      std::string mixed = "mix(vec" + n + "(" + b.text + "), vec" + n + "(" + a.text + "), " + weight + ")";
+      if (e.type.base == Base::Float)
+        return {"mix(" + b.text + ", " + a.text + ", " + weight + ")", kPostfix};
+      std::string mixed =
+          "mix(vec" + n + "(" + b.text + "), vec" + n + "(" + a.text + "), " + weight + ")";
       return {typeName(e.type) + "(" + mixed + ")", kPostfix};
     }
     return {wrap(c, kCond + 1) + " ? " + wrap(a, kAssign + 1) + " : " + wrap(b, kCond), kCond};
@@ -328,22 +467,26 @@ class Emitter {
     const Type& from = inner.type;
     if (from == to) return expr(inner);
     // Literals are written in the target's scalar kind directly.
-    if (from.isScalar() && (inner.kind == ExprKind::IntLiteral || inner.kind == ExprKind::FloatLiteral ||
-                            inner.kind == ExprKind::BoolLiteral)) {
+    if (from.isScalar() &&
+        (inner.kind == ExprKind::IntLiteral || inner.kind == ExprKind::FloatLiteral ||
+         inner.kind == ExprKind::BoolLiteral)) {
       std::string literal = scalarLiteral(inner, to.base);
       if (to.isScalar()) return {literal, kPostfix};
       return broadcast(literal, to);
     }
     // A negated literal likewise ("-10" becomes "-10.0", not "float(-10)").
     if (from.isScalar() && inner.kind == ExprKind::Unary && inner.text == "-" &&
-        (inner.args[0]->kind == ExprKind::IntLiteral || inner.args[0]->kind == ExprKind::FloatLiteral)) {
+        (inner.args[0]->kind == ExprKind::IntLiteral ||
+         inner.args[0]->kind == ExprKind::FloatLiteral)) {
       std::string literal = "-" + scalarLiteral(*inner.args[0], to.base);
       if (to.isScalar()) return {literal, kUnary};
       return broadcast(literal, to);
     }
     Code code = expr(inner);
     if (from.isScalar()) {
-      std::string s = from.base == to.base ? code.text : glslTypeName(Type::scalar(to.base)) + "(" + code.text + ")";
+      std::string s = from.base == to.base
+                          ? code.text
+                          : glslTypeName(Type::scalar(to.base)) + "(" + code.text + ")";
       if (to.isScalar()) return {s, kPostfix};
       return broadcast(s, to);
     }
@@ -351,7 +494,8 @@ class Emitter {
       std::string s = code.text;
       int prec = code.prec;
       if (to.size < from.size) {
-        s = wrap(code, kPostfix) + "." + std::string("xyzw").substr(0, static_cast<size_t>(to.size));
+        s = wrap(code, kPostfix) + "." +
+            std::string("xyzw").substr(0, static_cast<size_t>(to.size));
         prec = kPostfix;
       }
       if (to.base != from.base) return {typeName(to) + "(" + s + ")", kPostfix};
@@ -383,9 +527,10 @@ class Emitter {
     std::string s = typeName(t) + "(";
     for (size_t i = 0; i < e.args.size(); ++i) {
       const Expr& a = *e.args[i];
-      std::string text = a.type.isScalar() && (a.kind == ExprKind::IntLiteral || a.kind == ExprKind::FloatLiteral)
-                             ? scalarLiteral(a, t.base)
-                             : expr(a).text;
+      std::string text =
+          a.type.isScalar() && (a.kind == ExprKind::IntLiteral || a.kind == ExprKind::FloatLiteral)
+              ? scalarLiteral(a, t.base)
+              : expr(a).text;
       s += (i ? ", " : "") + text;
     }
     return {s + ")", kPostfix};
@@ -401,18 +546,22 @@ class Emitter {
     };
     if (e.func) return joined(glslIdentifier(e.func->name));
     const Intrinsic& in = *e.intrinsic;
-    if (in.fragmentOnly && m_Stage == Stage::Vertex) error(e.loc, "'" + std::string(in.name) + "' in a vertex program");
+    if (in.fragmentOnly && m_Stage == Stage::Vertex)
+      error(e.loc, "'" + std::string(in.name) + "' in a vertex program");
     if (in.helper) m_Helpers.insert(HelperUse{in.glsl, glslTypeName(e.args[0]->type)});
     switch (in.shape) {
       case IntrinsicShape::Componentwise:
-        if (std::string(in.name) == "saturate") return {"clamp(" + args[0].text + ", 0.0, 1.0)", kPostfix};
+        if (std::string(in.name) == "saturate")
+          return {"clamp(" + args[0].text + ", 0.0, 1.0)", kPostfix};
         return joined(in.glsl);
       case IntrinsicShape::AnyAll: {
         const Type& t = e.args[0]->type;
         if (t.base == Base::Bool) return t.isScalar() ? args[0] : joined(in.glsl);
         std::string zero = zeroOf(t.base);
         if (t.isScalar()) return {wrap(args[0], kEq + 1) + " != " + zero, kEq};
-        return {std::string(in.glsl) + "(notEqual(" + args[0].text + ", " + typeName(t) + "(" + zero + ")))", kPostfix};
+        return {std::string(in.glsl) + "(notEqual(" + args[0].text + ", " + typeName(t) + "(" +
+                    zero + ")))",
+                kPostfix};
       }
       case IntrinsicShape::Mul: {
         // Column i of a GLSL matrix holds Cg row i (the GLSL matrix is the Cg one
@@ -422,21 +571,26 @@ class Emitter {
       }
       case IntrinsicShape::Texture: {
         if (in.lodFromW) {
-          if (m_Stage == Stage::Fragment && in.lodFromW == 1) m_Extensions.insert("GL_ARB_shader_texture_lod");
+          if (m_Stage == Stage::Fragment && in.lodFromW == 1)
+            m_Extensions.insert("GL_ARB_shader_texture_lod");
           static const char* const kSwizzle[] = {"", ".x", ".xy", ".xyz"};
-          int n = in.sampler == Base::Sampler1D ? 1 : (in.sampler == Base::Sampler2D || in.sampler == Base::SamplerRect) ? 2 : 3;
+          int n = in.sampler == Base::Sampler1D                                        ? 1
+                  : (in.sampler == Base::Sampler2D || in.sampler == Base::SamplerRect) ? 2
+                                                                                       : 3;
           std::string c = wrap(args[1], kPostfix);
-          return {std::string(in.glsl) + "(" + args[0].text + ", " + c + kSwizzle[n] + ", " + c + ".w)", kPostfix};
+          return {
+              std::string(in.glsl) + "(" + args[0].text + ", " + c + kSwizzle[n] + ", " + c + ".w)",
+              kPostfix};
         }
         return joined(in.glsl);
       }
-      default:
-        return joined(in.glsl);
+      default: return joined(in.glsl);
     }
   }
 
   // ---- Entry point ----
-  bool builtinFor(const std::string& semantic, bool input, bool mrt, Builtin& b, const SourceLocation& loc) {
+  bool builtinFor(const std::string& semantic, bool input, bool mrt, Builtin& b,
+                  const SourceLocation& loc) {
     auto number = [&](const char* prefix, int& n) {
       size_t len = std::string(prefix).size();
       if (semantic.compare(0, len, prefix) != 0) return false;
@@ -453,16 +607,22 @@ class Emitter {
     int n = 0;
     bool vertex = m_Stage == Stage::Vertex;
     if (number("TEXCOORD", n) && n < 8) {
-      b.name = vertex && input ? "gl_MultiTexCoord" + std::to_string(n) : "gl_TexCoord[" + std::to_string(n) + "]";
+      b.name = vertex && input ? "gl_MultiTexCoord" + std::to_string(n)
+                               : "gl_TexCoord[" + std::to_string(n) + "]";
       return vertex || input;
     }
     if (number("COLOR", n) && n < 4) {
-      if (vertex) b.name = input ? (n == 0 ? "gl_Color" : "gl_SecondaryColor") : (n == 0 ? "gl_FrontColor" : "gl_FrontSecondaryColor");
-      else if (input) b.name = n == 0 ? "gl_Color" : "gl_SecondaryColor";
-      else b.name = mrt ? "gl_FragData[" + std::to_string(n) + "]" : "gl_FragColor";
+      if (vertex)
+        b.name = input ? (n == 0 ? "gl_Color" : "gl_SecondaryColor")
+                       : (n == 0 ? "gl_FrontColor" : "gl_FrontSecondaryColor");
+      else if (input)
+        b.name = n == 0 ? "gl_Color" : "gl_SecondaryColor";
+      else
+        b.name = mrt ? "gl_FragData[" + std::to_string(n) + "]" : "gl_FragColor";
       return n <= 1 || (!vertex && !input);
     }
-    if (semantic == "POSITION" || semantic == "POSITION0" || semantic == "HPOS" || (semantic == "WPOS" && !vertex && input)) {
+    if (semantic == "POSITION" || semantic == "POSITION0" || semantic == "HPOS" ||
+        (semantic == "WPOS" && !vertex && input)) {
       b.name = vertex ? (input ? "gl_Vertex" : "gl_Position") : "gl_FragCoord";
       return vertex || input;
     }
@@ -473,7 +633,8 @@ class Emitter {
     }
     if (number("ATTR", n) && n < 16 && vertex && input) {
       b.name = "cg_attr" + std::to_string(n);
-      if (std::find(m_Out.attributes.begin(), m_Out.attributes.end(), n) == m_Out.attributes.end()) m_Out.attributes.push_back(n);
+      if (std::find(m_Out.attributes.begin(), m_Out.attributes.end(), n) == m_Out.attributes.end())
+        m_Out.attributes.push_back(n);
       return true;
     }
     if ((semantic == "DEPTH" || semantic == "DEPR") && !vertex && !input) {
@@ -500,7 +661,8 @@ class Emitter {
   std::string readBuiltin(const Builtin& b, const Type& t) {
     std::string s = b.isBool ? "(" + b.name + " ? 1.0 : -1.0)" : b.name;
     int n = t.size;
-    if (n < b.size) s += "." + std::string("xyzw").substr(0, static_cast<size_t>(n));
+    if (n < b.size)
+      s += "." + std::string("xyzw").substr(0, static_cast<size_t>(n));
     else if (n > b.size) {
       std::string pad;
       for (int i = b.size; i < n; ++i) pad += i == 3 ? ", 1.0" : ", 0.0";
@@ -513,8 +675,10 @@ class Emitter {
   // Writes value `v` of type t into builtin b.
   std::string writeBuiltin(const Builtin& b, const std::string& v, const Type& t) {
     std::string s = v;
-    if (t.base != Base::Float) s = (t.size == 1 ? std::string("float") : "vec" + std::to_string(t.size)) + "(" + s + ")";
-    if (t.size > b.size) s += "." + std::string("xyzw").substr(0, static_cast<size_t>(b.size));
+    if (t.base != Base::Float)
+      s = (t.size == 1 ? std::string("float") : "vec" + std::to_string(t.size)) + "(" + s + ")";
+    if (t.size > b.size)
+      s += "." + std::string("xyzw").substr(0, static_cast<size_t>(b.size));
     else if (t.size < b.size) {
       std::string pad;
       for (int i = t.size; i < b.size; ++i) pad += i == 3 ? ", 1.0" : ", 0.0";
@@ -530,8 +694,9 @@ class Emitter {
   }
 
   // Fills (input) or writes out (output) a varying value, struct members by their semantics.
-  void varying(const std::string& access, const Type& t, const std::string& semantic, bool input, bool mrt,
-               const std::string& what, const SourceLocation& loc, std::vector<Line>& to) {
+  void varying(const std::string& access, const Type& t, const std::string& semantic, bool input,
+               bool mrt, const std::string& what, const SourceLocation& loc,
+               std::vector<Line>& to) {
     if (t.isStruct()) {
       for (const auto& m : t.structDecl->members) {
         if (m->type.isStruct()) {
@@ -550,15 +715,19 @@ class Emitter {
     }
     Builtin b;
     if (!builtinFor(semantic, input, mrt, b, loc)) {
-      std::string where = std::string(m_Stage == Stage::Vertex ? "vertex " : "fragment ") + (input ? "input" : "output");
+      std::string where = std::string(m_Stage == Stage::Vertex ? "vertex " : "fragment ") +
+                          (input ? "input" : "output");
       error(loc, "semantic '" + semantic + "' is not supported as " + where + " (" + what + ")");
       return;
     }
-    if (input) line(to, access + " = " + readBuiltin(b, t) + ";", loc);
-    else line(to, writeBuiltin(b, access, t), loc);
+    if (input)
+      line(to, access + " = " + readBuiltin(b, t) + ";", loc);
+    else
+      line(to, writeBuiltin(b, access, t), loc);
   }
 
-  void collectOutputSemantics(const Type& t, const std::string& semantic, std::vector<std::string>& out) {
+  void collectOutputSemantics(const Type& t, const std::string& semantic,
+                              std::vector<std::string>& out) {
     if (t.isStruct()) {
       for (const auto& m : t.structDecl->members) collectOutputSemantics(m->type, m->semantic, out);
       return;
@@ -572,11 +741,14 @@ class Emitter {
     std::vector<Line>& to = m_MainLines;
     // Outputs to COLOR1..3 of a fragment program use gl_FragData for every colour.
     std::vector<std::string> outputs;
-    if (f.returnType.base != Base::Void) collectOutputSemantics(f.returnType, f.returnSemantic, outputs);
+    if (f.returnType.base != Base::Void)
+      collectOutputSemantics(f.returnType, f.returnSemantic, outputs);
     for (const auto& p : f.params)
-      if (p->direction != ParamDirection::In && !p->isUniformParam) collectOutputSemantics(p->type, p->semantic, outputs);
+      if (p->direction != ParamDirection::In && !p->isUniformParam)
+        collectOutputSemantics(p->type, p->semantic, outputs);
     bool mrt = false;
-    for (const std::string& s : outputs) mrt = mrt || s == "COLOR1" || s == "COLOR2" || s == "COLOR3";
+    for (const std::string& s : outputs)
+      mrt = mrt || s == "COLOR1" || s == "COLOR2" || s == "COLOR3";
 
     line(to, "void main()", loc);
     line(to, "{", loc);
@@ -605,7 +777,8 @@ class Emitter {
       if (p.direction != ParamDirection::In) {
         const VarDecl* param = &p;
         writes.push_back([this, param, local, mrt]() {
-          varying(local, param->type, param->semantic, false, mrt, "parameter '" + param->name + "'", param->loc, m_MainLines);
+          varying(local, param->type, param->semantic, false, mrt,
+                  "parameter '" + param->name + "'", param->loc, m_MainLines);
         });
       }
       args.push_back(local);
@@ -636,15 +809,18 @@ class Emitter {
     const SourceLocation& loc = m_Request.entry->loc;
     std::vector<Line> all;
     all.push_back(Line{"#version 120", loc});
-    for (const std::string& e : m_Extensions) all.push_back(Line{"#extension " + e + " : enable", loc});
+    for (const std::string& e : m_Extensions)
+      all.push_back(Line{"#extension " + e + " : enable", loc});
     for (const auto& s : m_Request.unit->structs) {
       if (!m_Structs.count(s.get())) continue;
       all.push_back(Line{"struct " + glslIdentifier(s->name), s->loc});
       all.push_back(Line{"{", s->loc});
-      for (const auto& m : s->members) all.push_back(Line{"    " + declarator(m->type, glslIdentifier(m->name)) + ";", m->loc});
+      for (const auto& m : s->members)
+        all.push_back(Line{"    " + declarator(m->type, glslIdentifier(m->name)) + ";", m->loc});
       all.push_back(Line{"};", s->loc});
     }
-    for (int a : m_Out.attributes) all.push_back(Line{"attribute vec4 cg_attr" + std::to_string(a) + ";", loc});
+    for (int a : m_Out.attributes)
+      all.push_back(Line{"attribute vec4 cg_attr" + std::to_string(a) + ";", loc});
     for (const HelperUse& h : m_Helpers) {
       std::string text = helperDefinition(h);
       size_t start = 0;
@@ -659,7 +835,8 @@ class Emitter {
       std::string decl = declarator(g->type, nameOf(g.get()));
       if (g->storage == StorageClass::Uniform) {
         all.push_back(Line{"uniform " + decl + ";", g->loc});
-        m_Out.uniforms.push_back(EmittedUniform{g.get(), m_Request.uniformPrefix + glslIdentifier(g->name)});
+        m_Out.uniforms.push_back(
+            EmittedUniform{g.get(), m_Request.uniformPrefix + glslIdentifier(g->name)});
       } else if (g->storage == StorageClass::StaticConst && g->init) {
         all.push_back(Line{"const " + decl + " = " + expr(*g->init).text + ";", g->loc});
       } else {
@@ -697,7 +874,8 @@ class Emitter {
 }  // namespace
 
 std::string glslIdentifier(const std::string& name) {
-  bool reserved = name.compare(0, 3, "gl_") == 0 || name.compare(0, 3, "cg_") == 0 || isGlslBuiltinFunction(name);
+  bool reserved = name.compare(0, 3, "gl_") == 0 || name.compare(0, 3, "cg_") == 0 ||
+                  isGlslBuiltinFunction(name);
   for (const char* r : kReserved) reserved = reserved || name == r;
   return reserved ? "cg_" + name + "_" : name;
 }

@@ -32,10 +32,10 @@ struct Intrinsic {
   IntrinsicShape shape;
   int arity;
   bool helper = false;
-  bool keepInt = false;        // int arguments give an int result (abs, min, ...)
-  Base sampler = Base::Void;   // Texture: the sampler kind
-  int coordSize = 0;           // Texture: coordinate components
-  int lodFromW = 0;            // Texture: 1 = lod in .w, 2 = bias in .w
+  bool keepInt = false;       // int arguments give an int result (abs, min, ...)
+  Base sampler = Base::Void;  // Texture: the sampler kind
+  int coordSize = 0;          // Texture: coordinate components
+  int lodFromW = 0;           // Texture: 1 = lod in .w, 2 = bias in .w
   bool fragmentOnly = false;
 };
 
@@ -49,7 +49,9 @@ bool isGlslBuiltinFunction(const std::string& name);
 struct HelperUse {
   std::string name;
   std::string type;
-  bool operator<(const HelperUse& o) const { return name != o.name ? name < o.name : type < o.type; }
+  bool operator<(const HelperUse& o) const {
+    return name != o.name ? name < o.name : type < o.type;
+  }
 };
 
 // The GLSL text of one helper definition (several lines, ending with a newline).

@@ -12,10 +12,11 @@ bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) ||
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Longest first, so "<<=" wins over "<<" and "<".
-const char* const kPuncts[] = {"<<=", ">>=", "...", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-                               "||", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "##", "::", "+",
-                               "-", "*", "/", "%", "<", ">", "=", "!", "~", "&", "|", "^", "?",
-                               ":", ";", ",", ".", "(", ")", "[", "]", "{", "}", "#"};
+const char* const kPuncts[] = {
+    "<<=", ">>=", "...", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
+    "||",  "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=", "##", "::", "+",
+    "-",   "*",   "/",   "%",  "<",  ">",  "=",  "!",  "~",  "&",  "|",  "^",
+    "?",   ":",   ";",   ",",  ".",  "(",  ")",  "[",  "]",  "{",  "}",  "#"};
 
 class Lexer {
  public:
@@ -61,7 +62,8 @@ class Lexer {
         ++m_Pos;
         lineStart = true;
         any = true;
-      } else if (c == '\\' && (at(m_Pos + 1) == '\n' || (at(m_Pos + 1) == '\r' && at(m_Pos + 2) == '\n'))) {
+      } else if (c == '\\' &&
+                 (at(m_Pos + 1) == '\n' || (at(m_Pos + 1) == '\r' && at(m_Pos + 2) == '\n'))) {
         m_Pos += at(m_Pos + 1) == '\r' ? 3 : 2;
         ++m_Line;
         any = true;
@@ -121,7 +123,9 @@ class Lexer {
         }
       }
       if (m_Pos == start) {
-        std::string shown = std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\x" + std::to_string(static_cast<unsigned char>(c));
+        std::string shown = std::isprint(static_cast<unsigned char>(c))
+                                ? std::string(1, c)
+                                : "\\x" + std::to_string(static_cast<unsigned char>(c));
         fail("unexpected character '" + shown + "'");
       }
     }
@@ -143,7 +147,8 @@ class Lexer {
         while (isDigit(at(m_Pos))) ++m_Pos;
       }
       if ((at(m_Pos) == 'e' || at(m_Pos) == 'E') &&
-          (isDigit(at(m_Pos + 1)) || ((at(m_Pos + 1) == '+' || at(m_Pos + 1) == '-') && isDigit(at(m_Pos + 2))))) {
+          (isDigit(at(m_Pos + 1)) ||
+           ((at(m_Pos + 1) == '+' || at(m_Pos + 1) == '-') && isDigit(at(m_Pos + 2))))) {
         token.kind = TokenKind::Float;
         m_Pos += 2;
         while (isDigit(at(m_Pos))) ++m_Pos;

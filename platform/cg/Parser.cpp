@@ -6,9 +6,14 @@
 namespace Cg {
 
 bool builtinTypeFromName(const std::string& word, Type& type) {
-  static const struct { const char* name; Base base; } kSamplers[] = {
-      {"sampler1D", Base::Sampler1D}, {"sampler2D", Base::Sampler2D}, {"sampler3D", Base::Sampler3D},
-      {"samplerRECT", Base::SamplerRect}, {"samplerCUBE", Base::SamplerCube}};
+  static const struct {
+    const char* name;
+    Base base;
+  } kSamplers[] = {{"sampler1D", Base::Sampler1D},
+                   {"sampler2D", Base::Sampler2D},
+                   {"sampler3D", Base::Sampler3D},
+                   {"samplerRECT", Base::SamplerRect},
+                   {"samplerCUBE", Base::SamplerCube}};
   for (const auto& s : kSamplers)
     if (word == s.name) {
       type = Type::scalar(s.base);
@@ -22,8 +27,14 @@ bool builtinTypeFromName(const std::string& word, Type& type) {
     type = Type::scalar(Base::String);
     return true;
   }
-  static const struct { const char* name; Base base; } kScalars[] = {
-      {"float", Base::Float}, {"half", Base::Float}, {"fixed", Base::Float}, {"int", Base::Int}, {"bool", Base::Bool}};
+  static const struct {
+    const char* name;
+    Base base;
+  } kScalars[] = {{"float", Base::Float},
+                  {"half", Base::Float},
+                  {"fixed", Base::Float},
+                  {"int", Base::Int},
+                  {"bool", Base::Bool}};
   for (const auto& s : kScalars) {
     std::string n = s.name;
     if (word.compare(0, n.size(), n) != 0) continue;
@@ -50,7 +61,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, Diagnostics& diagnostics) : m_Tokens(tokens), m_Diagnostics(diagnostics) {}
+  Parser(const std::vector<Token>& tokens, Diagnostics& diagnostics)
+      : m_Tokens(tokens), m_Diagnostics(diagnostics) {}
 
   TranslationUnit run() {
     while (peek().kind != TokenKind::End) topLevel();
@@ -200,14 +212,21 @@ class Parser {
     for (;;) {
       const Token& t = peek();
       if (t.kind != TokenKind::Identifier) return q;
-      if (t.text == "static") q.isStatic = true;
-      else if (t.text == "const") q.isConst = true;
-      else if (t.text == "uniform") q.isUniform = true;
-      else if (t.text == "in") q.in = true;
-      else if (t.text == "out") q.out = true;
-      else if (t.text == "inout") q.in = q.out = true;
+      if (t.text == "static")
+        q.isStatic = true;
+      else if (t.text == "const")
+        q.isConst = true;
+      else if (t.text == "uniform")
+        q.isUniform = true;
+      else if (t.text == "in")
+        q.in = true;
+      else if (t.text == "out")
+        q.out = true;
+      else if (t.text == "inout")
+        q.in = q.out = true;
       else if (t.text == "extern" || t.text == "inline" || t.text == "varying") {
-      } else return q;
+      } else
+        return q;
       next();
     }
   }
@@ -253,7 +272,8 @@ class Parser {
         bool angle = accept("<");
         if (accept("(")) angle = true;
         const Token& v = next();
-        if (v.kind == TokenKind::Punct || v.kind == TokenKind::End) fail(v, "syntax error: sampler state value expected, found '" + v.text + "'");
+        if (v.kind == TokenKind::Punct || v.kind == TokenKind::End)
+          fail(v, "syntax error: sampler state value expected, found '" + v.text + "'");
         entry.value = v.text;
         if (angle && !accept(">")) expect(")");
         expect(";");
@@ -299,7 +319,8 @@ class Parser {
         p->semantic = semanticSuffix();
         p->isConst = q.isConst;
         p->isUniformParam = q.isUniform;
-        p->direction = q.out ? (q.in ? ParamDirection::InOut : ParamDirection::Out) : ParamDirection::In;
+        p->direction =
+            q.out ? (q.in ? ParamDirection::InOut : ParamDirection::Out) : ParamDirection::In;
         if (accept("=")) p->init = initializerExpr();
         f->params.push_back(std::move(p));
       } while (accept(","));
@@ -388,8 +409,10 @@ class Parser {
       var->type = type;
       var->type.arraySize = arraySuffix();
       var->isConst = q.isConst;
-      var->storage = q.isStatic ? (q.isConst ? StorageClass::StaticConst : StorageClass::Static) : StorageClass::Local;
-      if (var->storage != StorageClass::Local) fail(peek(), "static local variables are not supported");
+      var->storage = q.isStatic ? (q.isConst ? StorageClass::StaticConst : StorageClass::Static)
+                                : StorageClass::Local;
+      if (var->storage != StorageClass::Local)
+        fail(peek(), "static local variables are not supported");
       semanticSuffix();
       if (accept("=")) var->init = initializerExpr();
       s->vars.push_back(std::move(var));
@@ -441,7 +464,8 @@ class Parser {
       auto s = std::make_unique<Stmt>(StmtKind::For, loc);
       expect("(");
       if (!accept(";")) {
-        if (startsDeclaration()) s->init = declarationStatement();
+        if (startsDeclaration())
+          s->init = declarationStatement();
         else {
           s->init = std::make_unique<Stmt>(StmtKind::Expression, peek().loc);
           s->init->expr = expression();
@@ -458,7 +482,10 @@ class Parser {
     if (isWord("break") || isWord("continue") || isWord("discard")) {
       std::string w = next().text;
       expect(";");
-      return std::make_unique<Stmt>(w == "break" ? StmtKind::Break : w == "continue" ? StmtKind::Continue : StmtKind::Discard, loc);
+      return std::make_unique<Stmt>(w == "break"      ? StmtKind::Break
+                                    : w == "continue" ? StmtKind::Continue
+                                                      : StmtKind::Discard,
+                                    loc);
     }
     if (isWord("return")) {
       next();
@@ -484,7 +511,8 @@ class Parser {
 
   ExprPtr assignment() {
     ExprPtr left = conditional();
-    static const char* const kOps[] = {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", "&=", "|=", "^="};
+    static const char* const kOps[] = {
+        "=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", "&=", "|=", "^="};
     for (const char* op : kOps) {
       if (isPunct(op)) {
         auto e = std::make_unique<Expr>(ExprKind::Assign, next().loc);
@@ -510,8 +538,16 @@ class Parser {
 
   static int precedence(const Token& t) {
     if (t.kind != TokenKind::Punct) return -1;
-    static const char* const levels[][4] = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
-                                            {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    static const char* const levels[][4] = {{"||"},
+                                            {"&&"},
+                                            {"|"},
+                                            {"^"},
+                                            {"&"},
+                                            {"==", "!="},
+                                            {"<", ">", "<=", ">="},
+                                            {"<<", ">>"},
+                                            {"+", "-"},
+                                            {"*", "/", "%"}};
     for (int i = 0; i < 10; ++i)
       for (const char* o : levels[i])
         if (o && t.text == o) return i;
@@ -634,8 +670,7 @@ class Parser {
           return e;
         }
         break;
-      default:
-        break;
+      default: break;
     }
     unexpected("expression");
   }

@@ -18,12 +18,14 @@ std::string directoryOf(const std::string& file) {
 // Evaluates the integer expression of #if / #elif (tokens already expanded).
 class ConditionEvaluator {
  public:
-  ConditionEvaluator(const std::vector<Token>& tokens, Diagnostics& diagnostics, const SourceLocation& loc)
+  ConditionEvaluator(const std::vector<Token>& tokens, Diagnostics& diagnostics,
+                     const SourceLocation& loc)
       : m_Tokens(tokens), m_Diagnostics(diagnostics), m_Loc(loc) {}
 
   long long run() {
     long long value = conditional();
-    if (m_Pos < m_Tokens.size()) fail("unexpected '" + m_Tokens[m_Pos].text + "' in #if expression");
+    if (m_Pos < m_Tokens.size())
+      fail("unexpected '" + m_Tokens[m_Pos].text + "' in #if expression");
     return value;
   }
 
@@ -33,7 +35,8 @@ class ConditionEvaluator {
     throw CompileAbort();
   }
   bool accept(const char* p) {
-    if (m_Pos < m_Tokens.size() && m_Tokens[m_Pos].kind == TokenKind::Punct && m_Tokens[m_Pos].text == p) {
+    if (m_Pos < m_Tokens.size() && m_Tokens[m_Pos].kind == TokenKind::Punct &&
+        m_Tokens[m_Pos].text == p) {
       ++m_Pos;
       return true;
     }
@@ -50,8 +53,16 @@ class ConditionEvaluator {
     return c;
   }
   static int precedence(const std::string& op) {
-    static const char* const levels[][4] = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
-                                            {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    static const char* const levels[][4] = {{"||"},
+                                            {"&&"},
+                                            {"|"},
+                                            {"^"},
+                                            {"&"},
+                                            {"==", "!="},
+                                            {"<", ">", "<=", ">="},
+                                            {"<<", ">>"},
+                                            {"+", "-"},
+                                            {"*", "/", "%"}};
     for (int i = 0; i < 10; ++i)
       for (const char* o : levels[i])
         if (o && op == o) return i;
@@ -136,14 +147,16 @@ std::vector<Token> Preprocessor::run(const std::string& text, const std::string&
   processFile(text, file, 0, out);
   Token end;
   end.kind = TokenKind::End;
-  end.loc = out.empty() ? SourceLocation{std::make_shared<const std::string>(file), 1} : out.back().loc;
+  end.loc =
+      out.empty() ? SourceLocation{std::make_shared<const std::string>(file), 1} : out.back().loc;
   out.push_back(end);
   return out;
 }
 
 void Preprocessor::processFile(const std::string& text, const std::string& file, int depth,
                                std::vector<Token>& out) {
-  std::vector<Token> tokens = tokenize(text, std::make_shared<const std::string>(file), m_Diagnostics);
+  std::vector<Token> tokens =
+      tokenize(text, std::make_shared<const std::string>(file), m_Diagnostics);
   std::vector<Conditional> conditionals;
   std::vector<Token> run;
   auto flush = [&]() {
@@ -186,7 +199,8 @@ void Preprocessor::directive(const std::vector<Token>& line, const std::string& 
       if (d == "if") {
         value = evaluateCondition(line, 2);
       } else {
-        if (line.size() < 3 || line[2].kind != TokenKind::Identifier) fail(loc, "#" + d + " needs a macro name");
+        if (line.size() < 3 || line[2].kind != TokenKind::Identifier)
+          fail(loc, "#" + d + " needs a macro name");
         value = m_Macros.count(line[2].text) != 0;
         if (d == "ifndef") value = !value;
       }
@@ -216,10 +230,12 @@ void Preprocessor::directive(const std::vector<Token>& line, const std::string& 
   if (d == "define") {
     defineDirective(line);
   } else if (d == "undef") {
-    if (line.size() < 3 || line[2].kind != TokenKind::Identifier) fail(loc, "#undef needs a macro name");
+    if (line.size() < 3 || line[2].kind != TokenKind::Identifier)
+      fail(loc, "#undef needs a macro name");
     m_Macros.erase(line[2].text);
   } else if (d == "include") {
-    if (line.size() < 3 || line[2].kind != TokenKind::String) fail(loc, "#include needs a \"file\" name");
+    if (line.size() < 3 || line[2].kind != TokenKind::String)
+      fail(loc, "#include needs a \"file\" name");
     if (depth + 1 >= kMaxIncludeDepth) fail(loc, "#include nested too deeply");
     std::string target = line[2].text.substr(1, line[2].text.size() - 2);
     std::string path = (!target.empty() && target[0] == '/') ? target : directoryOf(file) + target;
@@ -239,7 +255,8 @@ void Preprocessor::directive(const std::vector<Token>& line, const std::string& 
 
 void Preprocessor::defineDirective(const std::vector<Token>& line) {
   const SourceLocation& loc = line[1].loc;
-  if (line.size() < 3 || line[2].kind != TokenKind::Identifier) fail(loc, "#define needs a macro name");
+  if (line.size() < 3 || line[2].kind != TokenKind::Identifier)
+    fail(loc, "#define needs a macro name");
   Macro macro;
   size_t i = 3;
   if (i < line.size() && line[i].text == "(" && !line[i].spaceBefore) {
@@ -267,8 +284,10 @@ bool Preprocessor::evaluateCondition(const std::vector<Token>& line, size_t firs
     if (line[i].kind == TokenKind::Identifier && line[i].text == "defined") {
       bool paren = i + 1 < line.size() && line[i + 1].text == "(";
       size_t nameAt = i + (paren ? 2 : 1);
-      if (nameAt >= line.size() || line[nameAt].kind != TokenKind::Identifier) fail(loc, "defined needs a macro name");
-      if (paren && (nameAt + 1 >= line.size() || line[nameAt + 1].text != ")")) fail(loc, "missing ')' after defined");
+      if (nameAt >= line.size() || line[nameAt].kind != TokenKind::Identifier)
+        fail(loc, "defined needs a macro name");
+      if (paren && (nameAt + 1 >= line.size() || line[nameAt + 1].text != ")"))
+        fail(loc, "missing ')' after defined");
       Token value = line[i];
       value.kind = TokenKind::Integer;
       value.text = m_Macros.count(line[nameAt].text) ? "1" : "0";
@@ -284,7 +303,8 @@ bool Preprocessor::evaluateCondition(const std::vector<Token>& line, size_t firs
   return ConditionEvaluator(expanded, m_Diagnostics, loc).run() != 0;
 }
 
-std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens, std::vector<std::string>& disabled) {
+std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens,
+                                        std::vector<std::string>& disabled) {
   std::vector<Token> out;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -320,8 +340,8 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens, std::v
       if (j >= tokens.size()) fail(t.loc, "unterminated call of macro '" + t.text + "'");
       if (macro.params.empty() && args.size() == 1 && args[0].empty()) args.clear();
       if (args.size() != macro.params.size())
-        fail(t.loc, "macro '" + t.text + "' takes " + std::to_string(macro.params.size()) + " arguments, " +
-                        std::to_string(args.size()) + " given");
+        fail(t.loc, "macro '" + t.text + "' takes " + std::to_string(macro.params.size()) +
+                        " arguments, " + std::to_string(args.size()) + " given");
       i = j;
     }
     disabled.push_back(t.text);
@@ -335,8 +355,10 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens, std::v
   return out;
 }
 
-std::vector<Token> Preprocessor::substitute(const Macro& macro, const std::vector<std::vector<Token>>& args,
-                                            const SourceLocation& use, std::vector<std::string>& disabled) {
+std::vector<Token> Preprocessor::substitute(const Macro& macro,
+                                            const std::vector<std::vector<Token>>& args,
+                                            const SourceLocation& use,
+                                            std::vector<std::string>& disabled) {
   auto paramIndex = [&](const Token& t) -> int {
     if (t.kind != TokenKind::Identifier) return -1;
     for (size_t p = 0; p < macro.params.size(); ++p)
@@ -354,7 +376,8 @@ std::vector<Token> Preprocessor::substitute(const Macro& macro, const std::vecto
       Token s = t;
       s.kind = TokenKind::String;
       s.text = "\"";
-      for (size_t k = 0; k < args[p].size(); ++k) s.text += (k && args[p][k].spaceBefore ? " " : "") + args[p][k].text;
+      for (size_t k = 0; k < args[p].size(); ++k)
+        s.text += (k && args[p][k].spaceBefore ? " " : "") + args[p][k].text;
       s.text += "\"";
       out.push_back(s);
       ++i;

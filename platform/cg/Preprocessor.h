@@ -42,7 +42,8 @@ class Preprocessor {
     SourceLocation loc;
   };
 
-  void processFile(const std::string& text, const std::string& file, int depth, std::vector<Token>& out);
+  void processFile(const std::string& text, const std::string& file, int depth,
+                   std::vector<Token>& out);
   void directive(const std::vector<Token>& line, const std::string& file, int depth,
                  std::vector<Conditional>& conditionals, std::vector<Token>& out);
   void defineDirective(const std::vector<Token>& line);

@@ -23,11 +23,13 @@ const Named kBlendFactors[] = {{"Zero", GL_ZERO},
                                {"DstColor", GL_DST_COLOR},
                                {"OneMinusDstColor", GL_ONE_MINUS_DST_COLOR},
                                {"SrcAlphaSaturate", GL_SRC_ALPHA_SATURATE}};
-const Named kFuncs[] = {{"Never", GL_NEVER},     {"Less", GL_LESS},         {"LEqual", GL_LEQUAL},
-                        {"LessEqual", GL_LEQUAL}, {"Equal", GL_EQUAL},       {"Greater", GL_GREATER},
-                        {"NotEqual", GL_NOTEQUAL}, {"GEqual", GL_GEQUAL},    {"GreaterEqual", GL_GEQUAL},
-                        {"Always", GL_ALWAYS}};
-const Named kFaces[] = {{"Front", GL_FRONT}, {"Back", GL_BACK}, {"FrontAndBack", GL_FRONT_AND_BACK}};
+const Named kFuncs[] = {{"Never", GL_NEVER},         {"Less", GL_LESS},
+                        {"LEqual", GL_LEQUAL},       {"LessEqual", GL_LEQUAL},
+                        {"Equal", GL_EQUAL},         {"Greater", GL_GREATER},
+                        {"NotEqual", GL_NOTEQUAL},   {"GEqual", GL_GEQUAL},
+                        {"GreaterEqual", GL_GEQUAL}, {"Always", GL_ALWAYS}};
+const Named kFaces[] = {
+    {"Front", GL_FRONT}, {"Back", GL_BACK}, {"FrontAndBack", GL_FRONT_AND_BACK}};
 const Named kBools[] = {{"true", 1}, {"false", 0}};
 
 enum class ValueKind { Bool, Func, Face, BlendFactor };
@@ -77,7 +79,8 @@ bool leafValue(const Expr& e, ValueKind kind, int& value) {
 
 }  // namespace
 
-bool translateRenderState(const PassState& pass, RenderStateSetting& out, Diagnostics& diagnostics) {
+bool translateRenderState(const PassState& pass, RenderStateSetting& out,
+                          Diagnostics& diagnostics) {
   const StateInfo* info = nullptr;
   for (const StateInfo& s : kStates)
     if (strcasecmp(s.name, pass.name.c_str()) == 0) info = &s;
@@ -95,7 +98,8 @@ bool translateRenderState(const PassState& pass, RenderStateSetting& out, Diagno
     leaves.push_back(&v);
   }
   bool ok = static_cast<int>(leaves.size()) == info->count;
-  for (size_t i = 0; ok && i < leaves.size(); ++i) ok = leafValue(*leaves[i], info->kind, out.values[i]);
+  for (size_t i = 0; ok && i < leaves.size(); ++i)
+    ok = leafValue(*leaves[i], info->kind, out.values[i]);
   if (!ok) diagnostics.error(pass.loc, "invalid value for state '" + pass.name + "'");
   return ok;
 }

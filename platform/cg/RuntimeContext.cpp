@@ -12,7 +12,8 @@ _CGparameter* ParameterSet::find(const std::string& name) const {
   return nullptr;
 }
 
-void ParameterSet::build(_CGcontext* context, const std::vector<Cg::ParameterInfo>& infos, int firstUnit) {
+void ParameterSet::build(_CGcontext* context, const std::vector<Cg::ParameterInfo>& infos,
+                         int firstUnit) {
   int unit = firstUnit;
   for (const Cg::ParameterInfo& info : infos) {
     auto p = std::make_unique<_CGparameter>();
@@ -35,7 +36,8 @@ ParameterSet::~ParameterSet() {
 
 namespace CgRuntime {
 
-Cg::CompileInput compileInput(const std::string& source, const std::string& file, const char** args) {
+Cg::CompileInput compileInput(const std::string& source, const std::string& file,
+                              const char** args) {
   Cg::CompileInput input;
   input.source = source;
   input.file = file;
@@ -71,7 +73,9 @@ void cgDestroyContext(CGcontext handle) {
   delete context;
 }
 
-CGbool cgIsContext(CGcontext context) { return context && registry().contexts.count(context) ? CG_TRUE : CG_FALSE; }
+CGbool cgIsContext(CGcontext context) {
+  return context && registry().contexts.count(context) ? CG_TRUE : CG_FALSE;
+}
 
 CGprofile cgGetProfile(const char* name) {
   const Cg::ProfileInfo* p = name ? Cg::profileByName(name) : nullptr;
@@ -94,7 +98,9 @@ void cgGLSetOptimalOptions(CGprofile profile) {
   if (!Cg::profileById(profile)) raise(nullptr, CG_INVALID_PROFILE_ERROR);
 }
 
-CGbool cgGLIsProfileSupported(CGprofile profile) { return Cg::profileById(profile) ? CG_TRUE : CG_FALSE; }
+CGbool cgGLIsProfileSupported(CGprofile profile) {
+  return Cg::profileById(profile) ? CG_TRUE : CG_FALSE;
+}
 
 void cgGLRegisterStates(CGcontext context) { checkContext(context); }
 

@@ -94,7 +94,8 @@ const char* cgGetErrorString(CGerror error) {
     case CG_INVALID_PROFILE_ERROR: return "The profile is not supported.";
     case CG_PROGRAM_LOAD_ERROR: return "The program could not load.";
     case CG_PROGRAM_BIND_ERROR: return "The program could not bind.";
-    case CG_PROGRAM_NOT_LOADED_ERROR: return "The program must be loaded before this operation may be used.";
+    case CG_PROGRAM_NOT_LOADED_ERROR:
+      return "The program must be loaded before this operation may be used.";
     case CG_INVALID_VALUE_TYPE_ERROR: return "An invalid parameter value type was given.";
     case CG_NOT_MATRIX_PARAM_ERROR: return "The parameter is not of matrix type.";
     case CG_INVALID_ENUMERANT_ERROR: return "The enumerant parameter has an invalid value.";

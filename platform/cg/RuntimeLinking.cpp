@@ -109,7 +109,8 @@ LinkedProgram* linkPair(_CGprogram* vertex, _CGprogram* fragment) {
   if (found != cache().end()) return found->second.get();
   if (!haveGL()) return nullptr;
   _CGcontext* context = fragment ? fragment->context : vertex->context;
-  if ((vertex && !compileShader(*vertex)) || (fragment && !compileShader(*fragment))) return nullptr;
+  if ((vertex && !compileShader(*vertex)) || (fragment && !compileShader(*fragment)))
+    return nullptr;
   auto linked = std::make_unique<LinkedProgram>();
   linked->vertex = vertex;
   linked->fragment = fragment;
@@ -117,7 +118,8 @@ LinkedProgram* linkPair(_CGprogram* vertex, _CGprogram* fragment) {
   if (vertex) {
     glAttachShader(linked->program, vertex->shader);
     for (int a : vertex->code.attributes)
-      glBindAttribLocation(linked->program, static_cast<GLuint>(a), ("cg_attr" + std::to_string(a)).c_str());
+      glBindAttribLocation(linked->program, static_cast<GLuint>(a),
+                           ("cg_attr" + std::to_string(a)).c_str());
   }
   if (fragment) glAttachShader(linked->program, fragment->shader);
   glLinkProgram(linked->program);
@@ -132,7 +134,8 @@ LinkedProgram* linkPair(_CGprogram* vertex, _CGprogram* fragment) {
     glDeleteProgram(linked->program);
     const Cg::ShaderCode& code = fragment ? fragment->code : vertex->code;
     Cg::SourceLocation loc = code.lines.empty() ? Cg::SourceLocation{} : code.lines.front();
-    setListing(context, loc.fileName() + "(" + std::to_string(loc.line) + ") : error: GLSL link: " + log + "\n");
+    setListing(context, loc.fileName() + "(" + std::to_string(loc.line) +
+                            ") : error: GLSL link: " + log + "\n");
     return nullptr;
   }
   GLint previous = 0;

@@ -64,10 +64,12 @@ void invert(Matrix m) {
 
 extern "C" {
 
-void cgGLSetStateMatrixParameter(CGparameter handle, CGGLmatrix matrix, CGGLmatrixTransform transform) {
+void cgGLSetStateMatrixParameter(CGparameter handle, CGGLmatrix matrix,
+                                 CGGLmatrixTransform transform) {
   _CGparameter* p = checkParameter(handle);
   if (!p) return;
-  if (!p->type.isMatrix() || p->type.rows != 4 || p->type.size != 4 || p->type.base != Cg::Base::Float) {
+  if (!p->type.isMatrix() || p->type.rows != 4 || p->type.size != 4 ||
+      p->type.base != Cg::Base::Float) {
     raise(p->context, CG_NOT_MATRIX_PARAM_ERROR);
     return;
   }
@@ -87,9 +89,7 @@ void cgGLSetStateMatrixParameter(CGparameter handle, CGGLmatrix matrix, CGGLmatr
       multiply(proj, mv, m);
       break;
     }
-    default:
-      raise(p->context, CG_INVALID_ENUMERANT_ERROR);
-      return;
+    default: raise(p->context, CG_INVALID_ENUMERANT_ERROR); return;
   }
   switch (transform) {
     case CG_GL_MATRIX_IDENTITY: break;
@@ -99,9 +99,7 @@ void cgGLSetStateMatrixParameter(CGparameter handle, CGGLmatrix matrix, CGGLmatr
       invert(m);
       transpose(m);
       break;
-    default:
-      raise(p->context, CG_INVALID_ENUMERANT_ERROR);
-      return;
+    default: raise(p->context, CG_INVALID_ENUMERANT_ERROR); return;
   }
   cgSetMatrixParameterfr(handle, &m[0][0]);
 }

@@ -40,7 +40,8 @@ void storeMatrix(CGparameter handle, const float* v, bool columnMajor) {
   int rows = p->type.rows, cols = p->type.size;
   std::vector<float> rowMajor(static_cast<size_t>(rows * cols));
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) rowMajor[static_cast<size_t>(r * cols + c)] = columnMajor ? v[c * rows + r] : v[r * cols + c];
+    for (int c = 0; c < cols; ++c)
+      rowMajor[static_cast<size_t>(r * cols + c)] = columnMajor ? v[c * rows + r] : v[r * cols + c];
   store(handle, rowMajor.data(), rowMajor.size());
 }
 
@@ -58,7 +59,8 @@ void storeArray(CGparameter handle, long offset, long count, const float* v, int
   }
   std::vector<float> values(p->values);
   for (long i = 0; i < count; ++i)
-    for (int c = 0; c < perElement; ++c) values[static_cast<size_t>((offset + i) * elementSize + c)] = v[i * perElement + c];
+    for (int c = 0; c < perElement; ++c)
+      values[static_cast<size_t>((offset + i) * elementSize + c)] = v[i * perElement + c];
   store(handle, values.data(), values.size());
 }
 
@@ -102,7 +104,8 @@ CGtype cgGetParameterType(CGparameter handle) {
     case Cg::Base::Sampler3D: return CG_SAMPLER3D;
     case Cg::Base::SamplerRect: return CG_SAMPLERRECT;
     case Cg::Base::SamplerCube: return CG_SAMPLERCUBE;
-    case Cg::Base::Float: return t.isMatrix() ? CG_FLOAT_MATRIX : t.isVector() ? CG_FLOAT_VECTOR : CG_FLOAT;
+    case Cg::Base::Float:
+      return t.isMatrix() ? CG_FLOAT_MATRIX : t.isVector() ? CG_FLOAT_VECTOR : CG_FLOAT;
     case Cg::Base::Int: return t.isVector() ? CG_INT_VECTOR : CG_INT;
     case Cg::Base::Bool: return t.isVector() ? CG_BOOL_VECTOR : CG_BOOL;
     default: return CG_UNKNOWN_TYPE;
@@ -155,7 +158,9 @@ int cgGetParameterValuefr(CGparameter handle, int count, float* values) {
 void cgGLSetParameter1f(CGparameter p, float x) { cgSetParameter1f(p, x); }
 void cgGLSetParameter2f(CGparameter p, float x, float y) { cgSetParameter2f(p, x, y); }
 void cgGLSetParameter3f(CGparameter p, float x, float y, float z) { cgSetParameter3f(p, x, y, z); }
-void cgGLSetParameter4f(CGparameter p, float x, float y, float z, float w) { cgSetParameter4f(p, x, y, z, w); }
+void cgGLSetParameter4f(CGparameter p, float x, float y, float z, float w) {
+  cgSetParameter4f(p, x, y, z, w);
+}
 
 static void storeVector(CGparameter handle, const float* v, size_t n) {
   if (!v) {
@@ -170,7 +175,11 @@ void cgGLSetParameter3fv(CGparameter p, const float* v) { storeVector(p, v, 3); 
 void cgGLSetParameter4fv(CGparameter p, const float* v) { storeVector(p, v, 4); }
 void cgGLSetMatrixParameterfr(CGparameter p, const float* v) { storeMatrix(p, v, false); }
 void cgGLSetMatrixParameterfc(CGparameter p, const float* v) { storeMatrix(p, v, true); }
-void cgGLSetParameterArray1f(CGparameter p, long offset, long count, const float* v) { storeArray(p, offset, count, v, 1); }
-void cgGLSetParameterArray4f(CGparameter p, long offset, long count, const float* v) { storeArray(p, offset, count, v, 4); }
+void cgGLSetParameterArray1f(CGparameter p, long offset, long count, const float* v) {
+  storeArray(p, offset, count, v, 1);
+}
+void cgGLSetParameterArray4f(CGparameter p, long offset, long count, const float* v) {
+  storeArray(p, offset, count, v, 4);
+}
 
 }  // extern "C"

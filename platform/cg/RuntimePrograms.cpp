@@ -24,7 +24,8 @@ int driverLine(const std::string& message) {
   ++i;
   int line = 0;
   size_t start = i;
-  while (i < message.size() && std::isdigit(static_cast<unsigned char>(message[i]))) line = line * 10 + (message[i++] - '0');
+  while (i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])))
+    line = line * 10 + (message[i++] - '0');
   return i > start ? line : 0;
 }
 
@@ -37,13 +38,16 @@ std::string driverListing(const std::string& log, const Cg::ShaderCode& code, co
     if (message.empty()) continue;
     int glslLine = driverLine(message);
     Cg::SourceLocation loc;
-    if (glslLine > 0 && glslLine <= static_cast<int>(code.lines.size())) loc = code.lines[static_cast<size_t>(glslLine - 1)];
-    else if (!code.lines.empty()) loc = code.lines.front();
+    if (glslLine > 0 && glslLine <= static_cast<int>(code.lines.size()))
+      loc = code.lines[static_cast<size_t>(glslLine - 1)];
+    else if (!code.lines.empty())
+      loc = code.lines.front();
     listing += loc.fileName() + "(" + std::to_string(loc.line) + ") : error: " + what;
     if (glslLine > 0) listing += " line " + std::to_string(glslLine);
     listing += ": " + message + "\n";
   }
-  if (listing.empty()) listing = "memory(0) : error: " + std::string(what) + ": failed without a message\n";
+  if (listing.empty())
+    listing = "memory(0) : error: " + std::string(what) + ": failed without a message\n";
   return listing;
 }
 
@@ -62,7 +66,8 @@ bool compileShader(_CGprogram& program) {
     setListing(program.context, "memory(0) : error: no current GL context\n");
     return false;
   }
-  GLuint shader = glCreateShader(program.stage == Cg::Stage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+  GLuint shader =
+      glCreateShader(program.stage == Cg::Stage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
   const char* text = program.code.glsl.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
@@ -117,12 +122,14 @@ _CGprogram* createProgram(_CGcontext* context, const std::string& source, const 
                           CGprofile profile, const char* entry, const char** args) {
   const Cg::ProfileInfo* info = Cg::profileById(profile);
   if (!info) {
-    raise(context, profile == CG_PROFILE_UNKNOWN ? CG_INVALID_PROFILE_ERROR : CG_UNKNOWN_PROFILE_ERROR);
+    raise(context,
+          profile == CG_PROFILE_UNKNOWN ? CG_INVALID_PROFILE_ERROR : CG_UNKNOWN_PROFILE_ERROR);
     return nullptr;
   }
   Cg::Diagnostics diagnostics;
   Cg::ProgramCode code;
-  if (!Cg::compileProgram(compileInput(source, file, args), *info, entry ? entry : "main", code, diagnostics)) {
+  if (!Cg::compileProgram(compileInput(source, file, args), *info, entry ? entry : "main", code,
+                          diagnostics)) {
     setListing(context, diagnostics.listing());
     raise(context, CG_COMPILER_ERROR);
     return nullptr;
@@ -134,7 +141,8 @@ _CGprogram* createProgram(_CGcontext* context, const std::string& source, const 
   program->stage = info->stage;
   program->source = source;
   program->code = std::move(code.shader);
-  program->ownParameters.build(context, code.parameters, info->stage == Cg::Stage::Vertex ? kFirstVertexUnit : 0);
+  program->ownParameters.build(context, code.parameters,
+                               info->stage == Cg::Stage::Vertex ? kFirstVertexUnit : 0);
   _CGprogram* result = program.get();
   registry().programs.insert(result);
   context->programs.push_back(std::move(program));
@@ -145,8 +153,8 @@ _CGprogram* createProgram(_CGcontext* context, const std::string& source, const 
 
 extern "C" {
 
-CGprogram cgCreateProgram(CGcontext handle, CGenum type, const char* source, CGprofile profile, const char* entry,
-                          const char** args) {
+CGprogram cgCreateProgram(CGcontext handle, CGenum type, const char* source, CGprofile profile,
+                          const char* entry, const char** args) {
   _CGcontext* context = checkContext(handle);
   if (!context) return nullptr;
   if (type != CG_SOURCE || !source) {
@@ -157,8 +165,8 @@ CGprogram cgCreateProgram(CGcontext handle, CGenum type, const char* source, CGp
   return createProgram(context, source, "memory", profile, entry, args);
 }
 
-CGprogram cgCreateProgramFromFile(CGcontext handle, CGenum type, const char* file, CGprofile profile,
-                                  const char* entry, const char** args) {
+CGprogram cgCreateProgramFromFile(CGcontext handle, CGenum type, const char* file,
+                                  CGprofile profile, const char* entry, const char** args) {
   _CGcontext* context = checkContext(handle);
   if (!context) return nullptr;
   if (type != CG_SOURCE || !file) {
@@ -187,7 +195,9 @@ void cgDestroyProgram(CGprogram handle) {
     }
 }
 
-CGbool cgIsProgram(CGprogram program) { return program && registry().programs.count(program) ? CG_TRUE : CG_FALSE; }
+CGbool cgIsProgram(CGprogram program) {
+  return program && registry().programs.count(program) ? CG_TRUE : CG_FALSE;
+}
 
 CGprofile cgGetProgramProfile(CGprogram handle) {
   _CGprogram* program = checkProgram(handle);

@@ -147,6 +147,7 @@ void releaseProgram(_CGprogram& program);
 void releaseEffect(_CGeffect& effect);
 
 // Builds a compiler input from a source text, its file name and argument list.
-Cg::CompileInput compileInput(const std::string& source, const std::string& file, const char** args);
+Cg::CompileInput compileInput(const std::string& source, const std::string& file,
+                              const char** args);
 
 }  // namespace CgRuntime

@@ -3,7 +3,6 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
-
 #include <strings.h>
 
 namespace Cg {
@@ -43,8 +42,8 @@ const Named* find(const Named (&table)[N], const std::string& name) {
 
 }  // namespace
 
-bool translateSamplerStates(const std::vector<SamplerStateEntry>& entries, std::vector<SamplerSetting>& out,
-                            Diagnostics& diagnostics) {
+bool translateSamplerStates(const std::vector<SamplerStateEntry>& entries,
+                            std::vector<SamplerSetting>& out, Diagnostics& diagnostics) {
   bool ok = true;
   for (const SamplerStateEntry& e : entries) {
     if (strcasecmp(e.name.c_str(), "Texture") == 0) continue;
@@ -56,9 +55,11 @@ bool translateSamplerStates(const std::vector<SamplerStateEntry>& entries, std::
     }
     bool filter = state->value == GL_TEXTURE_MIN_FILTER || state->value == GL_TEXTURE_MAG_FILTER;
     const Named* value = filter ? find(kFilters, e.value) : find(kWraps, e.value);
-    bool mipmapOnMag = state->value == GL_TEXTURE_MAG_FILTER && value && value->value != GL_NEAREST && value->value != GL_LINEAR;
+    bool mipmapOnMag = state->value == GL_TEXTURE_MAG_FILTER && value &&
+                       value->value != GL_NEAREST && value->value != GL_LINEAR;
     if (!value || mipmapOnMag) {
-      diagnostics.error(e.loc, "invalid value '" + e.value + "' for sampler state '" + e.name + "'");
+      diagnostics.error(e.loc,
+                        "invalid value '" + e.value + "' for sampler state '" + e.name + "'");
       ok = false;
       continue;
     }

@@ -16,7 +16,7 @@ struct SamplerSetting {
 // Translates `entries` (names and values compared without case: MinFilter,
 // MagFilter, WrapS/T/R or AddressU/V/W; Texture is accepted and ignored). An
 // unknown name or value is an error naming it; returns false then.
-bool translateSamplerStates(const std::vector<SamplerStateEntry>& entries, std::vector<SamplerSetting>& out,
-                            Diagnostics& diagnostics);
+bool translateSamplerStates(const std::vector<SamplerStateEntry>& entries,
+                            std::vector<SamplerSetting>& out, Diagnostics& diagnostics);
 
 }  // namespace Cg

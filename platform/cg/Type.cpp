@@ -33,8 +33,10 @@ std::string cgTypeName(const Type& t) {
   } else {
     name = cgBaseName(t.base);
     if (t.isNumeric() || (t.isArray() && t.base <= Base::Float && t.base != Base::Void)) {
-      if (t.rows > 0) name += std::to_string(t.rows) + "x" + std::to_string(t.size);
-      else if (t.size > 1) name += std::to_string(t.size);
+      if (t.rows > 0)
+        name += std::to_string(t.rows) + "x" + std::to_string(t.size);
+      else if (t.size > 1)
+        name += std::to_string(t.size);
     }
   }
   if (t.isArray()) name += "[" + std::to_string(t.arraySize) + "]";

@@ -43,14 +43,24 @@ struct Type {
   bool isScalar() const { return isNumeric() && rows == 0 && size == 1; }
   bool isVector() const { return isNumeric() && rows == 0 && size > 1; }
   bool isMatrix() const { return isNumeric() && rows > 0; }
-  bool isSampler() const { return !isArray() && base >= Base::Sampler1D && base <= Base::SamplerCube; }
+  bool isSampler() const {
+    return !isArray() && base >= Base::Sampler1D && base <= Base::SamplerCube;
+  }
   bool isStruct() const { return !isArray() && base == Base::Struct; }
   // Number of scalar components of a numeric type (rows x columns).
   int components() const { return rows > 0 ? rows * size : size; }
   // The element type of an array.
-  Type element() const { Type t = *this; t.arraySize = 0; return t; }
+  Type element() const {
+    Type t = *this;
+    t.arraySize = 0;
+    return t;
+  }
   // The same shape with another scalar base.
-  Type withBase(Base b) const { Type t = *this; t.base = b; return t; }
+  Type withBase(Base b) const {
+    Type t = *this;
+    t.base = b;
+    return t;
+  }
 
   bool operator==(const Type& o) const {
     return base == o.base && size == o.size && rows == o.rows && arraySize == o.arraySize &&

@@ -16,11 +16,16 @@ Base promoteBase(Base a, Base b) {
 bool combinedShape(const Type& a, const Type& b, Type& result) {
   if (!a.isNumeric() || !b.isNumeric()) return false;
   Base base = promoteBase(a.base, b.base);
-  if (a.isScalar()) result = b;
-  else if (b.isScalar()) result = a;
-  else if (a.isVector() && b.isVector()) result = Type::vector(base, std::min(a.size, b.size));
-  else if (a.isMatrix() && b.isMatrix()) result = Type::matrix(base, std::min(a.rows, b.rows), std::min(a.size, b.size));
-  else return false;
+  if (a.isScalar())
+    result = b;
+  else if (b.isScalar())
+    result = a;
+  else if (a.isVector() && b.isVector())
+    result = Type::vector(base, std::min(a.size, b.size));
+  else if (a.isMatrix() && b.isMatrix())
+    result = Type::matrix(base, std::min(a.rows, b.rows), std::min(a.size, b.size));
+  else
+    return false;
   if (result.size == 1 && result.rows == 0) result = Type::scalar(base);
   result.base = base;
   return true;
@@ -46,9 +51,12 @@ void wrapConversion(ExprPtr& e, const Type& to) {
   e = std::move(c);
 }
 
-TypeChecker::TypeChecker(TranslationUnit& unit, Diagnostics& diagnostics) : m_Unit(unit), m_Diagnostics(diagnostics) {}
+TypeChecker::TypeChecker(TranslationUnit& unit, Diagnostics& diagnostics)
+    : m_Unit(unit), m_Diagnostics(diagnostics) {}
 
-void TypeChecker::error(const SourceLocation& loc, const std::string& text) { m_Diagnostics.error(loc, text); }
+void TypeChecker::error(const SourceLocation& loc, const std::string& text) {
+  m_Diagnostics.error(loc, text);
+}
 
 int TypeChecker::conversionCost(const Type& from, const Type& to) {
   if (from.isError() || to.isError()) return 0;
@@ -186,9 +194,7 @@ void TypeChecker::checkStatement(Stmt& s) {
         declare(*v);
       }
       break;
-    case StmtKind::Expression:
-      check(s.expr);
-      break;
+    case StmtKind::Expression: check(s.expr); break;
     case StmtKind::If:
       check(s.expr);
       convertToCondition(s.expr, "condition of if");
@@ -211,27 +217,31 @@ void TypeChecker::checkStatement(Stmt& s) {
     case StmtKind::While:
     case StmtKind::DoWhile:
       check(s.expr);
-      convertToCondition(s.expr, s.kind == StmtKind::While ? "condition of while" : "condition of do-while");
+      convertToCondition(
+          s.expr, s.kind == StmtKind::While ? "condition of while" : "condition of do-while");
       ++m_LoopDepth;
       checkStatement(*s.then);
       --m_LoopDepth;
       break;
     case StmtKind::Break:
     case StmtKind::Continue:
-      if (m_LoopDepth == 0) error(s.loc, std::string(s.kind == StmtKind::Break ? "break" : "continue") + " outside a loop");
+      if (m_LoopDepth == 0)
+        error(s.loc,
+              std::string(s.kind == StmtKind::Break ? "break" : "continue") + " outside a loop");
       break;
     case StmtKind::Return:
       if (s.expr) {
         check(s.expr);
-        if (m_Function->returnType.base == Base::Void) error(s.loc, "void function '" + m_Function->name + "' returns a value");
-        else convert(s.expr, m_Function->returnType, "return value");
+        if (m_Function->returnType.base == Base::Void)
+          error(s.loc, "void function '" + m_Function->name + "' returns a value");
+        else
+          convert(s.expr, m_Function->returnType, "return value");
       } else if (m_Function->returnType.base != Base::Void) {
         error(s.loc, "function '" + m_Function->name + "' must return a value");
       }
       break;
     case StmtKind::Discard:
-    case StmtKind::Empty:
-      break;
+    case StmtKind::Empty: break;
   }
 }
 
@@ -270,8 +280,8 @@ void TypeChecker::checkName(Expr& e) {
   }
   e.var = v;
   e.type = v->type;
-  e.isLValue = !v->isConst && v->storage != StorageClass::Uniform && v->storage != StorageClass::StaticConst &&
-               !v->type.isSampler();
+  e.isLValue = !v->isConst && v->storage != StorageClass::Uniform &&
+               v->storage != StorageClass::StaticConst && !v->type.isSampler();
 }
 
 void TypeChecker::checkUnary(ExprPtr& e) {
@@ -413,7 +423,8 @@ void TypeChecker::checkAssign(ExprPtr& e) {
     return;
   }
   const Type& value = x.args[1]->type;
-  convert(x.args[1], value.isScalar() ? Type::scalar(target.base) : target, "operand of '" + x.text + "'");
+  convert(x.args[1], value.isScalar() ? Type::scalar(target.base) : target,
+          "operand of '" + x.text + "'");
 }
 
 void TypeChecker::checkConditional(Expr& x) {
@@ -426,8 +437,10 @@ void TypeChecker::checkConditional(Expr& x) {
   if (c.isVector()) {
     // Component-wise selection: both branches become vectors of the condition's size.
     Type shape;
-    if (!combinedShape(a, b, shape) || shape.isMatrix() || (shape.isVector() && shape.size < c.size)) {
-      error(x.loc, "?: with a " + cgTypeName(c) + " condition cannot select between " + cgTypeName(a) + " and " + cgTypeName(b));
+    if (!combinedShape(a, b, shape) || shape.isMatrix() ||
+        (shape.isVector() && shape.size < c.size)) {
+      error(x.loc, "?: with a " + cgTypeName(c) + " condition cannot select between " +
+                       cgTypeName(a) + " and " + cgTypeName(b));
       x.type = Type::error();
       return;
     }
@@ -510,8 +523,10 @@ void TypeChecker::checkUserCall(Expr& x) {
         if (same) best = it->second;
       }
   for (size_t i = 0; i < x.args.size(); ++i) {
-    if (best->params[i]->direction != ParamDirection::In) requireLValue(*x.args[i], "out argument of '" + x.text + "'");
-    convert(x.args[i], best->params[i]->type, "argument " + std::to_string(i + 1) + " of '" + x.text + "'");
+    if (best->params[i]->direction != ParamDirection::In)
+      requireLValue(*x.args[i], "out argument of '" + x.text + "'");
+    convert(x.args[i], best->params[i]->type,
+            "argument " + std::to_string(i + 1) + " of '" + x.text + "'");
   }
   x.func = best;
   x.type = best->returnType;
@@ -526,7 +541,8 @@ void TypeChecker::checkIntrinsic(ExprPtr& e, const Intrinsic& in) {
     x.type = Type::error();
   };
   if (static_cast<int>(x.args.size()) != in.arity) {
-    fail("takes " + std::to_string(in.arity) + " arguments, " + std::to_string(x.args.size()) + " given");
+    fail("takes " + std::to_string(in.arity) + " arguments, " + std::to_string(x.args.size()) +
+         " given");
     return;
   }
   for (auto& a : x.args)
@@ -565,10 +581,14 @@ void TypeChecker::checkIntrinsic(ExprPtr& e, const Intrinsic& in) {
         return;
       }
       for (auto& a : x.args) convert(a, common, "argument of '" + x.text + "'");
-      if (in.shape == IntrinsicShape::ToScalar) x.type = Type::scalar(Base::Float);
-      else if (in.shape == IntrinsicShape::ToBool) x.type = common.withBase(Base::Bool);
-      else if (in.shape == IntrinsicShape::Clip) x.type = Type::scalar(Base::Void);
-      else x.type = common;
+      if (in.shape == IntrinsicShape::ToScalar)
+        x.type = Type::scalar(Base::Float);
+      else if (in.shape == IntrinsicShape::ToBool)
+        x.type = common.withBase(Base::Bool);
+      else if (in.shape == IntrinsicShape::Clip)
+        x.type = Type::scalar(Base::Void);
+      else
+        x.type = common;
       if (in.keepInt && allInt) wrapConversion(e, common.withBase(Base::Int));
       return;
     }
@@ -637,11 +657,16 @@ void TypeChecker::checkIntrinsic(ExprPtr& e, const Intrinsic& in) {
       bool proj = std::string(in.glsl).find("Proj") != std::string::npos;
       bool ok = size == in.coordSize || (proj && in.sampler == Base::Sampler2D && size == 3);
       if (!ok) {
-        if (size > in.coordSize) fail("the form with a " + cgTypeName(c) + " coordinate (shadow compare or derivatives) is not supported");
-        else fail("coordinate must have " + std::to_string(in.coordSize) + " components, not " + cgTypeName(c));
+        if (size > in.coordSize)
+          fail("the form with a " + cgTypeName(c) +
+               " coordinate (shadow compare or derivatives) is not supported");
+        else
+          fail("coordinate must have " + std::to_string(in.coordSize) + " components, not " +
+               cgTypeName(c));
         return;
       }
-      convert(x.args[1], size == 1 ? Type::scalar(Base::Float) : Type::vector(Base::Float, size), "texture coordinate");
+      convert(x.args[1], size == 1 ? Type::scalar(Base::Float) : Type::vector(Base::Float, size),
+              "texture coordinate");
       x.type = Type::vector(Base::Float, 4);
       return;
     }
@@ -685,7 +710,8 @@ void TypeChecker::checkConstruct(Expr& x) {
     total += a->type.components();
   }
   if (total != t.components()) {
-    error(x.loc, cgTypeName(t) + " needs " + std::to_string(t.components()) + " components, " + std::to_string(total) + " given");
+    error(x.loc, cgTypeName(t) + " needs " + std::to_string(t.components()) + " components, " +
+                     std::to_string(total) + " given");
     x.type = Type::error();
   }
 }
@@ -750,9 +776,12 @@ void TypeChecker::checkIndex(Expr& x) {
     return;
   }
   convert(x.args[1], Type::scalar(Base::Int), "index");
-  if (t.isArray()) x.type = t.element();
-  else if (t.isMatrix()) x.type = Type::vector(t.base, t.size);
-  else if (t.isVector()) x.type = Type::scalar(t.base);
+  if (t.isArray())
+    x.type = t.element();
+  else if (t.isMatrix())
+    x.type = Type::vector(t.base, t.size);
+  else if (t.isVector())
+    x.type = Type::scalar(t.base);
   else {
     error(x.loc, "cannot index " + cgTypeName(t));
     return;
@@ -765,7 +794,8 @@ void TypeChecker::checkInitList(ExprPtr& e, const Type& target) {
   if (target.isArray()) {
     int n = static_cast<int>(x.args.size());
     if (target.arraySize > 0 && n != target.arraySize) {
-      error(x.loc, "array of " + std::to_string(target.arraySize) + " elements initialised with " + std::to_string(n));
+      error(x.loc, "array of " + std::to_string(target.arraySize) + " elements initialised with " +
+                       std::to_string(n));
       x.type = Type::error();
       return;
     }
@@ -781,8 +811,8 @@ void TypeChecker::checkInitList(ExprPtr& e, const Type& target) {
   if (target.isStruct()) {
     const auto& members = target.structDecl->members;
     if (x.args.size() != members.size()) {
-      error(x.loc, "'" + target.structDecl->name + "' has " + std::to_string(members.size()) + " members, " +
-                       std::to_string(x.args.size()) + " given");
+      error(x.loc, "'" + target.structDecl->name + "' has " + std::to_string(members.size()) +
+                       " members, " + std::to_string(x.args.size()) + " given");
       x.type = Type::error();
       return;
     }

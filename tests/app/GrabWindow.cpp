@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grab_window: the window is off the screen\n");
     return 1;
   }
-  XImage* image = XGetImage(display, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
   if (image == nullptr) {
     std::fprintf(stderr, "grab_window: the screen cannot be read\n");
     return 1;

@@ -48,10 +48,10 @@ struct Snapshot {
   Tuple3f translation;
 
   static Snapshot take() {
-    return Snapshot{g_PaintMode,   g_ShowTree,     g_Wireframe,   g_ShowTileMap,
-                    g_ShowCellTiles, g_ShowAllTiles, g_ShowSamples, g_PickPending,
-                    g_PaintPending, g_Recording,    g_BrushRadius, g_BrushColor,
-                    g_PickX,       g_PickY,        g_LastButton,  g_ShotCounter,
+    return Snapshot{g_PaintMode,      g_ShowTree,     g_Wireframe,      g_ShowTileMap,
+                    g_ShowCellTiles,  g_ShowAllTiles, g_ShowSamples,    g_PickPending,
+                    g_PaintPending,   g_Recording,    g_BrushRadius,    g_BrushColor,
+                    g_PickX,          g_PickY,        g_LastButton,     g_ShotCounter,
                     g_Selection.node, VM::rotation(), VM::translation()};
   }
   bool operator==(const Snapshot& o) const {
@@ -93,7 +93,10 @@ class Handlers : public testing::Test {
   // The frame's request step with a pick that answers (hit, point).
   static bool serveFrame(bool hit, double x = 0.25, double y = 0.5, double z = 0.75) {
     const bool served = servePickRequest(
-        [=](int32_t, int32_t) { return PickResult{{x, y, z}, hit}; }, nullptr);
+        [=](int32_t, int32_t) {
+          return PickResult{{x, y, z}, hit};
+        },
+        nullptr);
     servePaintRequest([](uint8_t r, uint8_t g, uint8_t b) { g_Strokes.push_back({r, g, b}); });
     return served;
   }
@@ -203,7 +206,7 @@ TEST_F(Handlers, SwitchKeysToggle) {
   const struct {
     char key;
     bool* flag;
-  } kSwitches[] = {{' ', &g_PaintMode}, {'f', &g_ShowTree},     {'w', &g_Wireframe},
+  } kSwitches[] = {{' ', &g_PaintMode},   {'f', &g_ShowTree},      {'w', &g_Wireframe},
                    {'d', &g_ShowTileMap}, {'t', &g_ShowCellTiles}, {'z', &g_ShowAllTiles},
                    {'x', &g_ShowSamples}};
   for (const auto& s : kSwitches) {
@@ -285,8 +288,7 @@ TEST_F(Handlers, BackslashPrintsTheView) {
   VM::translation() = Tuple3f(-0.479f, -0.408f, -2.263f);
   testing::internal::CaptureStderr();
   onKeyDown('\\');
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "(0,0.5,0,0.866025)\n(-0.479,-0.408,-2.263)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "(0,0.5,0,0.866025)\n(-0.479,-0.408,-2.263)\n");
 }
 
 TEST_F(Handlers, QuitEndsWithStatusZero) {
@@ -300,8 +302,7 @@ TEST_F(Handlers, FileCommandFailuresAreShownAndSurvived) {
 
   const std::vector<void (*)()> failures = {
       [] { Vantor::Errors::fatal("loadImage<> - cannot open file (%s)", "paintmap.png"); },
-      [] { throw CCorbelException("corbel"); },
-      [] { throw CBrindleException("brindle"); },
+      [] { throw CCorbelException("corbel"); }, [] { throw CBrindleException("brindle"); },
       [] { throw CCoreException("core"); }};
   for (auto fail : failures) EXPECT_FALSE(runFileCommand(fail));
   EXPECT_EQ(g_Reports, (std::vector<std::string>{"loadImage<> - cannot open file (paintmap.png)",

@@ -1,8 +1,8 @@
-#include "app/Options.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "app/Options.h"
 
 namespace {
 
@@ -41,24 +41,56 @@ TEST(Options, ScanTable) {
   const Case cases[] = {
       {{"m.mesh", "--depth", "6", "--tileres", "16"},
        "* max depth    set to 6\n* max res      set to 256\n* tile res     set to 16\n",
-       6, 256, 16, 0.5f, "paintmap.png", false},
+       6,
+       256,
+       16,
+       0.5f,
+       "paintmap.png",
+       false},
       {{"m.mesh", "--depth", "6", "--maxres", "512"},
        "* max depth    set to 6\n* max res      set to 256\n* max  res     set to 512\n",
-       6, 512, 8, 0.5f, "paintmap.png", false},
+       6,
+       512,
+       8,
+       0.5f,
+       "paintmap.png",
+       false},
       {{"m.mesh", "-m", "512", "-d", "6"},
        "* max  res     set to 512\n* max depth    set to 6\n* max res      set to 256\n",
-       6, 256, 8, 0.5f, "paintmap.png", false},
+       6,
+       256,
+       8,
+       0.5f,
+       "paintmap.png",
+       false},
       // A value-taking option given last sets nothing and prints nothing.
       {{"m.mesh", "-d"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
       // The value is scanned again as an option.
-      {{"m.mesh", "--paint", "-s"}, "* paint map file is '-s'\n* smooth normals enabled\n",
-       8, 256, 8, 0.5f, "-s", true},
+      {{"m.mesh", "--paint", "-s"},
+       "* paint map file is '-s'\n* smooth normals enabled\n",
+       8,
+       256,
+       8,
+       0.5f,
+       "-s",
+       true},
       {{"m.mesh", "--bogus", "-D", "7", "--Depth"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
       {{"m.mesh", "-c", "0.25x", "-t", "abc"},
        "* min coverage set to 0.250000\n* tile res     set to 0\n",
-       8, 256, 0, 0.25f, "paintmap.png", false},
-      {{"m.mesh", "--mincov", " -1.5e1"}, "* min coverage set to -15.000000\n",
-       8, 256, 8, -15.0f, "paintmap.png", false},
+       8,
+       256,
+       0,
+       0.25f,
+       "paintmap.png",
+       false},
+      {{"m.mesh", "--mincov", " -1.5e1"},
+       "* min coverage set to -15.000000\n",
+       8,
+       256,
+       8,
+       -15.0f,
+       "paintmap.png",
+       false},
   };
   for (const Case& c : cases) {
     const ScanResult r = scan(c.args);

@@ -13,7 +13,7 @@
 namespace {
 
 namespace VM = ViewManipulator;
-constexpr int kSize = 64;  // the test window
+constexpr int kSize = 64;                           // the test window
 constexpr double kHalfHeight = 0.8284271247461900;  // 2 tan(22.5 degrees): at distance 2
 
 void drawNothing() {}

@@ -41,8 +41,7 @@ class ViewManipulatorTest : public ::testing::Test {
 };
 
 // v rotated by the unit quaternion q, by v + 2w (u x v) + 2 u x (u x v), in double.
-std::vector<double> rotateByQuaternion(const std::vector<double>& q,
-                                       const std::vector<double>& v) {
+std::vector<double> rotateByQuaternion(const std::vector<double>& q, const std::vector<double>& v) {
   const auto cross = [](const std::vector<double>& a, const std::vector<double>& b) {
     return std::vector<double>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                a[0] * b[1] - a[1] * b[0]};
@@ -59,8 +58,7 @@ std::vector<double> shown(const std::vector<double>& p) {
   const Vantor::Math::Tuple16f m = VM::viewMatrix();
   std::vector<double> e(4, 0.0);
   for (int row = 0; row < 4; ++row)
-    e[row] = m[row * 4 + 0] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] +
-             m[row * 4 + 3];
+    e[row] = m[row * 4 + 0] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] + m[row * 4 + 3];
   EXPECT_NEAR(e[3], 1.0, 1e-6);
   return {e[0], e[1], e[2]};
 }
@@ -90,31 +88,71 @@ TEST_F(ViewManipulatorTest, DragsTurnZoomAndPanByTheWindowSize) {
     std::vector<double> expectedTranslation;
   };
   const Case cases[] = {
-      {"left drag 100 right turns about the vertical axis", {UI::kLeftButton}, {},
-       {0, 0, -2}, 600, 400,
-       {0, std::sin(turn / 2), 0, std::cos(turn / 2)}, {0, 0, -2}},
-      {"left drag 64 down turns about the horizontal axis", {UI::kLeftButton}, {},
-       {0, 0, -2}, 500, 464,
-       {std::sin(tilt / 2), 0, 0, std::cos(tilt / 2)}, {0, 0, -2}},
-      {"middle drag 10 down from t.z = -2.263 moves away", {UI::kMiddleButton}, {},
-       {0.1, 0.2, -2.263}, 500, 410, {0, 0, 0, 1}, {0.1, 0.2, -2.263 - zoom}},
-      {"right drag right and up pans with the mouse", {UI::kRightButton}, {},
-       {0.1, 0.2, -3}, 564, 352, {0, 0, 0, 1},
-       {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
-      {"right and left held: only the pan acts", {UI::kLeftButton, UI::kRightButton}, {},
-       {0.1, 0.2, -3}, 564, 352, {0, 0, 0, 1},
-       {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
-      {"left and middle held: only the turn acts", {UI::kMiddleButton, UI::kLeftButton},
-       {}, {0, 0, -2}, 600, 400,
-       {0, std::sin(turn / 2), 0, std::cos(turn / 2)}, {0, 0, -2}},
-      {"all three held: only the pan acts",
-       {UI::kMiddleButton, UI::kLeftButton, UI::kRightButton}, {}, {0.1, 0.2, -3}, 564,
-       352, {0, 0, 0, 1}, {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
-      {"a released button no longer acts", {UI::kLeftButton, UI::kRightButton},
-       {UI::kRightButton}, {0, 0, -2}, 600, 400,
-       {0, std::sin(turn / 2), 0, std::cos(turn / 2)}, {0, 0, -2}},
-      {"other buttons hold nothing", {0}, {}, {0, 0, -2}, 600, 400, {0, 0, 0, 1},
+      {"left drag 100 right turns about the vertical axis",
+       {UI::kLeftButton},
+       {},
+       {0, 0, -2},
+       600,
+       400,
+       {0, std::sin(turn / 2), 0, std::cos(turn / 2)},
        {0, 0, -2}},
+      {"left drag 64 down turns about the horizontal axis",
+       {UI::kLeftButton},
+       {},
+       {0, 0, -2},
+       500,
+       464,
+       {std::sin(tilt / 2), 0, 0, std::cos(tilt / 2)},
+       {0, 0, -2}},
+      {"middle drag 10 down from t.z = -2.263 moves away",
+       {UI::kMiddleButton},
+       {},
+       {0.1, 0.2, -2.263},
+       500,
+       410,
+       {0, 0, 0, 1},
+       {0.1, 0.2, -2.263 - zoom}},
+      {"right drag right and up pans with the mouse",
+       {UI::kRightButton},
+       {},
+       {0.1, 0.2, -3},
+       564,
+       352,
+       {0, 0, 0, 1},
+       {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
+      {"right and left held: only the pan acts",
+       {UI::kLeftButton, UI::kRightButton},
+       {},
+       {0.1, 0.2, -3},
+       564,
+       352,
+       {0, 0, 0, 1},
+       {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
+      {"left and middle held: only the turn acts",
+       {UI::kMiddleButton, UI::kLeftButton},
+       {},
+       {0, 0, -2},
+       600,
+       400,
+       {0, std::sin(turn / 2), 0, std::cos(turn / 2)},
+       {0, 0, -2}},
+      {"all three held: only the pan acts",
+       {UI::kMiddleButton, UI::kLeftButton, UI::kRightButton},
+       {},
+       {0.1, 0.2, -3},
+       564,
+       352,
+       {0, 0, 0, 1},
+       {0.1 + pan * 64 / 1024, 0.2 + pan * 48 / 768, -3}},
+      {"a released button no longer acts",
+       {UI::kLeftButton, UI::kRightButton},
+       {UI::kRightButton},
+       {0, 0, -2},
+       600,
+       400,
+       {0, std::sin(turn / 2), 0, std::cos(turn / 2)},
+       {0, 0, -2}},
+      {"other buttons hold nothing", {0}, {}, {0, 0, -2}, 600, 400, {0, 0, 0, 1}, {0, 0, -2}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -136,8 +174,8 @@ TEST_F(ViewManipulatorTest, LeftDragRightMovesTheVisibleFrontRight) {
   VM::button(500, 400, UI::kLeftButton, UI::kPressed);
   VM::motion(600, 400);
   const double turn = 300.0 / 1024;
-  expectNear(shown(front), {0.5 + 0.5 * std::sin(turn), 0.5, -1.5 + 0.5 * std::cos(turn)},
-             1e-6, "after");
+  expectNear(shown(front), {0.5 + 0.5 * std::sin(turn), 0.5, -1.5 + 0.5 * std::cos(turn)}, 1e-6,
+             "after");
 }
 
 TEST_F(ViewManipulatorTest, RightDragMovesTheModelWithTheMouse) {
@@ -158,9 +196,8 @@ TEST_F(ViewManipulatorTest, NewTurnsApplyAfterTheEarlierOnes) {
   const double turn = 300.0 / 1024, tilt = 3.0 * 64 / 768;
   const std::vector<double> first{0, std::sin(turn / 2), 0, std::cos(turn / 2)};
   const std::vector<double> second{std::sin(tilt / 2), 0, 0, std::cos(tilt / 2)};
-  for (const std::vector<double>& p :
-       {std::vector<double>{1, 0, 0}, std::vector<double>{0, 1, 0},
-        std::vector<double>{0.3, -0.7, 0.2}}) {
+  for (const std::vector<double>& p : {std::vector<double>{1, 0, 0}, std::vector<double>{0, 1, 0},
+                                       std::vector<double>{0.3, -0.7, 0.2}}) {
     expectNear(shown(p), rotateByQuaternion(second, rotateByQuaternion(first, p)), 1e-6,
                "turned point");
   }
@@ -188,8 +225,8 @@ TEST_F(ViewManipulatorTest, ViewMatrixTurnsAboutTheCentreAndTranslates) {
       const std::vector<double> turned =
           rotateByQuaternion(q, {p[0] - c[0], p[1] - c[1], p[2] - c[2]});
       expectNear(shown(p),
-                 {t[0] + c[0] + turned[0], t[1] + c[1] + turned[1], t[2] + c[2] + turned[2]},
-                 1e-5, "view of a point");
+                 {t[0] + c[0] + turned[0], t[1] + c[1] + turned[1], t[2] + c[2] + turned[2]}, 1e-5,
+                 "view of a point");
     }
   }
 }

@@ -12,9 +12,7 @@ using Texel = CHrdwTree::Texel;
 
 namespace {
 
-Index3 boxAt(int n) {
-  return Index3{int16_t(n % 64), int16_t((n / 64) % 64), int16_t(n / 4096)};
-}
+Index3 boxAt(int n) { return Index3{int16_t(n % 64), int16_t((n / 64) % 64), int16_t(n / 4096)}; }
 
 std::string brindleMessage(const std::function<void()>& f) {
   try {

@@ -1,8 +1,8 @@
-#include "mesh/Mesh.h"
-
 #include <gtest/gtest.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "mesh/Mesh.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -120,7 +118,8 @@ std::string loadErrorInChild(const std::string& path) {
   std::string message;
   char buffer[256];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    message.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -169,7 +168,8 @@ void write3ds(const std::string& path, const std::vector<Mesh3ds>& meshes) {
 Mesh3ds box(float cx, float cy, float cz, float ex, float ey, float ez) {
   Mesh3ds m;
   for (int i = 0; i < 8; ++i) {
-    m.points.push_back({cx + ((i & 1) ? ex : -ex) / 2, cy + ((i & 2) ? ey : -ey) / 2, cz + ((i & 4) ? ez : -ez) / 2});
+    m.points.push_back({cx + ((i & 1) ? ex : -ex) / 2, cy + ((i & 2) ? ey : -ey) / 2,
+                        cz + ((i & 4) ? ez : -ez) / 2});
   }
   m.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
@@ -255,7 +255,8 @@ TEST(Mesh, ThreeDsMeshesAreConcatenated) {
   write3ds(dir + "two.3ds", {first, second});
   testing::internal::CaptureStderr();
   Mesh mesh(dir + "two.3ds");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(" (8 points, 3 triangles) "), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(" (8 points, 3 triangles) "),
+            std::string::npos);
   ASSERT_EQ(mesh.vertexCount(), 8);
   ASSERT_EQ(mesh.triangleCount(), 3);
   const uint32_t expected[3][3] = {{0, 1, 2}, {0, 3, 1}, {4, 5, 6}};
@@ -300,7 +301,8 @@ TEST(Mesh, BadMeshFilesFailCleanly) {
   const MeshBytes valid = validMesh();
   // Every prefix of a valid file fails with the reader's error naming the file.
   for (size_t n = 0; n < valid.b.size(); ++n) {
-    writeFile(path, std::vector<unsigned char>(valid.b.begin(), valid.b.begin() + static_cast<long>(n)));
+    writeFile(path,
+              std::vector<unsigned char>(valid.b.begin(), valid.b.begin() + static_cast<long>(n)));
     const std::string e = loadError(path);
     EXPECT_TRUE(startsWith(e, "[MeshFormat_mesh::load] - ")) << n << ": " << e;
     EXPECT_NE(e.find("'" + path + "'"), std::string::npos) << n << ": " << e;
@@ -316,11 +318,16 @@ TEST(Mesh, BadMeshFilesFailCleanly) {
   const size_t triangleCountAt = 8 + 32 * 4;
   const Case cases[] = {
       {[&](MeshBytes& m) { setU32(m, 0, 36); }, "vertex data size mismatch in file '" + path + "'"},
-      {[&](MeshBytes& m) { setU32(m, 4, 0xFFFFFFFFu); }, "vertex count 4294967295 does not fit in file '" + path},
-      {[&](MeshBytes& m) { setU32(m, 4, 0x08000000u); }, "vertex count 134217728 does not fit in file '" + path},
+      {[&](MeshBytes& m) { setU32(m, 4, 0xFFFFFFFFu); },
+       "vertex count 4294967295 does not fit in file '" + path},
+      {[&](MeshBytes& m) { setU32(m, 4, 0x08000000u); },
+       "vertex count 134217728 does not fit in file '" + path},
       {[&](MeshBytes& m) { setU32(m, triangleCountAt, 0x7FFFFFFFu); },
        "triangle count 2147483647 does not fit in file '" + path},
-      {[&](MeshBytes& m) { setU32(m, triangleCountAt, 0); m.b.resize(triangleCountAt + 4); },
+      {[&](MeshBytes& m) {
+         setU32(m, triangleCountAt, 0);
+         m.b.resize(triangleCountAt + 4);
+       },
        "no triangle in file '" + path + "'"},
       {[&](MeshBytes& m) { m.b[triangleCountAt + 4 + 6 + 2] = 4; },
        "triangle 1 references vertex 4 but file '" + path + "' has 4 vertices"},
@@ -348,7 +355,8 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
   Mesh3ds outOfRange = box(0, 0, 0, 1, 1, 1);
   outOfRange.faces[3][1] = 9;
   write3ds(path, {outOfRange});
-  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] face 3 of mesh 'm0' references point 9 of 8 in file " + path);
+  EXPECT_EQ(loadErrorInChild(path),
+            "[Mesh::load3DS] face 3 of mesh 'm0' references point 9 of 8 in file " + path);
 
   // Every prefix of a valid file either fails with the loader's error or loads
   // whole triangles (lib3ds accepts some cuts as shorter files).
@@ -396,7 +404,8 @@ TEST(Mesh, DrawStreams) {
     EXPECT_FLOAT_EQ(flat.normals[3 * c + 2], 1.0f);
     // Triangle 1 (0, 3, 1) lies in y = 0.2: normal +y.
     EXPECT_FLOAT_EQ(flat.normals[9 + 3 * c + 1], 1.0f);
-    EXPECT_EQ(flat.positions[3 * (3 + c)], mesh.vertex(static_cast<int32_t>(mesh.triangle(1).v[c])).position[0]);
+    EXPECT_EQ(flat.positions[3 * (3 + c)],
+              mesh.vertex(static_cast<int32_t>(mesh.triangle(1).v[c])).position[0]);
     // The zero-area triangle gets a zero normal, not NaN.
     for (int a = 0; a < 3; ++a) EXPECT_EQ(flat.normals[18 + 3 * c + a], 0.0f);
   }

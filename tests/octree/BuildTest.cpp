@@ -60,8 +60,7 @@ TEST(Build, EveryFinishedTreeKeepsItsInvariants) {
     root->collectLeaves(leaves);
     int folded = 0;
     for (const LeafRef& L : leaves) folded += data(L).foldover;
-    EXPECT_NE(b.err.find("      ===>> number of foldovers " + std::to_string(folded) +
-                         " <<===\n"),
+    EXPECT_NE(b.err.find("      ===>> number of foldovers " + std::to_string(folded) + " <<===\n"),
               std::string::npos);
     if (std::string(s.name) == "folded sheet") {
       EXPECT_GT(folded, 0);
@@ -168,8 +167,8 @@ TEST(Build, AMissingPaintEffectStopsBeforeTheLeafPasses) {
     const std::string err = testing::internal::GetCapturedStderr();
     rmdir(folder);
     std::fprintf(stderr, "%s\n", message.c_str());
-    const bool stoppedThere = err.find("<<===\n") != std::string::npos &&
-                              err.find("spliting") == std::string::npos;
+    const bool stoppedThere =
+        err.find("<<===\n") != std::string::npos && err.find("spliting") == std::string::npos;
     // _Exit: the half-built tree is not released, which the leak checker would report.
     std::_Exit(stoppedThere ? 3 : 4);
   };

@@ -55,7 +55,9 @@ TEST(CVertex, UnitTable) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(threw, c.throws) << c.v.x();
-    EXPECT_EQ(err, c.throws ? "[ERROR] CVertex: cannot normalize zero length vector in CVertex::unit\n" : "");
+    EXPECT_EQ(err, c.throws
+                       ? "[ERROR] CVertex: cannot normalize zero length vector in CVertex::unit\n"
+                       : "");
     if (!c.throws) {
       EXPECT_EQ(length, c.length);
     }
@@ -88,7 +90,8 @@ TEST(CBox, IdentityAndFrames) {
 
 TEST(CBox, ZeroEdgeFails) {
   testing::internal::CaptureStderr();
-  EXPECT_THROW(CBox(CVertex(), CVertex(1, 0, 0), CVertex(0, 0, 0), CVertex(0, 0, 1)), CBrindleException);
+  EXPECT_THROW(CBox(CVertex(), CVertex(1, 0, 0), CVertex(0, 0, 0), CVertex(0, 0, 1)),
+               CBrindleException);
   testing::internal::GetCapturedStderr();
 }
 
@@ -101,9 +104,9 @@ TEST(CBox, ContainsTable) {
   };
   const Case cases[] = {
       {&kUnit, CVertex(0.5, 0.5, 0.5), true},
-      {&kUnit, CVertex(1, 0.5, 0.5), true},          // on a face
-      {&kUnit, CVertex(0, 0, 0), true},              // on a corner
-      {&kUnit, CVertex(-1e-10, 0.5, 0.5), true},     // tolerance below
+      {&kUnit, CVertex(1, 0.5, 0.5), true},             // on a face
+      {&kUnit, CVertex(0, 0, 0), true},                 // on a corner
+      {&kUnit, CVertex(-1e-10, 0.5, 0.5), true},        // tolerance below
       {&kUnit, CVertex(0.5, 1.0000000001, 0.5), true},  // tolerance above
       {&kUnit, CVertex(-1e-9, 0.5, 0.5), false},
       {&kUnit, CVertex(0.5, 0.5, 1 + 1e-9), false},
@@ -121,17 +124,19 @@ TEST(CBox, ContainsTable) {
 TEST(CBox, OverlapsTable) {
   // Separated only along the cross product of the unit box's x axis and this box's
   // third axis: the six face axes alone would call it an overlap.
-  const CBox tilted(CVertex(-1.25, -0.75, 2.0), CVertex(1, 1, 0), CVertex(1, -1, 1), CVertex(1, -1, -2));
-  const CBox tiltedNear(CVertex(0.5, 0.5, 0.5), CVertex(1, 1, 0), CVertex(1, -1, 1), CVertex(1, -1, -2));
+  const CBox tilted(CVertex(-1.25, -0.75, 2.0), CVertex(1, 1, 0), CVertex(1, -1, 1),
+                    CVertex(1, -1, -2));
+  const CBox tiltedNear(CVertex(0.5, 0.5, 0.5), CVertex(1, 1, 0), CVertex(1, -1, 1),
+                        CVertex(1, -1, -2));
   struct Case {
     CBox b;
     bool overlap;
   };
   const Case cases[] = {
-      {cube(1, 0, 0), true},            // shared face
-      {cube(1, 1, 0), true},            // shared edge
-      {cube(-1, -1, -1), true},         // shared corner
-      {cube(1 + 1e-12, 0, 0), false},   // gap of 1e-12
+      {cube(1, 0, 0), true},           // shared face
+      {cube(1, 1, 0), true},           // shared edge
+      {cube(-1, -1, -1), true},        // shared corner
+      {cube(1 + 1e-12, 0, 0), false},  // gap of 1e-12
       {cube(1, 1 + 1e-12, 1), false},
       {cube(0.5, 0.5, 0.5), true},
       {cube(0.25, 0.25, 0.25, 0.5), true},  // inside

@@ -1,5 +1,3 @@
-#include "octree/IntersectionCube.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "octree/IntersectionCube.h"
 #include "octree/KdTree.h"
 #include "octree/PolygonalMesh.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -48,7 +47,9 @@ TEST(IntersectionCube, SamplingSquare) {
   const uint32_t res = 8;
   IntersectionCube cube(&mesh, res);
   const Sampled s = sample(cube);
-  EXPECT_EQ(s.err.rfind("[IntersectionCube] sampling at 8^3\n[IntersectionCube] intersecting [", 0), 0u) << s.err;
+  EXPECT_EQ(s.err.rfind("[IntersectionCube] sampling at 8^3\n[IntersectionCube] intersecting [", 0),
+            0u)
+      << s.err;
   EXPECT_EQ(s.out.rfind("[IntersectionCube::computeIntersections]: ", 0), 0u) << s.out;
 
   for (int a = 0; a < 3; ++a) {
@@ -112,7 +113,8 @@ TEST(IntersectionCube, NextHitOnACrossing) {
 // A surface that hands each ray the hits a function gives it.
 class FakeSurface : public IntersectionCube::Intersectable {
  public:
-  explicit FakeSurface(std::function<std::vector<RayHit>(const SampleRay&)> f) : m_F(std::move(f)) {}
+  explicit FakeSurface(std::function<std::vector<RayHit>(const SampleRay&)> f)
+      : m_F(std::move(f)) {}
   void intersect(SampleRay& ray) override {
     for (const RayHit& h : m_F(ray)) ray.hits.push_back(h);
   }
@@ -131,8 +133,8 @@ RayHit hit(double t, const CVertex& n = CVertex(0, 0, 1)) {
 TEST(IntersectionCube, SortsAndRemovesNearDuplicates) {
   // Unsorted; within 1e-6 of the last kept hit counts, not of the previous one.
   FakeSurface surface([](const SampleRay&) {
-    return std::vector<RayHit>{hit(0.7), hit(0.1 + 1.2e-6), hit(0.1), hit(0.1 + 0.6e-6), hit(0.7 + 0.9e-6),
-                               hit(0.4)};
+    return std::vector<RayHit>{hit(0.7),          hit(0.1 + 1.2e-6), hit(0.1),
+                               hit(0.1 + 0.6e-6), hit(0.7 + 0.9e-6), hit(0.4)};
   });
   IntersectionCube cube(&surface, 2);
   sample(cube);
@@ -170,13 +172,13 @@ TEST(IntersectionCube, CollectSamplesRayRanges) {
 
   struct Case {
     CBox box;
-    int lo, hi;          // ray range along k and j
+    int lo, hi;              // ray range along k and j
     std::vector<double> ts;  // distances inside the box, per ray
   };
   const Case cases[] = {
       {cubeBox(0.25, 0.25), 2, 4, {0.375, 0.5}},
-      {cubeBox(0.5, 0.25), 4, 6, {0.5}},   // the hit on the shared face is in both cells
-      {cubeBox(0.75, 0.5), 6, 8, {}},      // the range is cut at maxres
+      {cubeBox(0.5, 0.25), 4, 6, {0.5}},  // the hit on the shared face is in both cells
+      {cubeBox(0.75, 0.5), 6, 8, {}},     // the range is cut at maxres
       {cubeBox(0.0, 0.125), 0, 1, {0.125}},
   };
   for (const Case& c : cases) {

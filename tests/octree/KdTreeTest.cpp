@@ -1,5 +1,3 @@
-#include "octree/KdTree.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+#include "octree/KdTree.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ Crossings bruteCrossings(const KdTree& tree, const float o[3], const float d[3])
 
 TEST(KdTree, MaxDepthTable) {
   const std::pair<int32_t, int> cases[] = {
-      {0, 16}, {1, 16}, {2, 16}, {1000, 16}, {100000, 24},
-      {4096, 18},    // a = 13: 2 + trunc(16.9)
+      {0, 16},      {1, 16},      {2, 16},
+      {1000, 16},   {100000, 24}, {4096, 18},  // a = 13: 2 + trunc(16.9)
       {600000, 27},  // a = 20: 2 + 25, where a float product would round up to 26
   };
   for (const auto& c : cases) EXPECT_EQ(KdTree::maxDepthFor(c.first), c.second) << c.first;
@@ -212,13 +212,15 @@ TEST(KdTree, CrossingBufferGrowsPastItsStartingSize) {
   // 70000 triangles threaded on a diagonal, 0.01 apart on each axis, all facing along it.
   const int n = 70000;
   const float r = 0.003f;
-  const float a[3] = {0.70710678f, -0.70710678f, 0}, b[3] = {0.40824829f, 0.40824829f, -0.81649658f};
+  const float a[3] = {0.70710678f, -0.70710678f, 0},
+              b[3] = {0.40824829f, 0.40824829f, -0.81649658f};
   std::vector<Tri> tris(n);
   for (int i = 0; i < n; ++i) {
     const float c = 0.01f * i;
     for (int v = 0; v < 3; ++v) {
       const float angle = 1.5707963f + v * 2.0943951f;
-      for (int k = 0; k < 3; ++k) tris[i].p[v][k] = c + r * (std::cos(angle) * a[k] + std::sin(angle) * b[k]);
+      for (int k = 0; k < 3; ++k)
+        tris[i].p[v][k] = c + r * (std::cos(angle) * a[k] + std::sin(angle) * b[k]);
     }
   }
   KdTree tree;

@@ -22,12 +22,11 @@ TEST(FaceDirections, DominantDirectionAndTies) {
     CVertex n;
     uint8_t bit;
   } const cases[] = {
-      {CVertex(0.9, 0.1, -0.4), 1},  {CVertex(-0.9, 0.5, 0.5), 2},
-      {CVertex(0.1, 0.8, -0.3), 4},  {CVertex(0.1, -0.8, 0.3), 8},
-      {CVertex(0, 0.2, 0.7), 16},    {CVertex(0.3, 0, -0.7), 32},
-      {CVertex(1, 1, 0), 4},         {CVertex(-1, -1, 0.5), 8},   // x-y tie goes to Y
-      {CVertex(1, 0, 1), 16},        {CVertex(0.5, -0.5, -0.5), 32},  // ties with z go to Z
-      {CVertex(0, 0, 0), 32},        {CVertex(1e-300, 0, 0), 1},
+      {CVertex(0.9, 0.1, -0.4), 1}, {CVertex(-0.9, 0.5, 0.5), 2},   {CVertex(0.1, 0.8, -0.3), 4},
+      {CVertex(0.1, -0.8, 0.3), 8}, {CVertex(0, 0.2, 0.7), 16},     {CVertex(0.3, 0, -0.7), 32},
+      {CVertex(1, 1, 0), 4},        {CVertex(-1, -1, 0.5), 8},       // x-y tie goes to Y
+      {CVertex(1, 0, 1), 16},       {CVertex(0.5, -0.5, -0.5), 32},  // ties with z go to Z
+      {CVertex(0, 0, 0), 32},       {CVertex(1e-300, 0, 0), 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dominantDirection(c.n), c.bit) << c.n.x() << " " << c.n.y() << " " << c.n.z();
@@ -72,11 +71,11 @@ TEST(Coverage, MinimumOverTheFacesWithSamples) {
     int depth;
     double expected;
   } const cases[] = {
-      {0, 0, 256, 1, 1.0},           // no samples
-      {20000, 0, 256, 1, 1.0},       // more than n^2 samples: capped
-      {9, 81, 128, 4, 9.0 / 81.0},   // n = 9
-      {8, 16, 6, 1, 0.5},            // n = 4 on a grid that is no power of two
-      {3, 0, 1, 5, 1.0},             // the shift leaves n = 1
+      {0, 0, 256, 1, 1.0},          // no samples
+      {20000, 0, 256, 1, 1.0},      // more than n^2 samples: capped
+      {9, 81, 128, 4, 9.0 / 81.0},  // n = 9
+      {8, 16, 6, 1, 0.5},           // n = 4 on a grid that is no power of two
+      {3, 0, 1, 5, 1.0},            // the shift leaves n = 1
   };
   for (const Case& k : cases) {
     std::vector<RayHit> t = hits(k.countX, CVertex(1, 0, 0));

@@ -147,8 +147,10 @@ std::vector<CPolygon> threeInARow(bool twoWayFront) {
   ySheet(m, 0.1, 0.05, 0.2, 0.05, 0.2);
   ySheet(m, 0.1, 0.55, 0.7, 0.05, 0.2);
   xSheet(m, 0.55, 0.26, 0.49, 0.26, 0.49);
-  if (twoWayFront) ySheet(m, 0.4, 0.63, 0.74, 0.26, 0.49);
-  else xSheet(m, 0.8, 0.26, 0.49, 0.26, 0.49);
+  if (twoWayFront)
+    ySheet(m, 0.4, 0.63, 0.74, 0.26, 0.49);
+  else
+    xSheet(m, 0.8, 0.26, 0.49, 0.26, 0.49);
   return m;
 }
 

@@ -13,9 +13,7 @@ namespace octreetest {
 
 using Texel = CHrdwTree::Texel;
 
-void ensureGpu() {
-  testsupport::ensureCgPrograms();
-}
+void ensureGpu() { testsupport::ensureCgPrograms(); }
 
 std::unique_ptr<Sampled> sample(const std::vector<CPolygon>& polygons, uint32_t maxres) {
   auto s = std::make_unique<Sampled>();
@@ -84,13 +82,12 @@ std::string where(const LeafRef& L) {
   const CBox b = cellBox(L);
   char text[160];
   std::snprintf(text, sizeof text, "leaf depth %d cell (%d,%d,%d) centre (%g,%g,%g) fid %d",
-                L.depth, L.cell(0), L.cell(1), L.cell(2), b.center.x(), b.center.y(),
-                b.center.z(), L.fid);
+                L.depth, L.cell(0), L.cell(1), L.cell(2), b.center.x(), b.center.y(), b.center.z(),
+                L.fid);
   return text;
 }
 
 }  // namespace
-
 
 CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
 int nodeDepth(const LeafRef& L) { return L.node->depth(); }
@@ -120,8 +117,8 @@ void expectMirrors(CPaintNode* root, bool freshColours) {
     EXPECT_EQ(hw->depth(), n->depth());
     forEachSlot([&](int i, int j, int k) {
       const std::string at = "node depth " + std::to_string(n->depth()) + " (" +
-                             std::to_string(n->coord(0)) + "," + std::to_string(n->coord(1)) +
-                             "," + std::to_string(n->coord(2)) + ") slot " +
+                             std::to_string(n->coord(0)) + "," + std::to_string(n->coord(1)) + "," +
+                             std::to_string(n->coord(2)) + ") slot " +
                              std::to_string(CPaintNode::loc(i, j, k));
       const Texel t = hw->texel(i, j, k);
       if (CPaintNode* c = n->child(i, j, k)) {

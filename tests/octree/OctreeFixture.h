@@ -12,8 +12,8 @@
 
 #include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
-#include "octree/CellAlignment.h"
 #include "octree/CPaintTree.h"
+#include "octree/CellAlignment.h"
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
 

@@ -117,12 +117,12 @@ TEST_F(PaintNodeTest, FindLeafTakesTheFirstSlotOnSharedFaces) {
     CPaintNode* node;
     int ijk[3];
   } const cases[] = {
-      {CVertex(0.5, 0.25, 0.25), root, {0, 0, 0}},  // x = 0.5: slot i = 0
-      {CVertex(0.5, 0.5, 0.5), root, {0, 0, 0}},    // the centre of the cube
-      {CVertex(0.75, 0.25, 0.5), root, {1, 0, 0}},  // z = 0.5: slot k = 0
-      {CVertex(0.2, 0.8, 0.3), c, {0, 1, 1}},       // below the split slot
-      {CVertex(0.1, 0.9, 0.1), nullptr, {0, 0, 0}}, // an empty slot of the new node
-      {CVertex(1.5, 0.2, 0.2), nullptr, {0, 0, 0}}, // outside the cube
+      {CVertex(0.5, 0.25, 0.25), root, {0, 0, 0}},   // x = 0.5: slot i = 0
+      {CVertex(0.5, 0.5, 0.5), root, {0, 0, 0}},     // the centre of the cube
+      {CVertex(0.75, 0.25, 0.5), root, {1, 0, 0}},   // z = 0.5: slot k = 0
+      {CVertex(0.2, 0.8, 0.3), c, {0, 1, 1}},        // below the split slot
+      {CVertex(0.1, 0.9, 0.1), nullptr, {0, 0, 0}},  // an empty slot of the new node
+      {CVertex(1.5, 0.2, 0.2), nullptr, {0, 0, 0}},  // outside the cube
   };
   for (const Case& k : cases) {
     const LeafRef r = root->findLeaf(k.p);

@@ -90,8 +90,7 @@ TEST(Subdivide, CoverageEqualToTheMinimumDoesNotRefine) {
     testmeshes::addPatch(mesh, 1, +1, 0.25, -0.01, 0.51, -0.01, 0.51);
     const auto s = sample(mesh, 6);
     std::vector<RayHit> samples;
-    s->cube->collectSamples(CPaintNode(nullptr, 0, 0, 0, 0, nullptr, 2).childBox(0, 0, 0),
-                            samples);
+    s->cube->collectSamples(CPaintNode(nullptr, 0, 0, 0, 0, nullptr, 2).childBox(0, 0, 0), samples);
     ASSERT_EQ(faceSetOf(samples), 1 | 4);
     ASSERT_EQ(coverage(samples, 6, 1), k.coverage);
     HandTree t = subdivided(*s->cube, 2, 0.5f);

@@ -167,8 +167,7 @@ bool nearBoundary(CPaintTree& tree, const CVertex& p, const CVertex& n, double s
       double q[3] = {p.x(), p.y(), p.z()};
       q[a] += s;
       int qx = -1, qy = -1;
-      if (!tilestest::cpuLookup(tree, CVertex(q[0], q[1], q[2]), n, qx, qy) || qx != x ||
-          qy != y)
+      if (!tilestest::cpuLookup(tree, CVertex(q[0], q[1], q[2]), n, qx, qy) || qx != x || qy != y)
         return true;
     }
   return false;
@@ -245,8 +244,7 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
       gluUnProject(px + 0.5, py + 0.5, z, model, projection, viewport, &p[0], &p[1], &p[2]);
       gluUnProject(px + 0.5, py + 0.5, 0.0, model, projection, viewport, &near[0], &near[1],
                    &near[2]);
-      gluUnProject(px + 0.5, py + 0.5, 1.0, model, projection, viewport, &far[0], &far[1],
-                   &far[2]);
+      gluUnProject(px + 0.5, py + 0.5, 1.0, model, projection, viewport, &far[0], &far[1], &far[2]);
       const float origin[3] = {float(near[0]), float(near[1]), float(near[2])};
       const float dir[3] = {float(far[0] - near[0]), float(far[1] - near[1]),
                             float(far[2] - near[2])};
@@ -306,8 +304,8 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
       "ray hit, %d outside every tile, %d a neighbour texel of the same tile, %d another "
       "face of the leaf, %d another leaf; of the last three kinds %d within 1e-4 of "
       "a cell face or a texel rounding boundary and %d within 1 %% of a triangle edge\n",
-      W, W, covered, matched, 100.0 * matched / std::max(covered, 1), silhouette, undecoded,
-      noRay, outside, sameTileNear, otherFace, otherLeaf, nearTexelBoundary, nearEdge);
+      W, W, covered, matched, 100.0 * matched / std::max(covered, 1), silhouette, undecoded, noRay,
+      outside, sameTileNear, otherFace, otherLeaf, nearTexelBoundary, nearEdge);
   ASSERT_GT(covered, 30000);
   EXPECT_GE(double(matched), 0.99 * covered);
   // A pixel that reads no single texel means filtering or decoding went wrong.

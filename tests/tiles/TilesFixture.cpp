@@ -8,9 +8,7 @@
 
 namespace tilestest {
 
-void ensureGpu() {
-  testsupport::ensureCgPrograms();
-}
+void ensureGpu() { testsupport::ensureCgPrograms(); }
 
 std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
                              const std::string& cellsFile) {

@@ -37,8 +37,7 @@ zeph::zephProc generic(Pointer pointer) {
   return reinterpret_cast<zeph::zephProc>(pointer);
 }
 
-const char kHeader[] =
-    "\n-=-=-=-=-=-=-=-=-=-=-=-=-\n      zeph v1.80\n-=-=-=-=-=-=-=-=-=-=-=-=-\n";
+const char kHeader[] = "\n-=-=-=-=-=-=-=-=-=-=-=-=-\n      zeph v1.80\n-=-=-=-=-=-=-=-=-=-=-=-=-\n";
 const char kFooter[] = "-=-=-=-=-=-=-=-=-=-=-=-=-\n\n\n";
 
 class ZephTest : public ::testing::Test {
@@ -85,8 +84,8 @@ TEST_F(ZephTest, LaterPluginLinksToTheFirstAndSharesTheRequiredFlag) {
   struct Case {
     bool firstRequired, secondRequired, expected;
   };
-  for (const Case c : {Case{false, false, false}, Case{false, true, true},
-                       Case{true, false, true}, Case{true, true, true}}) {
+  for (const Case c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true},
+                       Case{true, true, true}}) {
     zeph::zephRegistry registry;
     zeph::zephPlugin_GL_ARB_draw_buffers first(c.firstRequired, registry);
     zeph::zephPlugin_GL_ARB_draw_buffers second(c.secondRequired, registry);
@@ -269,28 +268,27 @@ TEST_F(ZephTest, ReportListsEveryPluginInNameOrder) {
   const auto all = registerAll(m_Registry);
   testing::internal::CaptureStderr();
   zephInit(m_Registry);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            std::string(kHeader) +
-                "-> initializing extensions\n"
-                "[ OK ] GL_ARB_draw_buffers\n"
-                "[ OK ] GL_ARB_fragment_shader\n"
-                "[ OK ] GL_ARB_half_float_pixel\n"
-                "[ OK ] GL_ARB_multitexture\n"
-                "[ OK ] GL_ARB_occlusion_query\n"
-                "[ OK ] GL_ARB_shader_objects\n"
-                "[ OK ] GL_ARB_texture_float\n"
-                "[ OK ] GL_ARB_vertex_buffer_object\n"
-                "[ OK ] GL_ARB_vertex_program\n"
-                "[ OK ] GL_ARB_vertex_shader\n"
-                "[ OK ] GL_ATI_texture_float\n"
-                "[ OK ] GL_EXT_framebuffer_object\n"
-                "[ OK ] GL_EXT_texture3D (required)\n"
-                "[ OK ] GL_NV_float_buffer\n"
-                "[ OK ] GL_NV_texture_shader2\n"
-                "[FAIL] WGL_ARB_pbuffer\n"
-                "[FAIL] WGL_ARB_pixel_format\n"
-                "[ OK ] WGL_NV_float_buffer\n" +
-                kFooter);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kHeader) +
+                                                        "-> initializing extensions\n"
+                                                        "[ OK ] GL_ARB_draw_buffers\n"
+                                                        "[ OK ] GL_ARB_fragment_shader\n"
+                                                        "[ OK ] GL_ARB_half_float_pixel\n"
+                                                        "[ OK ] GL_ARB_multitexture\n"
+                                                        "[ OK ] GL_ARB_occlusion_query\n"
+                                                        "[ OK ] GL_ARB_shader_objects\n"
+                                                        "[ OK ] GL_ARB_texture_float\n"
+                                                        "[ OK ] GL_ARB_vertex_buffer_object\n"
+                                                        "[ OK ] GL_ARB_vertex_program\n"
+                                                        "[ OK ] GL_ARB_vertex_shader\n"
+                                                        "[ OK ] GL_ATI_texture_float\n"
+                                                        "[ OK ] GL_EXT_framebuffer_object\n"
+                                                        "[ OK ] GL_EXT_texture3D (required)\n"
+                                                        "[ OK ] GL_NV_float_buffer\n"
+                                                        "[ OK ] GL_NV_texture_shader2\n"
+                                                        "[FAIL] WGL_ARB_pbuffer\n"
+                                                        "[FAIL] WGL_ARB_pixel_format\n"
+                                                        "[ OK ] WGL_NV_float_buffer\n" +
+                                                        kFooter);
   for (const auto& entry : m_Registry.plugins()) EXPECT_TRUE(entry.second->tried()) << entry.first;
 }
 

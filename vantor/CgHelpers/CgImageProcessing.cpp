@@ -21,7 +21,7 @@ int s_QuadCounter = 0;
 constexpr int kTexCoordOffset = 6 * 3 * sizeof(float);
 
 void buildQuad() {
-  static const float kPositions[6 * 3] = {-1, -1, 0, 1, -1, 0, 1, 1, 0,
+  static const float kPositions[6 * 3] = {-1, -1, 0, 1, -1, 0, 1,  1, 0,
                                           -1, -1, 0, 1, 1,  0, -1, 1, 0};
   static const float kTexCoords[6 * 2] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glGenBuffersARB(1, &s_QuadBuffer);

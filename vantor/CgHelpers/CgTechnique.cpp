@@ -29,8 +29,7 @@ void CgTechnique::init(CgShader& shader, const char* name) {
                    name);
   }
   if (!cgValidateTechnique(m_Handle)) {
-    techniqueError("CgTechnique::init - shader '%s' - technique '%s' is not valid !", shader,
-                   name);
+    techniqueError("CgTechnique::init - shader '%s' - technique '%s' is not valid !", shader, name);
   }
   shader.setActiveTechnique(m_Handle);
   m_Name = name;

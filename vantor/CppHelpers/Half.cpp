@@ -102,9 +102,21 @@ uint16_t narrowSlow(uint32_t i) {
 // the conversion is broken.
 struct SelfTest {
   SelfTest() {
-    const float relative[] = {65504.0f, -65504.0f, 0.1f, -0.1f, 0.5f,  -0.5f,
-                              1.0f,     -1.0f,     2.0f, -2.0f, 3.0f,  -3.0f,
-                              17.0f,    -17.0f,    std::ldexp(1.0f, -14),
+    const float relative[] = {65504.0f,
+                              -65504.0f,
+                              0.1f,
+                              -0.1f,
+                              0.5f,
+                              -0.5f,
+                              1.0f,
+                              -1.0f,
+                              2.0f,
+                              -2.0f,
+                              3.0f,
+                              -3.0f,
+                              17.0f,
+                              -17.0f,
+                              std::ldexp(1.0f, -14),
                               -std::ldexp(1.0f, -14)};
     const float absolute[] = {std::ldexp(1.0f, -24), -std::ldexp(1.0f, -24), 0.0f, 0.0f};
     bool ok = true;

@@ -8,9 +8,7 @@
 namespace Vantor {
 namespace Errors {
 
-Fatal::Fatal(const char* message) {
-  std::snprintf(m_Message, sizeof m_Message, "%s", message);
-}
+Fatal::Fatal(const char* message) { std::snprintf(m_Message, sizeof m_Message, "%s", message); }
 
 void fatal(const char* format, ...) {
   char buffer[Fatal::kMessageSize];

@@ -58,11 +58,11 @@ class Fatal {
   ::Vantor::Errors::fatal("%s, file %s, line %d", message, __FILE__, __LINE__)
 
 // Runs `statement`; a Fatal passing through gets one "[caller]" line naming this place.
-#define VANTOR_CALLER(statement)                                        \
-  do {                                                                  \
-    try {                                                               \
-      statement;                                                        \
-    } catch (const ::Vantor::Errors::Fatal& vantorCaught) {             \
+#define VANTOR_CALLER(statement)                                             \
+  do {                                                                       \
+    try {                                                                    \
+      statement;                                                             \
+    } catch (const ::Vantor::Errors::Fatal& vantorCaught) {                  \
       ::Vantor::Errors::rethrowWithCaller(vantorCaught, __FILE__, __LINE__); \
-    }                                                                   \
+    }                                                                        \
   } while (0)

@@ -39,8 +39,7 @@ void GL_CompilePolicy::upload2D(int width, int height, GLint internalFormat, GLe
   checkNoError("GPUTex::send2D - GL Error");
 }
 
-GLuint GL_CompilePolicy::create3D(const Memory::Array3D<FormatRGBA8::Element>& array,
-                                  int flags) {
+GLuint GL_CompilePolicy::create3D(const Memory::Array3D<FormatRGBA8::Element>& array, int flags) {
   const GLuint name = newTexture(GL_TEXTURE_3D, flags);
   checkNoError("GPUTex::create3D - GL Error");
   send3D(array, name);

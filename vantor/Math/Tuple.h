@@ -70,9 +70,7 @@ inline Tuple3f normalize(const Tuple3f& v) {
 }
 
 // Each byte as a float, 0..255, no scaling.
-inline Tuple4f toFloats(const Tuple4b& c) {
-  return Tuple4f(c[0], c[1], c[2], c[3]);
-}
+inline Tuple4f toFloats(const Tuple4b& c) { return Tuple4f(c[0], c[1], c[2], c[3]); }
 
 // Each float truncated toward zero, low 8 bits kept (no rounding, no clamping).
 // Callers keep values in 0..255; a value outside the int range reads as 0.

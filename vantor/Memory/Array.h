@@ -143,9 +143,7 @@ class Array3D {
   void fill(const T& value) { m_Array.fill(value); }
 
   T& operator()(int32_t x, int32_t y, int32_t z) { return m_Array[index(x, y, z)]; }
-  const T& operator()(int32_t x, int32_t y, int32_t z) const {
-    return m_Array[index(x, y, z)];
-  }
+  const T& operator()(int32_t x, int32_t y, int32_t z) const { return m_Array[index(x, y, z)]; }
 
  private:
   int32_t index(int32_t x, int32_t y, int32_t z) const {

@@ -41,8 +41,7 @@ void step() { update(++s_Bar.steps); }
 
 void update(int n) {
   // A bar of no steps is complete at once instead of dividing by zero.
-  const int64_t target =
-      s_Bar.total > 0 ? static_cast<int64_t>(n) * 20 / s_Bar.total : 20;
+  const int64_t target = s_Bar.total > 0 ? static_cast<int64_t>(n) * 20 / s_Bar.total : 20;
   while (s_Bar.dots <= target) {
     std::fputc('.', stderr);
     ++s_Bar.dots;

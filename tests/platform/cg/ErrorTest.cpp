@@ -29,18 +29,21 @@ struct ErrorCase {
 
 const char* const kPassPrefix =
     "float4 ps() : COLOR { return 1; }\n"  // 1
-    "technique T\n"                         // 2
-    "{\n"                                   // 3
-    "  pass P\n"                            // 4
-    "  {\n";                                // 5
+    "technique T\n"                        // 2
+    "{\n"                                  // 3
+    "  pass P\n"                           // 4
+    "  {\n";                               // 5
 
 const ErrorCase kCases[] = {
     {"SyntaxError", false, "float4 main() : COLOR\n{\n  float4 c = 1\n  return c;\n}\n", 4,
      "syntax error: ';' expected, found 'return'"},
-    {"UnknownIntrinsic", false, "float4 main(float2 uv : TEXCOORD0) : COLOR\n{\n\n  return noise(uv).xxxx;\n}\n", 4,
+    {"UnknownIntrinsic", false,
+     "float4 main(float2 uv : TEXCOORD0) : COLOR\n{\n\n  return noise(uv).xxxx;\n}\n", 4,
      "'noise' is neither a declared function nor a supported intrinsic"},
-    {"UnknownProfile", true, "    FragmentProgram = compile fp99 ps();\n  }\n}\n", 6, "unknown profile 'fp99'"},
-    {"UnknownState", true, "    FragmentProgram = compile fp40 ps();\n    StencilMagic = true;\n  }\n}\n", 7,
+    {"UnknownProfile", true, "    FragmentProgram = compile fp99 ps();\n  }\n}\n", 6,
+     "unknown profile 'fp99'"},
+    {"UnknownState", true,
+     "    FragmentProgram = compile fp40 ps();\n    StencilMagic = true;\n  }\n}\n", 7,
      "unknown state 'StencilMagic'"},
     {"MissingEntryPoint", true, "    VertexProgram = compile vp40 vs_main();\n  }\n}\n", 6,
      "entry point 'vs_main' is not defined"},
@@ -50,7 +53,8 @@ const ErrorCase kCases[] = {
      3, "unknown sampler state 'Anisotropy'"},
     {"MissingSemantic", false, "float4 main(float2 uv) : COLOR\n{\n  return uv.xyxy;\n}\n", 1,
      "parameter 'uv' of entry point 'main' has no semantic"},
-    {"ErrorInsideAnInclude", false, "#include \"no/such/file.cg\"\nfloat4 main() : COLOR { return 0; }\n", 1,
+    {"ErrorInsideAnInclude", false,
+     "#include \"no/such/file.cg\"\nfloat4 main() : COLOR { return 0; }\n", 1,
      "cannot open include file 'no/such/file.cg'"},
 };
 
@@ -76,7 +80,8 @@ TEST_P(CompileError, ListsTheLineCallsTheHandlerAndSetsTheCode) {
     std::string source = std::string(kPassPrefix) + c.source;
     created = cgCreateEffect(m_Context, source.c_str(), nullptr) != nullptr;
   } else {
-    created = cgCreateProgram(m_Context, CG_SOURCE, c.source, CG_PROFILE_FP40, "main", nullptr) != nullptr;
+    created = cgCreateProgram(m_Context, CG_SOURCE, c.source, CG_PROFILE_FP40, "main", nullptr) !=
+              nullptr;
   }
   EXPECT_FALSE(created);
   EXPECT_EQ(g_Calls, 1);
@@ -91,18 +96,27 @@ TEST_P(CompileError, ListsTheLineCallsTheHandlerAndSetsTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompileError, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
-void throwingHandler(CGcontext, CGerror error, void*) { throw std::runtime_error(cgGetErrorString(error)); }
+void throwingHandler(CGcontext, CGerror error, void*) {
+  throw std::runtime_error(cgGetErrorString(error));
+}
 
 TEST(ErrorHandler, AnExceptionLeavesTheFailingCall) {
   cgSetErrorHandler(throwingHandler, nullptr);
   CGcontext context = cgCreateContext();
-  EXPECT_THROW(cgCreateEffect(context, "technique T { pass { FragmentProgram = compile fp40 nothing(); } }", nullptr),
-               std::runtime_error);
+  EXPECT_THROW(
+      cgCreateEffect(context, "technique T { pass { FragmentProgram = compile fp40 nothing(); } }",
+                     nullptr),
+      std::runtime_error);
   EXPECT_NE(cgGetLastListing(context), nullptr);
   // A good effect afterwards clears the listing.
-  CGeffect ok = cgCreateEffect(context, "float4 ps() : COLOR { return 1; } technique T { pass { FragmentProgram = compile fp40 ps(); } }", nullptr);
+  CGeffect ok = cgCreateEffect(context,
+                               "float4 ps() : COLOR { return 1; } technique T { pass { "
+                               "FragmentProgram = compile fp40 ps(); } }",
+                               nullptr);
   EXPECT_NE(ok, nullptr);
   EXPECT_EQ(cgGetLastListing(context), nullptr);
   EXPECT_THROW(cgSetParameter1f(nullptr, 1), std::runtime_error);
@@ -112,8 +126,9 @@ TEST(ErrorHandler, AnExceptionLeavesTheFailingCall) {
 
 TEST(ErrorHandler, StaleAndForeignHandlesAreErrorsNotCrashes) {
   CGcontext context = cgCreateContext();
-  CGprogram program = cgCreateProgram(context, CG_SOURCE, "float4 k; float4 main() : COLOR { return k; }",
-                                      CG_PROFILE_ARBFP1, nullptr, nullptr);
+  CGprogram program =
+      cgCreateProgram(context, CG_SOURCE, "float4 k; float4 main() : COLOR { return k; }",
+                      CG_PROFILE_ARBFP1, nullptr, nullptr);
   ASSERT_NE(program, nullptr);
   CGparameter k = cgGetNamedParameter(program, "k");
   ASSERT_NE(k, nullptr);
@@ -124,8 +139,8 @@ TEST(ErrorHandler, StaleAndForeignHandlesAreErrorsNotCrashes) {
   int notAHandle = 0;
   cgDestroyProgram(reinterpret_cast<CGprogram>(&notAHandle));
   EXPECT_EQ(cgGetError(), CG_INVALID_PROGRAM_HANDLE_ERROR);
-  EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 0; }", static_cast<CGprofile>(1234),
-                            nullptr, nullptr),
+  EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 0; }",
+                            static_cast<CGprofile>(1234), nullptr, nullptr),
             nullptr);
   EXPECT_EQ(cgGetError(), CG_UNKNOWN_PROFILE_ERROR);
   cgDestroyContext(context);
@@ -136,10 +151,12 @@ TEST(ErrorHandler, StaleAndForeignHandlesAreErrorsNotCrashes) {
 TEST(ErrorHandler, UnknownCompilerArgumentIsNamed) {
   CGcontext context = cgCreateContext();
   const char* args[] = {"-DOPENGL", "-unroll", "all", "-O3", "--frobnicate", nullptr};
-  EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 0; }", CG_PROFILE_FP40, "main", args),
+  EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 0; }",
+                            CG_PROFILE_FP40, "main", args),
             nullptr);
   EXPECT_EQ(cgGetError(), CG_COMPILER_ERROR);
-  EXPECT_NE(std::string(cgGetLastListing(context)).find("unknown compiler argument '--frobnicate'"), std::string::npos);
+  EXPECT_NE(std::string(cgGetLastListing(context)).find("unknown compiler argument '--frobnicate'"),
+            std::string::npos);
   cgDestroyContext(context);
 }
 
@@ -147,9 +164,12 @@ TEST(ErrorHandler, UnknownCompilerArgumentIsNamed) {
 TEST(ErrorHandler, EveryTruncatedSourceFailsCleanly) {
   const std::string source =
       "#define SCALE(x) ((x) * 2)\nsampler2D s = sampler_state { MinFilter = Linear; };\n"
-      "struct V { float4 p : POSITION; float2 t : TEXCOORD0; };\nV vs(V v) { V o = v; o.t = SCALE(v.t); return o; }\n"
-      "float4 ps(float2 t : TEXCOORD0) : COLOR { float4 c = tex2D(s, t); return c.x > 0.5 ? c : c.wzyx; }\n"
-      "technique T { pass P { VertexProgram = compile vp40 vs(); FragmentProgram = compile fp40 ps(); "
+      "struct V { float4 p : POSITION; float2 t : TEXCOORD0; };\nV vs(V v) { V o = v; o.t = "
+      "SCALE(v.t); return o; }\n"
+      "float4 ps(float2 t : TEXCOORD0) : COLOR { float4 c = tex2D(s, t); return c.x > 0.5 ? c : "
+      "c.wzyx; }\n"
+      "technique T { pass P { VertexProgram = compile vp40 vs(); FragmentProgram = compile fp40 "
+      "ps(); "
       "BlendFunc = {One, Zero}; } }\n";
   CGcontext context = cgCreateContext();
   for (size_t n = 0; n < source.size(); ++n) {

@@ -11,7 +11,8 @@ namespace {
 
 // The preprocessed text of `source`, tokens joined by blanks, with "@line" markers
 // where the line changes ("@file:line" for lines of included files).
-std::string preprocess(const std::string& source, const std::map<std::string, std::string>& files = {},
+std::string preprocess(const std::string& source,
+                       const std::map<std::string, std::string>& files = {},
                        const std::map<std::string, std::string>& defines = {}) {
   Cg::Diagnostics diagnostics;
   Cg::Preprocessor pp(diagnostics, [&](const std::string& path, std::string& text) {
@@ -64,7 +65,8 @@ TEST(Preprocessor, MacrosConditionalsAndContinuations) {
 TEST(Preprocessor, IncludesAreRelativeToTheIncludingFile) {
   std::map<std::string, std::string> files = {{"dir/sub/a.cg", "#include \"b.cg\"\nfromA\n"},
                                               {"dir/sub/b.cg", "\nfromB\n"}};
-  EXPECT_EQ(preprocess("first\n#include \"sub/a.cg\"\nlast\n", files), "@1 first @dir/sub/b.cg:2 fromB @dir/sub/a.cg:2 fromA @3 last ");
+  EXPECT_EQ(preprocess("first\n#include \"sub/a.cg\"\nlast\n", files),
+            "@1 first @dir/sub/b.cg:2 fromB @dir/sub/a.cg:2 fromA @3 last ");
 }
 
 TEST(Preprocessor, CommandLineDefinitions) {
@@ -73,8 +75,10 @@ TEST(Preprocessor, CommandLineDefinitions) {
 
 TEST(Preprocessor, ErrorsNameTheLine) {
   EXPECT_EQ(preprocess("\n#if 1\nx\n"), "ERROR dir/main.cg(2) : error: #if without #endif\n");
-  EXPECT_EQ(preprocess("#define F(a) a\n\nF(1, 2)\n"), "ERROR dir/main.cg(3) : error: macro 'F' takes 1 arguments, 2 given\n");
-  EXPECT_EQ(preprocess("\n\n#bogus\n"), "ERROR dir/main.cg(3) : error: unknown preprocessor directive '#bogus'\n");
+  EXPECT_EQ(preprocess("#define F(a) a\n\nF(1, 2)\n"),
+            "ERROR dir/main.cg(3) : error: macro 'F' takes 1 arguments, 2 given\n");
+  EXPECT_EQ(preprocess("\n\n#bogus\n"),
+            "ERROR dir/main.cg(3) : error: unknown preprocessor directive '#bogus'\n");
   EXPECT_EQ(preprocess("#error stop here\n"), "ERROR dir/main.cg(1) : error: #error stop here\n");
 }
 

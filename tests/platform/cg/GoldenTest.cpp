@@ -9,12 +9,12 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
@@ -37,7 +37,8 @@ std::vector<std::string> goldenInputs() {
   if (DIR* d = opendir(kDir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > 3 && n.compare(n.size() - 3, 3, ".cg") == 0) names.push_back(n.substr(0, n.size() - 3));
+      if (n.size() > 3 && n.compare(n.size() - 3, 3, ".cg") == 0)
+        names.push_back(n.substr(0, n.size() - 3));
     }
     closedir(d);
   }
@@ -46,7 +47,7 @@ std::vector<std::string> goldenInputs() {
 }
 
 struct Translated {
-  std::string text;  // all shaders with their headers
+  std::string text;                                        // all shaders with their headers
   std::vector<std::pair<std::string, std::string>> pairs;  // vertex, fragment GLSL ("" if absent)
 };
 
@@ -71,7 +72,8 @@ bool translate(const std::string& name, Translated& out, std::string& listing) {
       return false;
     }
     bool vertex = p->stage == Cg::Stage::Vertex;
-    out.text = std::string("// ---- program ") + (vertex ? "vertex" : "fragment") + "\n" + code.shader.glsl;
+    out.text = std::string("// ---- program ") + (vertex ? "vertex" : "fragment") + "\n" +
+               code.shader.glsl;
     out.pairs.emplace_back(vertex ? code.shader.glsl : "", vertex ? "" : code.shader.glsl);
     return true;
   }
@@ -85,7 +87,8 @@ bool translate(const std::string& name, Translated& out, std::string& listing) {
       std::string label = "// ---- technique " + t.name + " pass " + p.name;
       if (p.hasVertex) out.text += label + " vertex\n" + p.vertex.glsl;
       if (p.hasFragment) out.text += label + " fragment\n" + p.fragment.glsl;
-      out.pairs.emplace_back(p.hasVertex ? p.vertex.glsl : "", p.hasFragment ? p.fragment.glsl : "");
+      out.pairs.emplace_back(p.hasVertex ? p.vertex.glsl : "",
+                             p.hasFragment ? p.fragment.glsl : "");
     }
   return true;
 }
@@ -149,13 +152,16 @@ TEST_P(Golden, MatchesTheExpectedGlslAndCompilesOnGL) {
       pclose(pipe);
     }
     ADD_FAILURE() << "GLSL of " << name << ".cg differs from " << expectedPath
-                  << " (QUILTMAP_UPDATE_GOLDEN=1 rewrites it):\n" << diff;
+                  << " (QUILTMAP_UPDATE_GOLDEN=1 rewrites it):\n"
+                  << diff;
   }
   CgTest::ensureGLContext();
   for (const auto& pair : actual.pairs) EXPECT_EQ(compileOnGL(pair.first, pair.second), "") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(goldenInputs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace

@@ -64,7 +64,8 @@ const float kA[4] = {1, 5, 3, 0}, kB[4] = {2, 5, 1, 0};
 const GpuCase kCases[] = {
     {"FmodKeepsTheDividendSign",
      "return float4(fmod(-5.5, 2), fmod(5.5, -2), fmod(7.0, 2.5), -5.5 % 2);",
-     {std::fmod(-5.5f, 2.0f), std::fmod(5.5f, -2.0f), std::fmod(7.0f, 2.5f), std::fmod(-5.5f, 2.0f)}},
+     {std::fmod(-5.5f, 2.0f), std::fmod(5.5f, -2.0f), std::fmod(7.0f, 2.5f),
+      std::fmod(-5.5f, 2.0f)}},
     {"FracTruncRound",
      "return float4(frac(-1.25), frac(2.75), trunc(-2.7), round(2.25));",
      {frac(-1.25f), frac(2.75f), std::trunc(-2.7f), std::floor(2.25f + 0.5f)}},
@@ -74,8 +75,7 @@ const GpuCase kCases[] = {
     {"Saturate",
      "return saturate(float4(-1, 0.25, 2, 1));",
      {saturate(-1), saturate(0.25f), saturate(2), saturate(1)}},
-    {"MulMatrixVectorIsRowMajor",
-     std::string(kMSource) + "\nreturn mul(M, float4(1, -1, 2, 0.5));",
+    {"MulMatrixVectorIsRowMajor", std::string(kMSource) + "\nreturn mul(M, float4(1, -1, 2, 0.5));",
      toFloat4(mulMatrixVector(kM, kV))},
     {"MulVectorMatrixUsesColumns",
      std::string(kMSource) + "\nreturn mul(float4(1, -1, 2, 0.5), M);",
@@ -88,15 +88,16 @@ const GpuCase kCases[] = {
     {"MatrixRowIndexAndElement",
      std::string(kMSource) + "\nreturn float4(M[1].yz, M[3][3], M[2].x);",
      {kM[1][1], kM[1][2], kM[3][3], kM[2][0]}},
-    {"ScalarToVectorAssignment",
-     "float4 c = 0.25;\nc.y = 2;\nreturn c;",
-     {0.25f, 2, 0.25f, 0.25f}},
+    {"ScalarToVectorAssignment", "float4 c = 0.25;\nc.y = 2;\nreturn c;", {0.25f, 2, 0.25f, 0.25f}},
     {"VectorTruncation",
-     "float4 v = float4(1, 2, 3, 4);\nfloat3 p = v;\nfloat2 q = p;\nfloat s = v;\nreturn float4(q, p.z, s);",
+     "float4 v = float4(1, 2, 3, 4);\nfloat3 p = v;\nfloat2 q = p;\nfloat s = v;\nreturn float4(q, "
+     "p.z, s);",
      {1, 2, 3, 1}},
     {"IntFloatMixing",
-     "int i = 7;\nfloat a = i / 2;\nfloat b = i * 0.5;\nint j = 2.9;\nreturn float4(a, b, j, i % 4);",
-     {static_cast<float>(i7 / 2), i7 * 0.5f, static_cast<float>(static_cast<int>(2.9f)), static_cast<float>(i7 % 4)}},
+     "int i = 7;\nfloat a = i / 2;\nfloat b = i * 0.5;\nint j = 2.9;\nreturn float4(a, b, j, i % "
+     "4);",
+     {static_cast<float>(i7 / 2), i7 * 0.5f, static_cast<float>(static_cast<int>(2.9f)),
+      static_cast<float>(i7 % 4)}},
     {"VectorComparison",
      "float4 a = float4(1, 5, 3, 0);\nfloat4 b = float4(2, 5, 1, 0);\n"
      "bool4 lt = a < b;\nbool4 eq = a == b;\nreturn (float4)lt + 2 * (float4)eq;",
@@ -104,14 +105,16 @@ const GpuCase kCases[] = {
       (kA[2] < kB[2]) + 2.0f * (kA[2] == kB[2]), (kA[3] < kB[3]) + 2.0f * (kA[3] == kB[3])}},
     {"ConditionalOnVectors",
      "float4 a = float4(1, 5, 3, 0);\nfloat4 b = float4(2, 5, 1, 0);\nreturn (a < b) ? a : b * 10;",
-     {kA[0] < kB[0] ? kA[0] : kB[0] * 10, kA[1] < kB[1] ? kA[1] : kB[1] * 10, kA[2] < kB[2] ? kA[2] : kB[2] * 10,
-      kA[3] < kB[3] ? kA[3] : kB[3] * 10}},
+     {kA[0] < kB[0] ? kA[0] : kB[0] * 10, kA[1] < kB[1] ? kA[1] : kB[1] * 10,
+      kA[2] < kB[2] ? kA[2] : kB[2] * 10, kA[3] < kB[3] ? kA[3] : kB[3] * 10}},
     {"ScalarSwizzleCastAndAny",
-     "float x = 0.5;\nfloat3 s = x.xxx;\nreturn float4(s.xy, (float)(int)2.7, any(float3(0, 0, 1)) ? 1 : 0);",
+     "float x = 0.5;\nfloat3 s = x.xxx;\nreturn float4(s.xy, (float)(int)2.7, any(float3(0, 0, 1)) "
+     "? 1 : 0);",
      {0.5f, 0.5f, 2, 1}},
     {"Atan2RsqrtLog10Step",
      "return float4(atan2(1, -1), rsqrt(4), log10(1000), step(0.5, 0.7));",
-     {std::atan2(1.0f, -1.0f), 1 / std::sqrt(4.0f), std::log10(1000.0f), 0.7f >= 0.5f ? 1.0f : 0.0f}},
+     {std::atan2(1.0f, -1.0f), 1 / std::sqrt(4.0f), std::log10(1000.0f),
+      0.7f >= 0.5f ? 1.0f : 0.0f}},
     {"UserFunctionsOverloadsAndOutParameters",
      "return combine(float2(3, 4), 2);",
      {5, 6, 3.0f * 2, 4.0f * 2}},
@@ -126,7 +129,8 @@ const char* const kPrelude =
     "float2 scaled(float2 v, float s) { return v * s; }\n"
     "float2 scaled(float2 v, int s) { return v + s; }\n"
     "void split(float2 v, out float2 a, out float2 b) { a = v + 2; b = v; }\n"
-    "float4 combine(float2 v, float s)\n{\n  float2 a, b;\n  split(v, a, b);\n  return float4(a, scaled(b, s));\n}\n";
+    "float4 combine(float2 v, float s)\n{\n  float2 a, b;\n  split(v, a, b);\n  return float4(a, "
+    "scaled(b, s));\n}\n";
 
 class GpuProgram : public ::testing::TestWithParam<GpuCase> {
  protected:
@@ -141,10 +145,12 @@ class GpuProgram : public ::testing::TestWithParam<GpuCase> {
 TEST_P(GpuProgram, MatchesTheCpuValue) {
   const GpuCase& c = GetParam();
   std::string source = std::string(kPrelude) + programOf(c);
-  CGprogram program = cgCreateProgram(m_Context, CG_SOURCE, source.c_str(), CG_PROFILE_FP40, "main", nullptr);
+  CGprogram program =
+      cgCreateProgram(m_Context, CG_SOURCE, source.c_str(), CG_PROFILE_FP40, "main", nullptr);
   ASSERT_NE(program, nullptr) << cgGetLastListing(m_Context);
   cgGLLoadProgram(program);
-  ASSERT_EQ(cgGetError(), CG_NO_ERROR) << cgGetLastListing(m_Context) << cgGetProgramString(program, CG_COMPILED_PROGRAM);
+  ASSERT_EQ(cgGetError(), CG_NO_ERROR)
+      << cgGetLastListing(m_Context) << cgGetProgramString(program, CG_COMPILED_PROGRAM);
   CgTest::FloatTarget target(2, 2);
   cgGLBindProgram(program);
   cgGLEnableProfile(CG_PROFILE_FP40);
@@ -154,11 +160,14 @@ TEST_P(GpuProgram, MatchesTheCpuValue) {
   std::vector<float> got = target.texel(1, 0);
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(got[static_cast<size_t>(i)], c.expected[static_cast<size_t>(i)], 1e-5f)
-        << "component " << i << "\n" << cgGetProgramString(program, CG_COMPILED_PROGRAM);
+        << "component " << i << "\n"
+        << cgGetProgramString(program, CG_COMPILED_PROGRAM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, GpuProgram, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GpuCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GpuCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Texture lookups with nearest filtering from the sampler_state block: every texel
 // of an asymmetric texture is read at its centre and must come back unchanged.
@@ -170,13 +179,16 @@ struct TextureCase {
 
 const TextureCase kTextureCases[] = {
     {"Tex2D",
-     "sampler2D t = sampler_state { MinFilter = Nearest; MagFilter = Nearest; WrapS = ClampToEdge; };\n"
+     "sampler2D t = sampler_state { MinFilter = Nearest; MagFilter = Nearest; WrapS = ClampToEdge; "
+     "};\n"
      "float4 main(float4 p : WPOS) : COLOR { return tex2D(t, p.xy / float2(3, 2)); }\n",
      3, 2, 0},
     {"Tex3D",
      "sampler3D t = sampler_state { MinFilter = Nearest; MagFilter = Nearest; };\n"
-     "float4 main(float4 wpos : WPOS) : COLOR\n{\n  float2 p = floor(wpos.xy);\n  float z = floor(p.y / 2);\n"
-     "  float y = p.y - 2 * z;\n  return tex3D(t, float3((p.x + 0.5) / 3, (y + 0.5) / 2, (z + 0.5) / 2));\n}\n",
+     "float4 main(float4 wpos : WPOS) : COLOR\n{\n  float2 p = floor(wpos.xy);\n  float z = "
+     "floor(p.y / 2);\n"
+     "  float y = p.y - 2 * z;\n  return tex3D(t, float3((p.x + 0.5) / 3, (y + 0.5) / 2, (z + 0.5) "
+     "/ 2));\n}\n",
      3, 2, 2},
 };
 
@@ -197,13 +209,17 @@ TEST_P(TextureLookup, ReadsEveryTexelAtItsPlace) {
   // Linear filters here: only the program's sampler state makes the lookup exact.
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (c.depth) glTexImage3D(target, 0, GL_RGBA32F, c.width, c.height, c.depth, 0, GL_RGBA, GL_FLOAT, data.data());
-  else glTexImage2D(target, 0, GL_RGBA32F, c.width, c.height, 0, GL_RGBA, GL_FLOAT, data.data());
+  if (c.depth)
+    glTexImage3D(target, 0, GL_RGBA32F, c.width, c.height, c.depth, 0, GL_RGBA, GL_FLOAT,
+                 data.data());
+  else
+    glTexImage2D(target, 0, GL_RGBA32F, c.width, c.height, 0, GL_RGBA, GL_FLOAT, data.data());
   glBindTexture(target, 0);
 
   CGcontext context = cgCreateContext();
   cgGLSetManageTextureParameters(context, CG_TRUE);
-  CGprogram program = cgCreateProgram(context, CG_SOURCE, c.source, CG_PROFILE_ARBFP1, "main", nullptr);
+  CGprogram program =
+      cgCreateProgram(context, CG_SOURCE, c.source, CG_PROFILE_ARBFP1, "main", nullptr);
   ASSERT_NE(program, nullptr) << cgGetLastListing(context);
   cgGLLoadProgram(program);
   CGparameter t = cgGetNamedParameter(program, "t");
@@ -224,6 +240,8 @@ TEST_P(TextureLookup, ReadsEveryTexelAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplers, TextureLookup, ::testing::ValuesIn(kTextureCases),
-                         [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TextureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

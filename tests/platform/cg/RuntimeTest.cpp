@@ -74,7 +74,8 @@ TEST_F(Runtime, TrackedMatrixVertexProgramMatchesFixedFunction) {
       "void main(float4 pos : POSITION, float2 uv : TEXCOORD0, uniform float4x4 ModelViewProj,\n"
       "          out float4 oPos : POSITION, out float2 oUv : TEXCOORD0)\n"
       "{\n  oPos = mul(ModelViewProj, pos);\n  oUv = uv;\n}\n";
-  const char* fragment = "float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0.25, 1); }";
+  const char* fragment =
+      "float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0.25, 1); }";
   CGprogram vp = load(vertex, CG_PROFILE_VP40);
   CGprogram fp = load(fragment, CG_PROFILE_FP40);
   glMatrixMode(GL_MODELVIEW);
@@ -82,8 +83,8 @@ TEST_F(Runtime, TrackedMatrixVertexProgramMatchesFixedFunction) {
   glTranslatef(0.25f, -0.125f, 0);
   glRotatef(30, 0, 0, 1);
   glScalef(0.5f, 0.75f, 1);
-  cgGLSetStateMatrixParameter(cgGetNamedParameter(vp, "ModelViewProj"), CG_GL_MODELVIEW_PROJECTION_MATRIX,
-                              CG_GL_MATRIX_IDENTITY);
+  cgGLSetStateMatrixParameter(cgGetNamedParameter(vp, "ModelViewProj"),
+                              CG_GL_MODELVIEW_PROJECTION_MATRIX, CG_GL_MATRIX_IDENTITY);
   CgTest::FloatTarget fixedTarget(16, 16);
   cgGLBindProgram(fp);
   cgGLEnableProfile(CG_PROFILE_FP40);
@@ -108,21 +109,25 @@ TEST_F(Runtime, TrackedMatrixVertexProgramMatchesFixedFunction) {
 }
 
 TEST_F(Runtime, InverseTransposeOfTheModelview) {
-  CGprogram fp = load("float4x4 M; float4 main() : COLOR { return mul(M, float4(1, 2, 3, 1)); }", CG_PROFILE_FP40);
+  CGprogram fp = load("float4x4 M; float4 main() : COLOR { return mul(M, float4(1, 2, 3, 1)); }",
+                      CG_PROFILE_FP40);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslatef(1, 2, 3);
   glScalef(2, 4, 8);
-  cgGLSetStateMatrixParameter(cgGetNamedParameter(fp, "M"), CG_GL_MODELVIEW_MATRIX, CG_GL_MATRIX_INVERSE_TRANSPOSE);
+  cgGLSetStateMatrixParameter(cgGetNamedParameter(fp, "M"), CG_GL_MODELVIEW_MATRIX,
+                              CG_GL_MATRIX_INVERSE_TRANSPOSE);
   glLoadIdentity();
   // (S^-1 T^-1)^T for S = diag(2, 4, 8), T = translate(1, 2, 3), applied to (1, 2, 3, 1).
-  const float inv[4][4] = {{0.5f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.5f}, {0, 0, 0.125f, -0.375f}, {0, 0, 0, 1}};
+  const float inv[4][4] = {
+      {0.5f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.5f}, {0, 0, 0.125f, -0.375f}, {0, 0, 0, 1}};
   const float v[4] = {1, 2, 3, 1};
   std::vector<float> expected(4, 0.0f);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) expected[static_cast<size_t>(r)] += inv[c][r] * v[c];
   std::vector<float> got = drawWith(fp);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-5f);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(got[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-5f);
 }
 
 TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
@@ -135,7 +140,8 @@ TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
       "float4 ps(float2 uv : TEXCOORD0, uniform float scale) : COLOR\n"
       "{\n  return (tex2D(A, uv) + 2 * tex2D(B, uv)) * scale + Tint;\n}\n"
       "technique T\n{\n  pass P\n  {\n    VertexProgram = compile vp40 vs();\n"
-      "    FragmentProgram = compile fp40 ps(3);\n    DepthTestEnable = false;\n    CullFaceEnable = false;\n"
+      "    FragmentProgram = compile fp40 ps(3);\n    DepthTestEnable = false;\n    CullFaceEnable "
+      "= false;\n"
       "    BlendEnable = true;\n    BlendFunc = {SrcAlpha, OneMinusSrcAlpha};\n  }\n}\n";
   cgGLSetManageTextureParameters(m_Context, CG_TRUE);
   CGeffect effect = cgCreateEffect(m_Context, source, nullptr);
@@ -153,7 +159,8 @@ TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
     glBindTexture(GL_TEXTURE_2D, textures[i]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, colours[i]);
   }
-  CGparameter a = cgGetNamedEffectParameter(effect, "A"), b = cgGetNamedEffectParameter(effect, "B");
+  CGparameter a = cgGetNamedEffectParameter(effect, "A"),
+              b = cgGetNamedEffectParameter(effect, "B");
   cgGLSetTextureParameter(a, textures[0]);
   cgSetSamplerState(a);
   cgGLSetTextureParameter(b, textures[1]);
@@ -191,7 +198,9 @@ TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
   glDisable(GL_CULL_FACE);
 
   std::vector<float> expected(4);
-  for (int i = 0; i < 4; ++i) expected[static_cast<size_t>(i)] = (colours[0][i] + 2 * colours[1][i]) * 3 + (i == 3 ? 1.0f : 0.0f);
+  for (int i = 0; i < 4; ++i)
+    expected[static_cast<size_t>(i)] =
+        (colours[0][i] + 2 * colours[1][i]) * 3 + (i == 3 ? 1.0f : 0.0f);
   EXPECT_EQ(target.texel(1, 0), expected);
   EXPECT_EQ(cgGetError(), CG_NO_ERROR);
   glDeleteTextures(2, textures);
@@ -215,7 +224,8 @@ TEST_F(Runtime, DriverErrorsAreListedAtTheCgLine) {
   }
   EXPECT_NE(loadError, CG_NO_ERROR);
   ASSERT_NE(cgGetLastListing(m_Context), nullptr);
-  EXPECT_NE(std::string(cgGetLastListing(m_Context)).find("memory("), std::string::npos) << cgGetLastListing(m_Context);
+  EXPECT_NE(std::string(cgGetLastListing(m_Context)).find("memory("), std::string::npos)
+      << cgGetLastListing(m_Context);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "vantor/CppHelpers/Format.h"
-
 #include <gtest/gtest.h>
-
-#include "vantor/Errors/Errors.h"
 
 #include <cstdio>
 #include <string>
+
+#include "vantor/CppHelpers/Format.h"
+#include "vantor/Errors/Errors.h"
 
 using namespace Vantor::CppHelpers;
 
@@ -17,7 +16,8 @@ TEST(Format, SharedBufferCutAt4096) {
 
 TEST(LoadFileIntoString, ReadsWholeFilesAndReportsMissingOnes) {
   const std::string path = testing::TempDir() + "load_file_test.txt";
-  for (const std::string& content : {std::string(), std::string("a\nb\n") + std::string(9000, 'z')}) {
+  for (const std::string& content :
+       {std::string(), std::string("a\nb\n") + std::string(9000, 'z')}) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);

@@ -1,9 +1,9 @@
-#include "vantor/CppHelpers/Half.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+#include "vantor/CppHelpers/Half.h"
 
 using namespace Vantor::CppHelpers;
 
@@ -55,14 +55,14 @@ TEST(Half, NarrowingRules) {
       {1.0f + std::ldexp(1.0f, -11), 0x3c01},
       {-(1.0f + std::ldexp(1.0f, -11)), 0xbc01},
       {1.0f + 3 * std::ldexp(1.0f, -11), 0x3c02},
-      {std::ldexp(1.0f, -25), 0x0001},           // half the smallest denormal
-      {3 * std::ldexp(1.0f, -25), 0x0002},       // denormal halfway
+      {std::ldexp(1.0f, -25), 0x0001},      // half the smallest denormal
+      {3 * std::ldexp(1.0f, -25), 0x0002},  // denormal halfway
       {-std::ldexp(1.0f, -24), 0x8001},
-      {std::ldexp(1.0f, -26), 0x0000},           // underflow gives +0
+      {std::ldexp(1.0f, -26), 0x0000},  // underflow gives +0
       {-std::ldexp(1.0f, -30), 0x0000},
       {std::ldexp(1.0f, -14), 0x0400},
-      {floatOf(0x7fc00000), 0x7e00},             // NaN keeps its upper ten bits
-      {floatOf(0x7f800001), 0x7c00},             // ...so this NaN becomes infinity
+      {floatOf(0x7fc00000), 0x7e00},  // NaN keeps its upper ten bits
+      {floatOf(0x7f800001), 0x7c00},  // ...so this NaN becomes infinity
   };
   for (const Case& c : cases) {
     EXPECT_EQ(floatToHalf(c.value), c.half) << c.value;

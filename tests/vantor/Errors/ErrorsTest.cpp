@@ -1,11 +1,10 @@
-#include "vantor/Errors/Errors.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "vantor/CgHelpers/CgException.h"
+#include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
 using Vantor::Errors::Fatal;
@@ -84,8 +83,8 @@ TEST(ErrorsDeathTest, HardAssertionPrintsAndExitsWithMinusOne) {
 TEST(Errors, BrindleErrorReportsThenReturnsBuffer) {
   char buffer[CBrindleException::kMessageSize];
   testing::internal::CaptureStderr();
-  char* m = brindleError(buffer, "CVertex: cannot normalize zero length vector in %s",
-                         "CVertex::unit");
+  char* m =
+      brindleError(buffer, "CVertex: cannot normalize zero length vector in %s", "CVertex::unit");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[ERROR] CVertex: cannot normalize zero length vector in CVertex::unit\n");
   EXPECT_EQ(m, buffer);

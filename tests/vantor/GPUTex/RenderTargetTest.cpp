@@ -61,9 +61,10 @@ TEST(RenderTarget2D, RefusedFormatNamesTheDriverWithOneCallerLine) {
     GL_CompilePolicy::checkFramebufferStatus(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT);
     FAIL();
   } catch (const Errors::Fatal& e) {
-    EXPECT_EQ(std::string(e.message())
-                  .rfind("GL_CompilePolicy::createRenderTarget2D - cannot create FBO (unknow reason)\n",
-                         0),
-              0u);
+    EXPECT_EQ(
+        std::string(e.message())
+            .rfind("GL_CompilePolicy::createRenderTarget2D - cannot create FBO (unknow reason)\n",
+                   0),
+        0u);
   }
 }

@@ -52,7 +52,8 @@ TEST_F(GPUTex, TwoDimensionalFormatsUploadInStorageOrder) {
   Memory::Array2D<FormatSignedPair16::Element> pairs;
   pairs.allocate(3, 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) pairs(x, y) = FormatSignedPair16::Element(x - 300 * y, 1000 * x + y);
+    for (int x = 0; x < 3; ++x)
+      pairs(x, y) = FormatSignedPair16::Element(x - 300 * y, 1000 * x + y);
   Memory::Pointer<Tex2DSignedPair> pairTex(new Tex2DSignedPair(pairs));
   int16_t shorts[12];
   glBindTexture(GL_TEXTURE_2D, pairTex->texture());

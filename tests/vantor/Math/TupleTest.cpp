@@ -1,8 +1,8 @@
-#include "vantor/Math/Tuple.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "vantor/Math/Tuple.h"
 
 using namespace Vantor::Math;
 

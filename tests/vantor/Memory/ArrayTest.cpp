@@ -1,9 +1,9 @@
-#include "vantor/Memory/Array.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "vantor/Memory/Array.h"
 
 using namespace Vantor::Memory;
 

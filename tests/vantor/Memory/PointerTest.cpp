@@ -1,8 +1,8 @@
-#include "vantor/Memory/Pointer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "vantor/Memory/Pointer.h"
 
 namespace Vantor {
 namespace Memory {

@@ -53,8 +53,10 @@ TEST_F(SimpleUITest, MouseMapsGlutButtonsAndStatesToCodesAndFlags) {
     double code, flags;
   };
   const Case cases[] = {
-      {GLUT_LEFT_BUTTON, GLUT_DOWN, 1, 1},   {GLUT_LEFT_BUTTON, GLUT_UP, 1, 2},
-      {GLUT_MIDDLE_BUTTON, GLUT_DOWN, 2, 1}, {GLUT_RIGHT_BUTTON, GLUT_UP, 4, 2},
+      {GLUT_LEFT_BUTTON, GLUT_DOWN, 1, 1},
+      {GLUT_LEFT_BUTTON, GLUT_UP, 1, 2},
+      {GLUT_MIDDLE_BUTTON, GLUT_DOWN, 2, 1},
+      {GLUT_RIGHT_BUTTON, GLUT_UP, 4, 2},
       {3, GLUT_DOWN, 0, 1},  // wheel
       {GLUT_RIGHT_BUTTON, 7, 4, 0},
   };
@@ -72,8 +74,8 @@ TEST_F(SimpleUITest, KeysMotionAndReshapeReachTheirSlots) {
   UI::onKeyboardUp(0xFF, 5, 6);
   UI::onMotion(-3, 800);
   UI::onReshape(640, 480);
-  EXPECT_EQ(g_Calls, (std::vector<std::vector<double>>{
-                         {3, 'r'}, {4, 255}, {2, -3, 800}, {5, 640, 480}}));
+  EXPECT_EQ(g_Calls,
+            (std::vector<std::vector<double>>{{3, 'r'}, {4, 255}, {2, -3, 800}, {5, 640, 480}}));
   EXPECT_EQ(UI::windowWidth(), 640);
   EXPECT_EQ(UI::windowHeight(), 480);
 }
@@ -86,14 +88,9 @@ TEST_F(SimpleUITest, FramesAnimateWithTheTimeSinceThePreviousAnimateCall) {
   UI::advanceFrame(0xFFFFFFD0u);
   UI::advanceFrame(0x10u);
   UI::advanceFrame(0x31u);
-  EXPECT_EQ(g_Calls, (std::vector<std::vector<double>>{{7},
-                                                       {6, double(0xFFFFFFD0u), 16},
-                                                       {7},
-                                                       {7},
-                                                       {6, 16, 64},
-                                                       {7},
-                                                       {6, 49, 33},
-                                                       {7}}));
+  EXPECT_EQ(g_Calls,
+            (std::vector<std::vector<double>>{
+                {7}, {6, double(0xFFFFFFD0u), 16}, {7}, {7}, {6, 16, 64}, {7}, {6, 49, 33}, {7}}));
 }
 
 }  // namespace

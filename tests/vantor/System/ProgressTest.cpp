@@ -1,13 +1,12 @@
-#include "vantor/System/Progress.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "vantor/System/Progress.h"
 
 using namespace Vantor::System;
 

@@ -1,8 +1,7 @@
-#include "vantor/System/Timer.h"
-
 #include <gtest/gtest.h>
 
 #include "vantor/System/Clock.h"
+#include "vantor/System/Timer.h"
 
 using namespace Vantor::System;
 
