@@ -19,8 +19,8 @@ PickResult pickMesh(int32_t x, int32_t y) {
 }
 
 void paintMesh(uint8_t r, uint8_t g, uint8_t b) {
-  g_PaintTree->setBrush(g_BrushCenter, g_BrushRadius);
-  g_PaintTree->paintStroke(r, g, b);
+  g_PaintTree->paintStroke(
+      Brush{{g_BrushCenter[0], g_BrushCenter[1], g_BrushCenter[2]}, g_BrushRadius, {r, g, b}});
 }
 
 }  // namespace

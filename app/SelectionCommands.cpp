@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "octree/CPaintTree.h"
 #include "octree/Coverage.h"
 #include "octree/IntersectionCube.h"
+#include "painttree/CPaintTree.h"
 #include "tiles/TileManager.h"
 #include "vantor/Errors/Errors.h"
 

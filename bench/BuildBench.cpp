@@ -28,9 +28,9 @@
 #include "gputree/CgPrograms.h"
 #include "mesh/Mesh.h"
 #include "octree/CPaintNode.h"
-#include "octree/CPaintTree.h"
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
+#include "painttree/CPaintTree.h"
 #include "zeph/Zeph.h"
 
 namespace {

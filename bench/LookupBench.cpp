@@ -22,9 +22,9 @@
 
 #include "gputree/CgPrograms.h"
 #include "mesh/Mesh.h"
-#include "octree/CPaintTree.h"
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
+#include "painttree/CPaintTree.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     for (int a = 0; a < 3; ++a) centre[a] = double(float(t[a]));
     break;
   }
-  tree.setBrush(centre, kBrushRadius);
-  const double brush = timeEach(frames, [&] { tree.paintStroke(255, 0, 0); });
+  const Brush red{{centre[0], centre[1], centre[2]}, kBrushRadius, {255, 0, 0}};
+  const double brush = timeEach(frames, [&] { tree.paintStroke(red); });
 
   // Tile statistics and the fill of the tile map.
   std::vector<LeafRef> masters;

@@ -2,42 +2,71 @@
 
 set(QUILTMAP_WARNINGS -Wall -Wextra)
 
-# Adds each listed folder that holds a CMakeLists.txt; folders without code yet are skipped,
-# and so are the folders listed in QUILTMAP_SKIP, by name or by path from the root (for
+# Adds each listed folder. A listed folder without a CMakeLists.txt stops the configure:
+# a typo or a folder lost in a merge must not drop code from the build in silence. The
+# folders listed in QUILTMAP_SKIP, by name or by path from the root, are left out (for
 # building beside work in progress).
 set(QUILTMAP_SKIP "" CACHE STRING "Folder names not to build")
-function(quiltmap_add_present_subdirectories)
+function(quiltmap_add_subdirectories)
   foreach(dir IN LISTS ARGN)
     get_filename_component(leaf ${dir} NAME)
     file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
     if(leaf IN_LIST QUILTMAP_SKIP OR path IN_LIST QUILTMAP_SKIP)
       continue()
     endif()
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${path} is listed in ${CMAKE_CURRENT_LIST_FILE} but has no "
+                          "CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
-# quiltmap_library(NAME sources... [DEPS libs...])
-# A static library of one folder; its headers are included as "Folder/File.h" from the root.
+# The include folder of the current source folder for target `name`: a folder of the
+# build that holds only a link "Folder/Sub" to the source folder, so that users of the
+# target include its headers as "Folder/Sub/File.h" and see no other folder of the
+# project. An include of a folder the target does not link fails to compile.
+function(quiltmap_public_headers name visibility)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} ${visibility} ${root})
+endfunction()
+
+# quiltmap_library(NAME [sources...] [DEPS libs...])
+# The library of one folder; its headers are included as "Folder/File.h". Without
+# sources it is header-only (an interface library).
 function(quiltmap_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_UNPARSED_ARGUMENTS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
-  if(ARG_DEPS)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_UNPARSED_ARGUMENTS)
+    add_library(${name} STATIC ${ARG_UNPARSED_ARGUMENTS})
+    target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
+    quiltmap_public_headers(${name} PUBLIC)
+    if(ARG_DEPS)
+      target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    quiltmap_public_headers(${name} INTERFACE)
+    if(ARG_DEPS)
+      target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
   endif()
 endfunction()
 
 # quiltmap_test(NAME sources... [DEPS libs...] [GL])
-# A GoogleTest executable registered with CTest. GL marks tests that need a display
+# A GoogleTest executable registered with CTest; it includes the helpers of its own test
+# folder as "tests/Folder/File.h". GL marks tests that need a display
 # (label "gl"); tools/run-tests starts Xvfb for them.
 function(quiltmap_test name)
   cmake_parse_arguments(ARG "GL" "" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
+  quiltmap_public_headers(${name} PRIVATE)
   target_compile_definitions(${name} PRIVATE
     QUILTMAP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILTMAP_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

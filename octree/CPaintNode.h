@@ -17,8 +17,6 @@
 // Leaves created with their foldover flag set, over the whole run.
 extern int g_FoldoverCount;
 
-class TileManager;
-
 class CPaintNode : public Vantor::Memory::SmallObject {
  public:
   // The per-leaf record; a new one has every field zero or empty.
@@ -84,11 +82,6 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   void countPerLevel(std::vector<LevelCount>& stats, int d);
   // The end of the link chain starting at leaf (i, j, k); hard assertion on a cycle.
   LeafRef master(int i, int j, int k);
-  // Writes into the GPU node of every leaf of the subtree, slot order with children
-  // first, the leaf colour of its master's tile record in `tiles`. Throws the fatal
-  // error of TileManager::tileNfo for a master without record. Defined in the tiles
-  // library, which owns the tile records.
-  void colorLeaves(TileManager& tiles);
   // Draws the wire box of every leaf in grey, line width 2.
   void draw();
 

@@ -1,9 +1,8 @@
-// The leaf passes of the build (boundary splitting, balancing, merging) and the
-// masters they leave.
+#include "octree/LeafPasses.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "octree/CPaintTree.h"
 #include "octree/CellAlignment.h"
 #include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
@@ -36,13 +35,17 @@ class PassDots {
 
 }  // namespace
 
-double CPaintTree::leafCoverage(const LeafRef& L) const {
+LeafPasses::LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDepth,
+                       float minCoverage)
+    : m_Root(root), m_Cube(cube), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
+
+double LeafPasses::leafCoverage(const LeafRef& L) const {
   std::vector<RayHit> samples;
   m_Cube->collectSamples(cellBox(L), samples);
   return coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
 }
 
-std::vector<LeafRef> CPaintTree::neighbours(const LeafRef& L) const {
+std::vector<LeafRef> LeafPasses::neighbours(const LeafRef& L) const {
   std::vector<LeafRef> found, result;
   m_Root->collectLeavesInBox(cellBox(L), found);
   for (const LeafRef& N : found) {
@@ -53,7 +56,7 @@ std::vector<LeafRef> CPaintTree::neighbours(const LeafRef& L) const {
   return result;
 }
 
-void CPaintTree::split(const LeafRef& L, std::vector<LeafRef>& out) {
+void LeafPasses::split(const LeafRef& L, std::vector<LeafRef>& out) {
   CPaintNode* c = L.node->splitLeaf(L.ijk[0], L.ijk[1], L.ijk[2]);
   // New leaves in slot-index order, x fastest.
   for (int s = 0; s < 8; ++s) {
@@ -62,7 +65,7 @@ void CPaintTree::split(const LeafRef& L, std::vector<LeafRef>& out) {
   }
 }
 
-void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) {
+void LeafPasses::boundaryLeaves(std::vector<LeafRef>& out) {
   std::vector<LeafRef> leaves;
   m_Root->collectLeaves(leaves);
   for (const LeafRef& L : leaves) {
@@ -82,7 +85,7 @@ void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) {
   }
 }
 
-void CPaintTree::splitBoundary() {
+void LeafPasses::splitBoundary() {
   std::fprintf(stderr, "spliting (boundary) ...\n");
   for (;;) {
     std::vector<LeafRef> B;
@@ -104,7 +107,7 @@ void CPaintTree::splitBoundary() {
   std::fprintf(stderr, "done.\n");
 }
 
-void CPaintTree::balance() {
+void LeafPasses::balance() {
   std::fprintf(stderr, "spliting ...\n");
   for (;;) {
     std::vector<LeafRef> V;
@@ -139,7 +142,7 @@ void CPaintTree::balance() {
   std::fprintf(stderr, "done.\n");
 }
 
-void CPaintTree::merge() {
+void LeafPasses::merge() {
   std::fprintf(stderr, "leaves ... ");
   std::vector<LeafRef> V;
   m_Root->collectLeaves(V);
@@ -175,7 +178,7 @@ void CPaintTree::merge() {
   std::fprintf(stderr, "] done.\n");
 }
 
-void CPaintTree::collectMasters(std::vector<LeafRef>& out) {
+void LeafPasses::collectMasters(std::vector<LeafRef>& out) const {
   std::vector<LeafRef> leaves;
   m_Root->collectLeaves(leaves);
   for (const LeafRef& L : leaves)

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "octree/CPaintTree.h"
 #include "platform/cg/CgGL.h"
-#include "tiles/TileManager.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -90,22 +88,26 @@ void fillDecodePresence(Vantor::Memory::Array2D<Tuple4b>& table) {
   }
 }
 
-// ---- colorLeaves, the grids, the uploads and bindings ----
-
-void CPaintNode::colorLeaves(TileManager& tiles) {
+void colorLeaves(CPaintNode* node, TileManager& tiles) {
   forEachSlot([&](int i, int j, int k) {
-    if (CPaintNode* c = m_Childs[loc(i, j, k)]) c->colorLeaves(tiles);
-    if (!m_Leaves[loc(i, j, k)]) return;
-    const Vantor::Math::Tuple4b color = leafColor(tiles.tileNfo(master(i, j, k)));
-    m_HrdwNode->setLeafColor(i, j, k, color[0], color[1], color[2], color[3]);
+    if (CPaintNode* c = node->child(i, j, k)) colorLeaves(c, tiles);
+    if (!node->isLeaf(i, j, k)) return;
+    const Tuple4b color = leafColor(tiles.tileNfo(node->master(i, j, k)));
+    node->hrdwNode()->setLeafColor(i, j, k, color[0], color[1], color[2], color[3]);
   });
 }
 
-void CPaintTree::unfoldTree() {
+GpuEncoding::GpuEncoding(CHrdwTree& gpu, int maxDepth) : m_Gpu(gpu), m_MaxDepth(maxDepth) {}
+
+GLuint GpuEncoding::tileMapTexture() const {
+  return m_TileMapTex.isNull() ? 0 : m_TileMapTex->texture();
+}
+
+void GpuEncoding::unfoldTree(CPaintNode* root) {
   // Depth statistics.
   std::fprintf(stderr, "%s\n", kAsterisks);
   std::vector<CPaintNode::LevelCount> stats;
-  m_Root->countPerLevel(stats, 0);
+  root->countPerLevel(stats, 0);
   for (size_t d = 0; d < stats.size(); ++d)
     std::fprintf(stderr, " depth %d, %d leaves, %d nodes\n", int(d), stats[d].leaves,
                  stats[d].nodes);
@@ -122,14 +124,14 @@ void CPaintTree::unfoldTree() {
   }
 
   int counters[3] = {0, 0, 0};
-  fillGrids(m_Root, 0, 0, 0, counters);
+  fillGrids(root, 0, 0, 0, counters);
   VANTOR_ASSERT_TEXT(counters[0] == 0, "counters[0] == 0");
   VANTOR_ASSERT_TEXT(counters[1] == layout.bricks[1], "counters[1] == best_num_nodes[0]");
   VANTOR_ASSERT_TEXT(counters[2] == layout.bricks[2], "counters[2] == best_num_nodes[1]");
   std::fprintf(stderr, "%s\n", kAsterisks);
 }
 
-void CPaintTree::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]) {
+void GpuEncoding::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]) {
   const int c = node->depth() + 1;
   for (int z = 0; z < 2; ++z) {
     for (int x = 0; x < 2; ++x) {
@@ -186,7 +188,7 @@ void CPaintTree::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3
   }
 }
 
-void CPaintTree::makeTables() {
+void GpuEncoding::makeTables() {
   Vantor::Memory::Array2D<Tuple4b> lookup, presence;
   lookup.allocate(64, 6);
   fillLookupTable(lookup);
@@ -203,26 +205,26 @@ void CPaintTree::makeTables() {
   cgGLSetTextureParameter(mainParameter("DecodePresence"), m_DecodePresenceTex->texture());
 }
 
-CGparameter CPaintTree::mainParameter(const char* name) const {
-  return cgGetNamedParameter(m_HrdwTree->mainProgram(), name);
+CGparameter GpuEncoding::mainParameter(const char* name) const {
+  return cgGetNamedParameter(m_Gpu.mainProgram(), name);
 }
 
-void CPaintTree::sendToGPU() {
-  m_Root->colorLeaves(*m_TileManager);
-  unfoldTree();
-  m_HrdwTree->commit();
+void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& maps) {
+  colorLeaves(root, tiles);
+  unfoldTree(root);
+  m_Gpu.commit();
 
   // The tile map, for the main program and the paint effect.
   VANTOR_CALLER(m_TileMapTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA>(
-                    new Vantor::GPUTex::Tex2DHalfRGBA(m_TileMap)));
+                    new Vantor::GPUTex::Tex2DHalfRGBA(maps.tileMap)));
   setNearest(GL_TEXTURE_2D, m_TileMapTex->texture());
 
   // The uv map as pairs of shorts: the brood origin x, then y.
   Vantor::Memory::Array2D<Vantor::GPUTex::FormatSignedPair16::Element> pairs;
-  pairs.allocate(m_UVMap.xsize(), m_UVMap.ysize());
-  for (int v = 0; v < m_UVMap.ysize(); ++v) {
-    for (int u = 0; u < m_UVMap.xsize(); ++u) {
-      const uint32_t w = m_UVMap(u, v);
+  pairs.allocate(maps.uvMap.xsize(), maps.uvMap.ysize());
+  for (int v = 0; v < maps.uvMap.ysize(); ++v) {
+    for (int u = 0; u < maps.uvMap.xsize(); ++u) {
+      const uint32_t w = maps.uvMap(u, v);
       pairs(u, v) = Vantor::GPUTex::FormatSignedPair16::Element(int16_t(uint16_t(w & 0xFFFFu)),
                                                                 int16_t(uint16_t(w >> 16)));
     }
@@ -236,12 +238,12 @@ void CPaintTree::sendToGPU() {
                       new Vantor::GPUTex::Tex3DRGBA(m_Grids[g])));
     setNearest(GL_TEXTURE_3D, m_GridTex[g]->texture());
   }
-  bindEncoding();
+  bind(tiles);
 }
 
-void CPaintTree::bindEncoding() {
+void GpuEncoding::bind(const TileManager& tiles) {
+  if (m_TileMapTex.isNull()) return;
   cgGLSetTextureParameter(mainParameter("TileMap"), m_TileMapTex->texture());
-  m_TileMapParam.setTexture(m_TileMapTex->texture());
   cgGLSetTextureParameter(mainParameter("UVMap"), m_UVMapTex->texture());
   cgGLSetParameter1f(mainParameter("BaseTileRes"), float(minres * (1 << m_MaxDepth)));
   static const char* const kSizes[3] = {"Grid0Size", "Grid1Size", "Grid2Size"};
@@ -253,38 +255,27 @@ void CPaintTree::bindEncoding() {
                      float(1 << m_GridDepths[1]), float(1 << m_GridDepths[2]));
   for (int g = 0; g < 3; ++g)
     cgGLSetTextureParameter(mainParameter(kGrids[g]), m_GridTex[g]->texture());
-}
-
-void CPaintTree::rebindPrograms() {
-  m_HrdwTree->loadPrograms();
-  m_HrdwTree->commit();
-  if (m_TileMapTex.isNull()) return;
-  bindEncoding();
-  const GLuint paint = m_PaintRT[m_CurrentRT]->texture();
-  glBindTexture(GL_TEXTURE_2D, paint);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  cgGLSetTextureParameter(mainParameter("PaintMap"), paint);
   cgGLSetTextureParameter(mainParameter("LookupTbl"), m_LookupTblTex->texture());
   cgGLSetTextureParameter(mainParameter("DecodePresence"), m_DecodePresenceTex->texture());
-  cgGLSetParameter1f(mainParameter("TileMapRes"), float(m_TileManager->resolution()));
+  cgGLSetParameter1f(mainParameter("TileMapRes"), float(tiles.resolution()));
   cgGLSetParameter1f(mainParameter("TileRes"), 1.0f);
 }
 
-void CPaintTree::printMemoryReport() {
+void GpuEncoding::printMemoryReport(const TileManager* tiles) const {
   std::fprintf(stderr, "\n");
   std::fprintf(stderr, "  Node size             = %d\n", CHrdwTree::kBoxRes);
   std::fprintf(stderr, "  Indirection pool size = %dx%dx%d\n", CHrdwTree::kPoolSize,
                CHrdwTree::kPoolSize, CHrdwTree::kPoolSize);
   std::fprintf(stderr, "\n");
-  std::fprintf(stderr, "  Tree depth            = %d\n", m_HrdwTree->depth());
-  std::fprintf(stderr, "  Tree num nodes        = %d\n", m_HrdwTree->numNodes());
-  std::fprintf(stderr, "  Tree num leaves       = %d\n", m_HrdwTree->numLeaves());
-  printBytes("  Allocated memory = ", m_HrdwTree->allocatedBytes());
-  printBytes("  Used memory      = ", m_HrdwTree->usedBytes());
-  printBytes("  Min memory      = ", m_HrdwTree->minimumBytes());
-  const int64_t tileMap = m_TileManager.isNull() ? 0 : m_TileManager->tileMapMemory();
-  const int64_t uvMap = m_TileManager.isNull() ? 0 : m_TileManager->uvMapMemory();
+  std::fprintf(stderr, "  Tree depth            = %d\n", m_Gpu.depth());
+  std::fprintf(stderr, "  Tree num nodes        = %d\n", m_Gpu.numNodes());
+  std::fprintf(stderr, "  Tree num leaves       = %d\n", m_Gpu.numLeaves());
+  printBytes("  Allocated memory = ", m_Gpu.allocatedBytes());
+  printBytes("  Used memory      = ", m_Gpu.usedBytes());
+  printBytes("  Min memory      = ", m_Gpu.minimumBytes());
+  const int64_t tileMap = tiles == nullptr ? 0 : tiles->tileMapMemory();
+  const int64_t uvMap = tiles == nullptr ? 0 : tiles->uvMapMemory();
   printBytes("  Tilemap memory  = ", tileMap);
   printBytes("  uv-map memory   = ", uvMap);
-  printBytes("  TOTAL memory    = ", tileMap + uvMap + m_HrdwTree->usedBytes());
+  printBytes("  TOTAL memory    = ", tileMap + uvMap + m_Gpu.usedBytes());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The GPU encoding of the octree for the fragment lookup: three levels of 3D grids
 // (Grid0 one brick, Grid1 and Grid2 pools of bricks) whose level depths minimise the
-// memory, and the two decoding tables of the face masks. The CPaintTree members that
-// fill and bind them are in GpuEncoding.cpp as well.
+// memory, the two decoding tables of the face masks, the tile map and uv map
+// textures, and their binding to the main fragment program.
 //
 // Grid texel of a cell of level g:
 //   leaf:     (fid, u, v, 2^(dg - dL)) of the leaf's master, dL the leaf's cell depth
@@ -10,12 +10,21 @@
 //   nothing:  (0, 0, 0, 0)
 // Brick c of a grid with r bricks per row sits at texel (c / r, c mod r, 0) x edge.
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <vector>
 
+#include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
+#include "platform/cg/Cg.h"
+#include "tiles/TileManager.h"
+#include "tiles/TileSampling.h"
+#include "vantor/GPUTex/Tex2D.h"
+#include "vantor/GPUTex/Tex3D.h"
 #include "vantor/Math/Tuple.h"
 #include "vantor/Memory/Array.h"
+#include "vantor/Memory/Pointer.h"
 
 // The chosen unfolding of the octree into three grid levels.
 struct GridLayout {
@@ -39,3 +48,58 @@ void fillLookupTable(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& table);
 // DecodePresence, 64 x 2: row 0 the faces +X, +Y, +Z of the mask, row 1 -X, -Y, -Z,
 // each channel (256 - (mask AND bit)) mod 256, so 0 means absent. Alpha is 0.
 void fillDecodePresence(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& table);
+
+// Writes into the GPU node of every leaf of the subtree of `node`, slot order with
+// children first, the leaf colour of its master's tile record in `tiles`. Throws the
+// Fatal of TileManager::tileNfo for a master without record.
+void colorLeaves(CPaintNode* node, TileManager& tiles);
+
+class GpuEncoding {
+ public:
+  // The encoding of an octree at most `maxDepth` deep for the main fragment program of
+  // `gpu` (not owned, outlives the encoding). Nothing is made before makeTables.
+  GpuEncoding(CHrdwTree& gpu, int maxDepth);
+  GpuEncoding(const GpuEncoding&) = delete;
+  GpuEncoding& operator=(const GpuEncoding&) = delete;
+
+  // The LookupTbl and DecodePresence tables and their textures, bound. Throws the Fatal
+  // of the texture creation.
+  void makeTables();
+  // Encodes the tree of `root` with the records of `tiles` and the maps of `maps`: leaf
+  // colours, depth statistics and grid layout (printed), the three grids, the commit
+  // of the octree texture, the uploads and bind. Broken invariants are hard assertions.
+  void send(CPaintNode* root, TileManager& tiles, const TileMaps& maps);
+  // Binds every texture and constant of the encoding to the main fragment program,
+  // TileMapRes from the layout of `tiles`; nothing before the first send. A freshly
+  // compiled program needs every one of them again.
+  void bind(const TileManager& tiles);
+  // The memory figures of the octree texture, the grids, the tile map and the uv map
+  // (`tiles` may be null before the layout exists).
+  void printMemoryReport(const TileManager* tiles) const;
+
+  // Grid g (valid after send) and the cell depth of each level (d0, d1, d2).
+  const Vantor::Memory::Array3D<Vantor::Math::Tuple4b>& grid(int g) const { return m_Grids[g]; }
+  const int* gridDepths() const { return m_GridDepths; }
+  // GL name of the tile map texture (0 before the first send).
+  GLuint tileMapTexture() const;
+
+ private:
+  // Depth statistics, grid depth search, allocation and fill of the three grids.
+  void unfoldTree(CPaintNode* root);
+  // Writes the grid texels of the slots of `node`, whose coordinates at its own
+  // depth are (X, Y, Z); counters[g] is the current brick of grid g.
+  void fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]);
+  // The named parameter of the main fragment program.
+  CGparameter mainParameter(const char* name) const;
+
+  CHrdwTree& m_Gpu;
+  int m_MaxDepth;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA> m_TileMapTex;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DSignedPair> m_UVMapTex;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_LookupTblTex, m_DecodePresenceTex;
+  Vantor::Memory::Array3D<Vantor::Math::Tuple4b> m_Grids[3];
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA> m_GridTex[3];
+  int m_GridDepths[3] = {0, 0, 0};
+  int m_BrickEdges[3] = {1, 1, 1};
+  int m_BricksPerRow[3] = {1, 1, 1};
+};

@@ -1,88 +1,82 @@
 #include "tiles/PaintMap.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
-#include "octree/CPaintTree.h"
 #include "platform/cg/CgGL.h"
+#include "tiles/CellsFile.h"
 #include "vantor/Errors/Errors.h"
-
-namespace {
+#include "vantor/GPUTex/Tex2D.h"
 
 using Vantor::Math::Tuple4b;
 
-// Reads `count` little-endian int16 values; those past the end of the file stay 0.
-// Returns how many were read.
-int readInt16(std::FILE* f, int16_t* values, int count) {
-  int read = 0;
-  for (int i = 0; i < count; ++i) {
-    unsigned char b[2] = {0, 0};
-    values[i] = 0;
-    if (std::fread(b, 1, 2, f) != 2) continue;
-    values[i] = int16_t(uint16_t(b[0] | (b[1] << 8)));
-    ++read;
+PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu) : m_Gpu(gpu) {
+  VANTOR_CALLER(m_PaintEffect.init(source.c_str()));
+  Vantor::CgHelpers::CgShader& shader = m_PaintEffect.shader();
+  m_TechMain.init(shader, "t_main");
+  m_TechInit.init(shader, "t_init");
+  m_TechMove.init(shader, "t_move");
+  struct {
+    Vantor::CgHelpers::CgParameter* parameter;
+    const char* name;
+  } const kParameters[] = {{&m_BrushCenter, "BrushCenter"},
+                           {&m_BrushColor, "BrushColor"},
+                           {&m_BrushRadius, "BrushRadius"},
+                           {&m_TileMapParam, "TileMap"},
+                           {&m_Previous, "Previous"},
+                           {&m_Src, "Src"},
+                           {&m_SrcPos, "SrcPos"},
+                           {&m_SrcRes, "SrcRes"},
+                           {&m_DstPos, "DstPos"},
+                           {&m_SrcScaling, "SrcScaling"},
+                           {&m_InvPaintMapSize, "InvPaintMapSize"}};
+  for (const auto& p : kParameters) p.parameter->init(shader, p.name);
+}
+
+void PaintMap::createTargets(int width, int height) {
+  for (auto& rt : m_PaintRT) {
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
+    glBindTexture(GL_TEXTURE_2D, rt->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    rt->bind();
+    glClearColor(0.4f, 0.4f, 0.4f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rt->unbind();
   }
-  return read;
+  cgGLSetTextureParameter(cgGetNamedParameter(m_Gpu.mainProgram(), "PaintMap"),
+                          m_PaintRT[m_CurrentRT]->texture());
 }
 
-int32_t readInt32(std::FILE* f) {
-  unsigned char b[4] = {0, 0, 0, 0};
-  if (std::fread(b, 1, 4, f) != 4) return 0;
-  return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-                 (uint32_t(b[3]) << 24));
-}
+void PaintMap::setTileMap(GLuint texture) { m_TileMapParam.setTexture(texture); }
 
-}  // namespace
-
-Cells readCells(const char* fileName) {
-  Cells cells;
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (f == nullptr) return cells;
-  cells.resolution = readInt32(f);
-  const int32_t n = readInt32(f);
-  for (int32_t i = 0; i < n; ++i) {
-    int16_t r[6];
-    const int read = readInt16(f, r, 6);
-    if (read == 0) {
-      // The remaining records all read as zeros: the last of them leaves (0, 0, 0) black.
-      cells.colors[CellKey(0, 0, 0)] = Vantor::Math::Tuple<uint8_t, 3>(0, 0, 0);
-      break;
-    }
-    cells.colors[CellKey(r[0], r[1], r[2])] =
-        Vantor::Math::Tuple<uint8_t, 3>(uint8_t(r[3]), uint8_t(r[4]), uint8_t(r[5]));
-  }
-  std::fclose(f);
-  return cells;
-}
-
-// ---- CPaintTree: the painting passes and the initial paint ----
-
-void CPaintTree::setBrush(const double center[3], double radius) {
-  for (int a = 0; a < 3; ++a) m_Brush[a] = center[a];
-  m_BrushRadiusValue = radius;
-}
-
-void CPaintTree::swapPaint() {
-  const GLuint written = m_PaintRT[m_CurrentRT]->texture();
-  glBindTexture(GL_TEXTURE_2D, written);
+void PaintMap::showPaint() {
+  if (m_PaintRT[0].isNull()) return;
+  const GLuint shown = m_PaintRT[1 - m_CurrentRT]->texture();
+  glBindTexture(GL_TEXTURE_2D, shown);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  cgGLSetTextureParameter(mainParameter("PaintMap"), written);
-  m_CurrentRT = 1 - m_CurrentRT;
+  cgGLSetTextureParameter(cgGetNamedParameter(m_Gpu.mainProgram(), "PaintMap"), shown);
 }
 
-void CPaintTree::paintStroke(uint8_t r, uint8_t g, uint8_t b) {
+void PaintMap::swapPaint() {
+  m_CurrentRT = 1 - m_CurrentRT;
+  showPaint();
+}
+
+void PaintMap::paintStroke(const Brush& brush) {
   if (m_PaintRT[0].isNull() || m_PaintRT[1].isNull()) return;
   const float inv = 1.0f / 255.0f;
-  m_BrushCenter.set(float(m_Brush[0]), float(m_Brush[1]), float(m_Brush[2]));
-  m_BrushRadius.set(float(m_BrushRadiusValue));
-  m_BrushColor.set(float(r) * inv, float(g) * inv, float(b) * inv);
+  m_BrushCenter.set(float(brush.center[0]), float(brush.center[1]), float(brush.center[2]));
+  m_BrushRadius.set(float(brush.radius));
+  m_BrushColor.set(float(brush.color[0]) * inv, float(brush.color[1]) * inv,
+                   float(brush.color[2]) * inv);
   m_Previous.setTexture(m_PaintRT[1 - m_CurrentRT]->texture());
   runPass(m_TechMain);
   swapPaint();
 }
 
-void CPaintTree::runPass(Vantor::CgHelpers::CgTechnique& technique) {
+void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique) {
   Vantor::GPUTex::RenderTarget2D& target = *m_PaintRT[m_CurrentRT];
   target.bind();
   glDisable(GL_DEPTH_TEST);
@@ -92,22 +86,22 @@ void CPaintTree::runPass(Vantor::CgHelpers::CgTechnique& technique) {
   target.unbind();
 }
 
-void CPaintTree::copyIntoPaint(GLuint texture) {
+void PaintMap::copyIntoPaint(GLuint texture) {
   m_Previous.setTexture(texture);
   runPass(m_TechInit);
   swapPaint();
 }
 
-void CPaintTree::initDefaultPaint() {
+void PaintMap::initDefaultPaint(const TileMaps& maps) {
   // Normal n as ((n + 1) / 2) 255, validity as alpha.
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(m_TileMap.xsize(), m_TileMap.ysize());
-  for (int y = 0; y < m_TileMap.ysize(); ++y) {
-    for (int x = 0; x < m_TileMap.xsize(); ++x) {
-      const Vantor::Math::Tuple3f& n = m_Normals(x, y);
+  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
+  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
+    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
+      const Vantor::Math::Tuple3f& n = maps.normals(x, y);
       auto channel = [](float c) { return uint8_t(int((c + 1) * 0.5 * 255)); };
       image(x, y) = Tuple4b(channel(n[0]), channel(n[1]), channel(n[2]),
-                            uint8_t(int(float(m_TileMap(x, y)[3]) * 255)));
+                            uint8_t(int(float(maps.tileMap(x, y)[3]) * 255)));
     }
   }
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
@@ -116,18 +110,18 @@ void CPaintTree::initDefaultPaint() {
   copyIntoPaint(texture->texture());
 }
 
-void CPaintTree::initPaintMap() {
-  std::fprintf(stderr, "[CPaintTree::initPaintMap] loading paint from '%s'", m_CellsFile.c_str());
-  const Cells cells = readCells(m_CellsFile.c_str());
+void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) {
+  std::fprintf(stderr, "[CPaintTree::initPaintMap] loading paint from '%s'", cellsFile.c_str());
+  const Cells cells = readCells(cellsFile.c_str());
 
   // The colour of the cell of each texel's position; texels without a cell stay 0.
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(m_TileMap.xsize(), m_TileMap.ysize());
+  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
   image.fill(Tuple4b(0, 0, 0, 0));
   const float R = float(cells.resolution);
-  for (int y = 0; y < m_TileMap.ysize(); ++y) {
-    for (int x = 0; x < m_TileMap.xsize(); ++x) {
-      const TileTexel& t = m_TileMap(x, y);
+  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
+    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
+      const TileTexel& t = maps.tileMap(x, y);
       const CellKey key(int16_t(int(R * float(t[0]))), int16_t(int(R * float(t[1]))),
                         int16_t(int(R * float(t[2]))));
       const auto it = cells.colors.find(key);

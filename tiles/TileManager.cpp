@@ -5,9 +5,7 @@
 #include <cstdio>
 
 #include "octree/CPaintNode.h"
-#include "octree/CPaintTree.h"
 #include "octree/FaceDirections.h"
-#include "platform/cg/CgGL.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
@@ -60,8 +58,7 @@ uint32_t uvTexel(const TileInfo& record) {
   return (uint32_t(record.y) << 16) | (uint32_t(record.x) & 0xFFFFu);
 }
 
-TileManager::TileManager(CPaintTree* owner, int maxres, int maxDepth)
-    : m_Owner(owner), m_Maxres(maxres), m_MaxDepth(maxDepth) {}
+TileManager::TileManager(int maxres, int maxDepth) : m_Maxres(maxres), m_MaxDepth(maxDepth) {}
 
 void TileManager::addTile(const LeafRef& leaf, float scale) {
   minres = m_Maxres / (1 << m_MaxDepth);
@@ -210,21 +207,7 @@ void TileManager::pack() {
   timer.stop();
 }
 
-void TileManager::buildLayout() {
+TileLayout TileManager::buildLayout() {
   pack();
-  m_Owner->createMaps(m_W, m_W);
-
-  Vantor::System::Timer timer("[TileManager - tile sampling]");
-  std::fprintf(stderr, "[TileManager] sampling tiles ");
-  Vantor::System::ProgressBar::start(int(m_Order.size()));
-  for (TileInfo* t : m_Order) {
-    m_Owner->sampleTile(*t);
-    Vantor::System::ProgressBar::step();
-  }
-  Vantor::System::ProgressBar::end();
-  timer.stop();
-
-  const CGprogram program = m_Owner->hrdwTree()->mainProgram();
-  cgGLSetParameter1f(cgGetNamedParameter(program, "TileMapRes"), float(m_W));
-  cgGLSetParameter1f(cgGetNamedParameter(program, "TileRes"), 1.0f);
+  return TileLayout{m_W, m_W};
 }

@@ -13,8 +13,6 @@
 #include "vantor/Math/Tuple.h"
 #include "vantor/Memory/Array.h"
 
-class CPaintTree;
-
 // Tile resolution of a cell of the deepest level: maxres / 2^maxDepth (integer
 // division), recomputed by every TileManager::addTile. The fragment program gets
 // minres * 2^maxDepth as BaseTileRes.
@@ -44,12 +42,18 @@ Vantor::Math::Tuple<uint8_t, 4> leafColor(const TileInfo& record);
 // low half (two's complement), y in the high half.
 uint32_t uvTexel(const TileInfo& record);
 
+// The size of the maps of a packed layout: the tile map and the paint targets are
+// width x height texels (today W x W).
+struct TileLayout {
+  int width = 0;
+  int height = 0;
+};
+
 class TileManager {
  public:
-  // Records for the tree `owner` (not owned; may be null only when buildLayout is
-  // never called), whose sampling grid has resolution `maxres` and whose octree is
-  // at most `maxDepth` deep.
-  TileManager(CPaintTree* owner, int maxres, int maxDepth);
+  // Records for an octree at most `maxDepth` deep whose sampling grid has resolution
+  // `maxres`.
+  TileManager(int maxres, int maxDepth);
   TileManager(const TileManager&) = delete;
   TileManager& operator=(const TileManager&) = delete;
 
@@ -58,10 +62,8 @@ class TileManager {
   // Vantor::Errors::Fatal "TileManager::addTile - tile already inserted".
   void addTile(const LeafRef& leaf, float scale);
 
-  // Packs every record (pack), then makes the paint targets and CPU maps of the
-  // owner at W x W, samples every tile and sets TileMapRes and TileRes on the main
-  // fragment program. Needs the owner's GL context and programs.
-  void buildLayout();
+  // Packs every record (pack) and returns the size of the maps the layout needs.
+  TileLayout buildLayout();
 
   // Packs every record into the smallest W this placement finds, starting with 20
   // percent more than the tile area and widening by 10 percent on each failure. Sets
@@ -98,7 +100,6 @@ class TileManager {
   // One placement attempt at the current W; false when some brood found no place.
   bool attempt(const std::vector<Element>& elements);
 
-  CPaintTree* m_Owner;
   int m_Maxres;
   int m_MaxDepth;
   std::map<LeafRef, TileInfo> m_Tiles;

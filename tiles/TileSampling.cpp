@@ -1,14 +1,13 @@
 #include "tiles/TileSampling.h"
 
-#include <GL/gl.h>
-
 #include <cfloat>
 #include <cstdio>
 
+#include "octree/CPaintNode.h"
 #include "octree/FaceDirections.h"
-#include "platform/cg/CgGL.h"
 #include "vantor/Errors/Errors.h"
-#include "vantor/GPUTex/RenderTarget2D.h"
+#include "vantor/System/Progress.h"
+#include "vantor/System/Timer.h"
 
 namespace {
 
@@ -157,40 +156,23 @@ void printTileStatistics(const TileStatistics& s) {
   std::fprintf(stderr, "percent black = %g\n", s.black * 100.0 / s.texels);
 }
 
-// ---- CPaintTree: maps, sampling, fix-up and statistics ----
-
-void CPaintTree::createMaps(int width, int height) {
-  for (auto& rt : m_PaintRT) {
-    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
-    glBindTexture(GL_TEXTURE_2D, rt->texture());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    rt->bind();
-    glClearColor(0.4f, 0.4f, 0.4f, 0.0f);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    rt->unbind();
-  }
-  cgGLSetTextureParameter(cgGetNamedParameter(m_HrdwTree->mainProgram(), "PaintMap"),
-                          m_PaintRT[m_CurrentRT]->texture());
-
-  m_TileMap = Vantor::Memory::Array2D<TileTexel>();
-  m_TileMap.allocate(width, height);
-  m_TileMap.fill(TileTexel(0.0f, 0.0f, 0.0f, 0.0f));
-  m_Normals = Vantor::Memory::Array2D<Tuple3f>();
-  m_Normals.allocate(width, height);
-  m_Normals.fill(Tuple3f(0.0f, 0.0f, 0.0f));
+void TileMaps::allocateTileMaps(int width, int height) {
+  tileMap = Vantor::Memory::Array2D<TileTexel>();
+  tileMap.allocate(width, height);
+  tileMap.fill(TileTexel(0.0f, 0.0f, 0.0f, 0.0f));
+  normals = Vantor::Memory::Array2D<Tuple3f>();
+  normals.allocate(width, height);
+  normals.fill(Tuple3f(0.0f, 0.0f, 0.0f));
 }
 
-void CPaintTree::sampleTile(TileInfo& record) {
+void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps) {
   const LeafRef& owner = record.leaf;
   CPaintNode::LeafData& data = owner.node->leafData(owner.ijk[0], owner.ijk[1], owner.ijk[2]);
   data.tileX = float(record.x);
   data.tileY = float(record.y);
   data.u = uint8_t(record.u);
   data.v = uint8_t(record.v);
-  VANTOR_CALLER(m_UVMap(record.u, record.v) = uvTexel(record));
+  VANTOR_CALLER(maps.uvMap(record.u, record.v) = uvTexel(record));
 
   // The using list: the leaves linked to the owner, theirs in turn, the owner last.
   std::vector<LeafRef> usingTile(data.referencedBy.begin(), data.referencedBy.end());
@@ -214,22 +196,22 @@ void CPaintTree::sampleTile(TileInfo& record) {
         for (int j = 0; j < s; ++j) {
           for (int k = 0; k < s; ++k) {
             const int tx = record.x + f * s + k, ty = record.y + j;
-            TileTexel& texel = m_TileMap(tx, ty);
+            TileTexel& texel = maps.tileMap(tx, ty);
             if (float(texel[3]) > 0.0f) continue;
             CVertex position, normal;
-            if (!sampleFacePoint(*m_Cube, cell, f, double(k) / (s - 1), double(j) / (s - 1),
-                                 position, normal)) {
+            if (!sampleFacePoint(cube, cell, f, double(k) / (s - 1), double(j) / (s - 1), position,
+                                 normal)) {
               continue;
             }
             const float valid = dominantDirection(normal) == (1 << f) ? 1.0f : 0.0f;
             texel = TileTexel(float(position.x()), float(position.y()), float(position.z()), valid);
-            m_Normals(tx, ty) = Tuple3f(float(normal.x()), float(normal.y()), float(normal.z()));
+            maps.normals(tx, ty) = Tuple3f(float(normal.x()), float(normal.y()), float(normal.z()));
           }
         }
       }
     } catch (const Vantor::Errors::Fatal& e) {
       std::fprintf(stderr, "\n\n%d %d, +%d(%d), %d faces, [%d %d]\n", record.x, record.y, f, f * s,
-                   numFaces(uint8_t(fid)), m_TileMap.xsize(), m_TileMap.ysize());
+                   numFaces(uint8_t(fid)), maps.tileMap.xsize(), maps.tileMap.ysize());
       std::fprintf(stderr, "%d: ", fid);
       for (int b = 0; b < 6; ++b) std::fputc(((fid >> b) & 1) != 0 ? 'x' : '.', stderr);
       std::fprintf(stderr, "\n%s\n", e.message());
@@ -238,17 +220,25 @@ void CPaintTree::sampleTile(TileInfo& record) {
   }
 }
 
-void CPaintTree::fixupBilinear(const LeafRef& leaf) {
-  VANTOR_CALLER({
-    const TileInfo& t = m_TileManager->tileNfo(leaf);
-    const int fid = leaf.node->leafFid(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
-    for (int f = 0; f < 6; ++f)
-      if (((fid >> f) & 1) != 0) fixupTile(m_TileMap, m_Normals, t.x + f * t.size, t.y, t.size);
-  });
+void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order,
+                 TileMaps& maps) {
+  Vantor::System::Timer timer("[TileManager - tile sampling]");
+  std::fprintf(stderr, "[TileManager] sampling tiles ");
+  Vantor::System::ProgressBar::start(int(order.size()));
+  for (TileInfo* t : order) {
+    sampleTile(cube, *t, maps);
+    Vantor::System::ProgressBar::step();
+  }
+  Vantor::System::ProgressBar::end();
+  timer.stop();
 }
 
-void CPaintTree::printTileStatistics(const std::vector<LeafRef>& masters) {
-  std::vector<const TileInfo*> records;
-  for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
-  ::printTileStatistics(tileStatistics(m_TileMap, records));
+void fixupLeafTiles(const TileInfo& record, TileMaps& maps) {
+  VANTOR_CALLER({
+    const LeafRef& leaf = record.leaf;
+    const int fid = leaf.node->leafFid(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+    for (int f = 0; f < 6; ++f)
+      if (((fid >> f) & 1) != 0)
+        fixupTile(maps.tileMap, maps.normals, record.x + f * record.size, record.y, record.size);
+  });
 }

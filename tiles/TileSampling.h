@@ -1,14 +1,30 @@
 #pragma once
-// Tile sampling: the surface point of a tile texel, the bilinear fix-up of a tile and
-// the pixel statistics of the tile map. The CPaintTree members that drive them over
-// all records are in TileSampling.cpp as well.
+// Tile sampling: the CPU maps of a tile layout, the surface point of a tile texel,
+// the sampling of a record's tiles, the bilinear fix-up of a tile and the pixel
+// statistics of the tile map.
 
 #include <vector>
 
 #include "octree/CBox.h"
-#include "octree/CPaintTree.h"
 #include "octree/IntersectionCube.h"
 #include "tiles/TileManager.h"
+#include "vantor/CppHelpers/Half.h"
+#include "vantor/Math/Tuple.h"
+#include "vantor/Memory/Array.h"
+
+// Tile map texel: surface position x, y, z and validity a (1 valid, 0 not).
+using TileTexel = Vantor::Math::Tuple<Vantor::CppHelpers::half, 4>;
+
+// The CPU maps of one layout: the tile map, the normal of each of its texels, and the
+// uv map (one word per leaf record, see uvTexel).
+struct TileMaps {
+  Vantor::Memory::Array2D<TileTexel> tileMap;
+  Vantor::Memory::Array2D<Vantor::Math::Tuple3f> normals;
+  Vantor::Memory::Array2D<uint32_t> uvMap;
+
+  // Zeroed tile and normal maps of width x height; the uv map is left as it is.
+  void allocateTileMaps(int width, int height);
+};
 
 // The surface point that texel parameters (a, b) of the tile of face `face` (0..5) of
 // `cell` stand for, found with up to three axis rays of `cube`: A from the face point
@@ -16,6 +32,19 @@
 // Returns false (outputs untouched) when no ray's hit is accepted.
 bool sampleFacePoint(const IntersectionCube& cube, const CBox& cell, int face, double a, double b,
                      CVertex& position, CVertex& normal);
+
+// Writes the record's leaf data and uv map texel, then samples the tiles of every face
+// of its face set from the cells of the leaves that use the tile (the leaves linked to
+// the owner, theirs in turn, the owner last); a texel keeps the first valid sample.
+// Throws the Fatal of a map access outside `maps` with the record's placement printed.
+void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps);
+
+// Samples the tiles of every record of `order` (sampleTile), with a progress bar and
+// the tile sampling timer.
+void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order, TileMaps& maps);
+
+// Runs fixupTile on every tile of the record's leaf.
+void fixupLeafTiles(const TileInfo& record, TileMaps& maps);
 
 // For every valid texel of the tile of `size` at (x0, y0) of `tileMap`, copies its
 // position and normal into the invalid neighbours above, left, right and below it

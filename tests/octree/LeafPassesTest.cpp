@@ -37,7 +37,7 @@ bool contains(const std::vector<LeafRef>& list, const LeafRef& L) {
 }
 
 void expectFinishedTree(const Built& b) {
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   expectMirrors(root, false);
   expectLeafRecords(root, *b.sampled->cube);
   expectBalanced(root);
@@ -55,7 +55,7 @@ TEST(LeafPasses, BoundaryLeavesArePartlyCoveredAndAlone) {
   zSheet(m, 0.2, 0.505, 0.99, 0.01, 0.495);
   ySheet(m, 0.7, 0.49, 1.01, 0.49, 1.01);
   const Built b = build(m, 64, 2);
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef below = leafAt(root, 0.2, 0.2, 0.2), above = leafAt(root, 0.2, 0.2, 0.7);
   const LeafRef alone = leafAt(root, 0.75, 0.25, 0.2), full = leafAt(root, 0.75, 0.7, 0.75);
   for (const LeafRef* L : {&below, &above, &alone, &full}) {
@@ -72,7 +72,7 @@ TEST(LeafPasses, BoundaryLeavesArePartlyCoveredAndAlone) {
   EXPECT_TRUE(aligned(16, cellBox(below), cellBox(above)));
 
   std::vector<LeafRef> boundary;
-  b.tree->boundaryLeaves(boundary);
+  b.passes->boundaryLeaves(boundary);
   EXPECT_TRUE(contains(boundary, alone));
   EXPECT_TRUE(data(alone).boundary);
   for (const LeafRef* L : {&below, &above, &full}) {
@@ -97,7 +97,7 @@ TEST(LeafPasses, BalancingSplitsTheLargerLeafOnce) {
   const Built b = build(m, 128, 5);
   EXPECT_EQ(splitCounts(b.err, "spliting (boundary) ...\n"), (std::vector<int>{0}));
   EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{1, 0}));
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef front = leafAt(root, 0.33, 0.3, 0.3);
   const LeafRef back = leafAt(root, 0.3, 0.3, 0.3);
   ASSERT_NE(front.node, nullptr);
@@ -125,7 +125,7 @@ TEST(LeafPasses, APairAwayFromTheCentreIsNotAligned) {
   ySheet(m, 0.273, 0.33, 0.342, 0.267, 0.28);
   const Built b = build(m, 256, 6);
   EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{0}));
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef back = leafAt(root, 0.3, 0.3, 0.3), front = leafAt(root, 0.32, 0.255, 0.255);
   ASSERT_NE(back.node, nullptr);
   ASSERT_NE(front.node, nullptr);
@@ -156,7 +156,7 @@ std::vector<CPolygon> threeInARow(bool twoWayFront) {
 
 TEST(LeafPasses, ThreeInARowFormAChain) {
   const Built b = build(threeInARow(false), 64, 3);
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef first = leafAt(root, 0.3, 0.4, 0.4), second = leafAt(root, 0.55, 0.4, 0.4),
                 third = leafAt(root, 0.8, 0.4, 0.4);
   for (const LeafRef* L : {&first, &second, &third}) {
@@ -176,7 +176,7 @@ TEST(LeafPasses, ThreeInARowFormAChain) {
 
   // The masters: the unlinked leaves in collectLeaves order, the third among them.
   std::vector<LeafRef> masters, leaves, unlinked;
-  b.tree->collectMasters(masters);
+  b.passes->collectMasters(masters);
   root->collectLeaves(leaves);
   for (const LeafRef& L : leaves)
     if (data(L).linked.node == nullptr) unlinked.push_back(L);
@@ -190,7 +190,7 @@ TEST(LeafPasses, ThreeInARowFormAChain) {
 
 TEST(LeafPasses, AFrontNeighbourFacingTwoWaysIsNotLinkedTo) {
   const Built b = build(threeInARow(true), 64, 3, 0.25f);
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef back = leafAt(root, 0.3, 0.4, 0.4), front = leafAt(root, 0.55, 0.4, 0.4);
   ASSERT_NE(back.node, nullptr);
   ASSERT_NE(front.node, nullptr);
@@ -207,7 +207,7 @@ TEST(LeafPasses, AFrontNeighbourFacingTwoWaysIsNotLinkedTo) {
 TEST(LeafPasses, TwoSameFacedLeavesInFrontAreAHardAssertion) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Built b = build(threeInARow(true), 64, 3, 0.25f);
-  CPaintNode* root = b.tree->root();
+  CPaintNode* root = b.root();
   const LeafRef front = leafAt(root, 0.55, 0.4, 0.4);
   ASSERT_NE(front.node, nullptr);
   CPaintNode* split = front.node->splitLeaf(front.ijk[0], front.ijk[1], front.ijk[2]);
@@ -216,7 +216,7 @@ TEST(LeafPasses, TwoSameFacedLeavesInFrontAreAHardAssertion) {
     if (i == 0 && split->isLeaf(i, j, k) && split->leafFid(i, j, k) == 1) ++plusX;
   });
   ASSERT_EQ(plusX, 4);
-  EXPECT_EXIT(b.tree->merge(), testing::ExitedWithCode(255),
+  EXPECT_EXIT(b.passes->merge(), testing::ExitedWithCode(255),
               literal("**ASSERT FAILED** nneigh==1, file "));
 }
 

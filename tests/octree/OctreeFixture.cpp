@@ -47,18 +47,16 @@ HandTree subdivided(IntersectionCube& cube, int maxDepth, float minCoverage) {
 
 Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth,
             float minCoverage) {
-  ensureGpu();
   Built b;
   b.sampled = sample(polygons, maxres);
-  OctreeSettings settings;
-  settings.maxDepth = maxDepth;
-  settings.minCoverage = minCoverage;
   g_FoldoverCount = 0;
-  testing::internal::CaptureStdout();
+  b.hand = subdivided(*b.sampled->cube, maxDepth, minCoverage);
+  b.passes = std::make_unique<LeafPasses>(b.root(), b.sampled->cube.get(), maxDepth, minCoverage);
   testing::internal::CaptureStderr();
-  b.tree = std::make_unique<CPaintTree>(b.sampled->cube.get(), settings);
+  b.passes->splitBoundary();
+  b.passes->balance();
+  b.passes->merge();
   b.err = testing::internal::GetCapturedStderr();
-  b.out = testing::internal::GetCapturedStdout();
   return b;
 }
 

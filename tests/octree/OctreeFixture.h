@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the octree GL tests: sampled test surfaces, trees built by hand
-// (a CPaintNode root on a CHrdwTree) or by the CPaintTree constructor with its console
-// output captured, the geometry predicates of the leaf passes, and checks of the
-// invariants every finished tree must keep.
+// (a CPaintNode root on a CHrdwTree), subdivided and run through the leaf passes with
+// their console output captured, the geometry predicates of the leaf passes, and
+// checks of the invariants every finished tree must keep.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
-#include "octree/CPaintTree.h"
 #include "octree/CellAlignment.h"
 #include "octree/IntersectionCube.h"
+#include "octree/LeafPasses.h"
 #include "octree/PolygonalMesh.h"
 
 namespace octreetest {
@@ -42,13 +42,16 @@ HandTree handRoot(IntersectionCube& cube, int maxDepth);
 // The same, subdivided from the samples (spinner output swallowed).
 HandTree subdivided(IntersectionCube& cube, int maxDepth, float minCoverage);
 
-// A whole CPaintTree build with the console output it wrote.
+// A tree subdivided from the samples and run through the leaf passes, with the
+// console output of the passes.
 struct Built {
   std::unique_ptr<Sampled> sampled;
-  std::unique_ptr<CPaintTree> tree;
-  std::string err, out;
+  HandTree hand;
+  std::unique_ptr<LeafPasses> passes;
+  std::string err;
+  CPaintNode* root() const { return hand.root.get(); }
 };
-// Resets the foldover counter, then constructs the CPaintTree.
+// Resets the foldover counter, subdivides and runs the passes in build order.
 Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth,
             float minCoverage = 0.5f);
 

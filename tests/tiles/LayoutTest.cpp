@@ -80,7 +80,7 @@ TEST(TileLayout, TileSizes) {
   };
   for (const auto& c : cases) {
     Leaves leaves;
-    TileManager tm(nullptr, c.maxres, c.maxDepth);
+    TileManager tm(c.maxres, c.maxDepth);
     tm.addTile(leaves.add(0, 0, 0, 0, 0, 0, 0, 1), c.scale);
     const TileInfo& t = tm.tiles().begin()->second;
     EXPECT_EQ(t.size, c.size) << c.scale;
@@ -91,7 +91,7 @@ TEST(TileLayout, TileSizes) {
 
 TEST(TileLayout, Registration) {
   Leaves leaves;
-  TileManager tm(nullptr, 32, 3);
+  TileManager tm(32, 3);
   std::vector<LeafRef> refs;
   for (int n = 0; n < 257; ++n) {
     const LeafRef L = leaves.add(2, n % 4, (n / 4) % 4, n / 16, 0, 0, 0, 1 + 4 * (n % 2));
@@ -132,7 +132,7 @@ TEST(TileLayout, Registration) {
 TEST(TileLayout, GapBroodFillsBeforeContinuousOnes) {
   // One +X/-Y leaf (gap) and two single-face leaves (+Y, -X) of the same size.
   Leaves leaves;
-  TileManager tm(nullptr, 32, 3);
+  TileManager tm(32, 3);
   const LeafRef gap = leaves.add(2, 0, 0, 0, 0, 0, 0, 1 | 8);
   const LeafRef py = leaves.add(2, 1, 0, 0, 0, 0, 0, 4);
   const LeafRef mx = leaves.add(2, 2, 0, 0, 0, 0, 0, 2);
@@ -155,7 +155,7 @@ TEST(TileLayout, GapBroodFillsBeforeContinuousOnes) {
 
 TEST(TileLayout, MinusYBroodHasNegativeOrigin) {
   Leaves leaves;
-  TileManager tm(nullptr, 32, 3);
+  TileManager tm(32, 3);
   const LeafRef L = leaves.add(2, 0, 0, 0, 0, 0, 0, 8);
   tm.addTile(L, scaleOf(L));
   pack(tm);
@@ -188,7 +188,7 @@ TEST(TileLayout, UvWordLayout) {
 TEST(TileLayout, RestartsWithMoreSpace) {
   // A six-face brood of size 9 (54 wide) cannot fit 20 percent above its area.
   Leaves leaves;
-  TileManager tm(nullptr, 32, 3);
+  TileManager tm(32, 3);
   const LeafRef L = leaves.add(0, 0, 0, 0, 0, 0, 0, 63);
   tm.addTile(L, 5.0f / 32);
   const Packed p = pack(tm);
@@ -217,7 +217,7 @@ TEST(TileLayout, WholeLayoutFitsWithoutOverlap) {
   // 600 leaves of depths 2 to 5, random face sets.
   std::mt19937 random(7);
   Leaves leaves;
-  TileManager tm(nullptr, 128, 5);
+  TileManager tm(128, 5);
   int added = 0;
   for (int n = 0; added < 600; ++n) {
     const int nodeDepth = 1 + n % 4;

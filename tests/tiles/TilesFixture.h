@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "octree/CPaintTree.h"
 #include "octree/CPolygon.h"
 #include "octree/PolygonalMesh.h"
+#include "painttree/CPaintTree.h"
 #include "tests/tiles/Sheets.h"
 #include "tiles/TileManager.h"
 

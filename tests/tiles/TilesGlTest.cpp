@@ -520,8 +520,7 @@ TEST_F(Box, PingPongAndBrush) {
   // A stroke changes exactly the texels whose position lies within the radius.
   const double centre[3] = {0.23, 0.5, 0.4};
   const double radius = 0.09;
-  tree.setBrush(centre, radius);
-  tree.paintStroke(255, 0, 128);
+  tree.paintStroke(Brush{{centre[0], centre[1], centre[2]}, radius, {255, 0, 128}});
   EXPECT_EQ(tree.currentRT(), 0);
   const Image first = tilestest::readPaint(tree, 1);
   int inside = 0;
@@ -549,8 +548,7 @@ TEST_F(Box, PingPongAndBrush) {
 
   // A second stroke elsewhere reads the first result and writes target 0.
   const double other[3] = {0.71, 0.3, 0.6};
-  tree.setBrush(other, radius);
-  tree.paintStroke(0, 255, 0);
+  tree.paintStroke(Brush{{other[0], other[1], other[2]}, radius, {0, 255, 0}});
   EXPECT_EQ(tree.currentRT(), 1);
   const Image second = tilestest::readPaint(tree, 0);
   for (int y = 0; y < W; ++y) {

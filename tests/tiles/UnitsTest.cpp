@@ -12,8 +12,8 @@
 
 #include "octree/FaceDirections.h"
 #include "tests/tiles/Sheets.h"
+#include "tiles/CellsFile.h"
 #include "tiles/GpuEncoding.h"
-#include "tiles/PaintMap.h"
 #include "tiles/TileSampling.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "octree/CPaintTree.h"
+#include "painttree/CPaintTree.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "octree/FaceDirections.h"
-#include "tiles/TileManager.h"
 #include "vantor/CppHelpers/Format.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
@@ -19,6 +18,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   // The GPU octree texture and the root that it mirrors.
   VANTOR_CALLER(m_HrdwTree = new CHrdwTree(m_MaxDepth));
   m_Root = new CPaintNode(m_HrdwTree->root(), 0, 0, 0, 0, m_Cube, m_MaxDepth);
+  m_Encoding = std::make_unique<GpuEncoding>(*m_HrdwTree, m_MaxDepth);
 
   // Subdivision from the samples.
   std::fprintf(stderr, "Building octree (maxdepth = %d, mincoverage = %1.2f) ... ", m_MaxDepth,
@@ -31,28 +31,9 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
 
   // The paint effect, its techniques and parameters.
   const std::string source = Vantor::CppHelpers::loadFileIntoString("paint.cg");
-  VANTOR_CALLER(m_PaintEffect.init(source.c_str()));
-  Vantor::CgHelpers::CgShader& shader = m_PaintEffect.shader();
-  m_TechMain.init(shader, "t_main");
-  m_TechInit.init(shader, "t_init");
-  m_TechMove.init(shader, "t_move");
-  struct {
-    Vantor::CgHelpers::CgParameter* parameter;
-    const char* name;
-  } const kParameters[] = {{&m_BrushCenter, "BrushCenter"},
-                           {&m_BrushColor, "BrushColor"},
-                           {&m_BrushRadius, "BrushRadius"},
-                           {&m_TileMapParam, "TileMap"},
-                           {&m_Previous, "Previous"},
-                           {&m_Src, "Src"},
-                           {&m_SrcPos, "SrcPos"},
-                           {&m_SrcRes, "SrcRes"},
-                           {&m_DstPos, "DstPos"},
-                           {&m_SrcScaling, "SrcScaling"},
-                           {&m_InvPaintMapSize, "InvPaintMapSize"}};
-  for (const auto& p : kParameters) p.parameter->init(shader, p.name);
+  VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
 
-  m_UVMap.allocate(256, 256);
+  m_Maps.uvMap.allocate(256, 256);
   VANTOR_CALLER(build());
   timer.stop();
 
@@ -68,9 +49,36 @@ CPaintTree::~CPaintTree() {
 
 TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 
-GLuint CPaintTree::tileMapTexture() const {
-  return m_TileMapTex.isNull() ? 0 : m_TileMapTex->texture();
+LeafPasses CPaintTree::leafPasses() const {
+  return LeafPasses(m_Root, m_Cube, m_MaxDepth, m_MinCoverage);
 }
+
+void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }
+void CPaintTree::splitBoundary() { leafPasses().splitBoundary(); }
+void CPaintTree::balance() { leafPasses().balance(); }
+void CPaintTree::merge() { leafPasses().merge(); }
+void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) { leafPasses().boundaryLeaves(out); }
+
+void CPaintTree::sendToGPU() {
+  m_Encoding->send(m_Root, *m_TileManager, m_Maps);
+  m_PaintMap->setTileMap(m_Encoding->tileMapTexture());
+}
+
+void CPaintTree::rebindPrograms() {
+  m_HrdwTree->loadPrograms();
+  m_HrdwTree->commit();
+  if (m_TileManager.isNull()) return;
+  m_Encoding->bind(*m_TileManager);
+  m_PaintMap->showPaint();
+}
+
+void CPaintTree::printMemoryReport() {
+  m_Encoding->printMemoryReport(m_TileManager.isNull() ? nullptr : &*m_TileManager);
+}
+
+void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush); }
+
+void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
 
 void CPaintTree::build() {
   splitBoundary();
@@ -83,27 +91,32 @@ void CPaintTree::build() {
   std::fprintf(stderr, "%d cubes, %d tiles\n", int(masters.size()), tiles);
 
   // The tile records, their layout and the sampling of every tile.
-  m_TileManager = Vantor::Memory::Pointer<TileManager>(
-      new TileManager(this, int(m_Cube->resolution()), m_MaxDepth));
+  m_TileManager =
+      Vantor::Memory::Pointer<TileManager>(new TileManager(int(m_Cube->resolution()), m_MaxDepth));
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
-  m_TileManager->buildLayout();
+  const TileLayout layout = m_TileManager->buildLayout();
+  m_PaintMap->createTargets(layout.width, layout.height);
+  m_Maps.allocateTileMaps(layout.width, layout.height);
+  sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps);
 
   std::fprintf(stderr, "fixing up bilinear ");
   Vantor::System::ProgressBar::start(int(masters.size()));
   for (const LeafRef& m : masters) {
-    fixupBilinear(m);
+    fixupLeafTiles(m_TileManager->tileNfo(m), m_Maps);
     Vantor::System::ProgressBar::step();
   }
   Vantor::System::ProgressBar::end();
-  printTileStatistics(masters);
+  std::vector<const TileInfo*> records;
+  for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
+  printTileStatistics(tileStatistics(m_Maps.tileMap, records));
 
   // The GPU encoding, then the initial paint.
-  makeTables();
+  m_Encoding->makeTables();
   sendToGPU();
   if (!m_CellsFile.empty()) {
-    initPaintMap();
+    m_PaintMap->initPaintMap(m_CellsFile, m_Maps);
   } else {
-    initDefaultPaint();
+    m_PaintMap->initDefaultPaint(m_Maps);
   }
 }

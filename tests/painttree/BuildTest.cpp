@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "octree/FaceDirections.h"
+#include "painttree/CPaintTree.h"
 #include "tests/octree/OctreeFixture.h"
 #include "tests/octree/TestMeshes.h"
 #include "vantor/Errors/Errors.h"
@@ -15,6 +16,29 @@
 using namespace octreetest;
 
 namespace {
+
+// A whole CPaintTree build with the console output it wrote.
+struct Whole {
+  std::unique_ptr<Sampled> sampled;
+  std::unique_ptr<CPaintTree> tree;
+  std::string err, out;
+};
+
+// Resets the foldover counter, then constructs the CPaintTree.
+Whole wholeBuild(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth) {
+  ensureGpu();
+  Whole b;
+  b.sampled = sample(polygons, maxres);
+  OctreeSettings settings;
+  settings.maxDepth = maxDepth;
+  g_FoldoverCount = 0;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  b.tree = std::make_unique<CPaintTree>(b.sampled->cube.get(), settings);
+  b.err = testing::internal::GetCapturedStderr();
+  b.out = testing::internal::GetCapturedStdout();
+  return b;
+}
 
 std::vector<CPolygon> flatSquare() {
   std::vector<CPolygon> m;
@@ -38,7 +62,7 @@ std::vector<Surface> surfaces() {
 TEST(Build, EveryFinishedTreeKeepsItsInvariants) {
   for (const Surface& s : surfaces()) {
     SCOPED_TRACE(s.name);
-    const Built b = build(s.polygons, 64, 4);
+    const Whole b = wholeBuild(s.polygons, 64, 4);
     CPaintNode* root = b.tree->root();
     expectMirrors(root, false);
     expectLeafRecords(root, *b.sampled->cube);
@@ -83,7 +107,7 @@ int dotsFor(size_t size) {
 }
 
 TEST(Build, ConsoleLinesComeInOrder) {
-  const Built b = build(testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24), 64, 4);
+  const Whole b = wholeBuild(testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24), 64, 4);
   static const std::regex lines(
       "Building octree \\(maxdepth = 4, mincoverage = 0\\.50\\) \\.\\.\\. [^\n]*done\\.\n"
       "      ===>> number of foldovers [0-9]+ <<===\n"
@@ -118,7 +142,7 @@ TEST(Build, ConsoleLinesComeInOrder) {
 }
 
 TEST(Build, AFlatSquareIsRefinedOnlyByBoundarySplitting) {
-  const Built b = build(flatSquare(), 64, 4);
+  const Whole b = wholeBuild(flatSquare(), 64, 4);
   EXPECT_NE(b.err.find("      ===>> number of foldovers 0 <<===\n"), std::string::npos);
   const std::vector<int> rounds = splitCounts(b.err, "spliting (boundary) ...\n");
   ASSERT_GE(rounds.size(), 2u);
@@ -137,7 +161,7 @@ TEST(Build, AFlatSquareIsRefinedOnlyByBoundarySplitting) {
 }
 
 TEST(Build, MaximumDepthOneSplitsNothing) {
-  const Built b = build(testmeshes::sphere(0.5, 0.5, 0.5, 0.4, 12, 24), 32, 1);
+  const Whole b = wholeBuild(testmeshes::sphere(0.5, 0.5, 0.5, 0.4, 12, 24), 32, 1);
   EXPECT_EQ(splitCounts(b.err, "spliting (boundary) ...\n"), (std::vector<int>{0}));
   EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{0}));
   forEachSlot([&](int i, int j, int k) {

@@ -1,0 +1,41 @@
+#pragma once
+// The leaf passes of the build on a subdivided octree: split partly covered boundary
+// leaves, bring same-direction leaves in front of each other to one depth, link
+// single-direction leaves to the one in front. Messages and progress dots go to
+// standard error.
+
+#include <vector>
+
+#include "octree/CPaintNode.h"
+#include "octree/IntersectionCube.h"
+#include "octree/LeafRef.h"
+
+class LeafPasses {
+ public:
+  // Passes over the tree of `root` whose samples are those of `cube` (neither owned;
+  // both outlive this object). Leaves below depth maxDepth - 1 whose coverage is under
+  // minCoverage are split by the boundary pass.
+  LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDepth, float minCoverage);
+
+  // The passes, in build order. Broken invariants are hard assertions.
+  void splitBoundary();
+  void balance();
+  void merge();
+  // The boundary leaves (marked on the way), appended to `out`.
+  void boundaryLeaves(std::vector<LeafRef>& out);
+  // Appends every leaf without a link (a master), in collectLeaves order.
+  void collectMasters(std::vector<LeafRef>& out) const;
+
+ private:
+  // Coverage of leaf L from the samples of its cell.
+  double leafCoverage(const LeafRef& L) const;
+  // The leaves touching L's cell, without L; each asserted to be a leaf.
+  std::vector<LeafRef> neighbours(const LeafRef& L) const;
+  // Splits L and appends the new node's leaves, slot index order.
+  void split(const LeafRef& L, std::vector<LeafRef>& out);
+
+  CPaintNode* m_Root;
+  const IntersectionCube* m_Cube;
+  int m_MaxDepth;
+  float m_MinCoverage;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// The surface octree as a whole: the root node and its GPU mirror, the leaf passes,
+// the tile records and maps, the GPU encoding and the paint map. Its constructor runs
+// the whole build. One per run.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gputree/CHrdwTree.h"
+#include "octree/CPaintNode.h"
+#include "octree/IntersectionCube.h"
+#include "octree/LeafPasses.h"
+#include "tiles/GpuEncoding.h"
+#include "tiles/PaintMap.h"
+#include "tiles/TileManager.h"
+#include "tiles/TileSampling.h"
+#include "vantor/Memory/Pointer.h"
+
+// What the build reads from the command line.
+struct OctreeSettings {
+  int maxDepth = 8;
+  float minCoverage = 0.5f;
+  std::string cellsFile;  // empty: the initial paint comes from the normals
+};
+
+class CPaintTree {
+ public:
+  // Runs the build on the samples of `cube` (not owned; intersections computed). Needs
+  // the GL context, the extension loader, initCgPrograms and "paint.cg" in the
+  // working folder. Throws the fatal errors of every step; broken invariants are hard
+  // assertions.
+  CPaintTree(IntersectionCube* cube, const OctreeSettings& settings);
+  CPaintTree(const CPaintTree&) = delete;
+  CPaintTree& operator=(const CPaintTree&) = delete;
+  ~CPaintTree();
+
+  // The leaf passes (LeafPasses) on this tree.
+  void collectMasters(std::vector<LeafRef>& out);
+  void splitBoundary();
+  void balance();
+  void merge();
+  void boundaryLeaves(std::vector<LeafRef>& out);
+
+  // Re-encodes the octree for the fragment program: leaf colours, grids, uploads and
+  // bindings; the octree texture is committed.
+  void sendToGPU();
+  // Recompiles the octree programs and binds every texture and constant of the
+  // encoding and the paint the user sees again.
+  void rebindPrograms();
+  // The memory figures of the octree texture, the grids, the tile map and the uv map.
+  void printMemoryReport();
+  // One brush pass with `brush` (PaintMap::paintStroke); nothing when the paint
+  // targets do not exist yet.
+  void paintStroke(const Brush& brush);
+  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
+  void copyIntoPaint(GLuint texture);
+
+  // The tile records; throws Vantor::Errors::Fatal before the layout exists.
+  TileManager& tileManager();
+  const Vantor::Memory::Array2D<TileTexel>& tileMap() const { return m_Maps.tileMap; }
+  // The paint targets and passes (after the build).
+  PaintMap& paintMap() { return *m_PaintMap; }
+  // Paint render target i (0 or 1) and the index of the next pass's target.
+  const Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>& paintRT(int i) const {
+    return m_PaintMap->target(i);
+  }
+  int currentRT() const { return m_PaintMap->currentRT(); }
+  // GL name of the tile map texture (0 before the encoding).
+  GLuint tileMapTexture() const { return m_Encoding->tileMapTexture(); }
+
+  CPaintNode* root() const { return m_Root; }
+  CHrdwTree* hrdwTree() const { return m_HrdwTree; }
+  int maxDepth() const { return m_MaxDepth; }
+  IntersectionCube* cube() const { return m_Cube; }
+
+  // The normal of each tile map texel, and the three lookup grids (valid after the
+  // encoding).
+  const Vantor::Memory::Array2D<Vantor::Math::Tuple3f>& normals() const { return m_Maps.normals; }
+  const Vantor::Memory::Array3D<Vantor::Math::Tuple4b>& grid(int g) const {
+    return m_Encoding->grid(g);
+  }
+  // Cell depth of each grid level (d0, d1, d2).
+  const int* gridDepths() const { return m_Encoding->gridDepths(); }
+  const Vantor::Memory::Array2D<uint32_t>& uvMap() const { return m_Maps.uvMap; }
+  // The paint effect compiled from "paint.cg".
+  Vantor::CgHelpers::CgImageProcessing& paintEffect() { return m_PaintMap->effect(); }
+
+ private:
+  // The leaf passes, the tile layout and sampling, the encoding and the initial paint.
+  void build();
+  LeafPasses leafPasses() const;
+
+  CPaintNode* m_Root = nullptr;
+  CHrdwTree* m_HrdwTree = nullptr;
+  int m_MaxDepth;
+  float m_MinCoverage;
+  std::string m_CellsFile;
+  IntersectionCube* m_Cube;
+
+  std::unique_ptr<PaintMap> m_PaintMap;
+  Vantor::Memory::Pointer<TileManager> m_TileManager;
+  TileMaps m_Maps;
+  std::unique_ptr<GpuEncoding> m_Encoding;
+};
