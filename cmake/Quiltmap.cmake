@@ -1,6 +1,10 @@
 # Build conventions shared by every folder of the project.
 
 set(QUILTMAP_WARNINGS -Wall -Wextra)
+option(QUILTMAP_WERROR "Turn compiler warnings into errors" OFF)
+if(QUILTMAP_WERROR)
+  list(APPEND QUILTMAP_WARNINGS -Werror)
+endif()
 
 # Adds each listed folder. A listed folder without a CMakeLists.txt stops the configure:
 # a typo or a folder lost in a merge must not drop code from the build in silence. The
@@ -78,7 +82,7 @@ function(quiltmap_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
 # Loki (small-object allocator): Debian ships it as a static library only.
