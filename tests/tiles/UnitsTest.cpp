@@ -127,6 +127,38 @@ TEST(BilinearFixup, CopiesIntoInvalidNeighboursInOrder) {
   EXPECT_EQ(pos(1, 2), (V{0.25f, 0.5f, 0.75f, 1.0f}));
 }
 
+// An invalid texel with valid neighbours on both axes takes the one visited last (rows
+// top to bottom, each left to right): the left one after the one above, the one below
+// after the left one.
+TEST(BilinearFixup, TheLastVisitedNeighbourWinsAcrossAxes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> valid;  // (column, row) in a 3 x 3 tile at (0, 0)
+    int winner;                              // index into valid
+  };
+  const Case cases[] = {{"above and left", {{1, 0}, {0, 1}}, 1},
+                        {"above, left and below", {{1, 0}, {0, 1}, {1, 2}}, 2},
+                        {"right and below", {{2, 1}, {1, 2}}, 1}};
+  for (const Case& c : cases) {
+    Vantor::Memory::Array2D<TileTexel> map;
+    Vantor::Memory::Array2D<Tuple3f> normals;
+    map.allocate(3, 3);
+    normals.allocate(3, 3);
+    map.fill(TileTexel(0.0f, 0.0f, 0.0f, 0.0f));
+    normals.fill(Tuple3f(0, 0, 0));
+    for (size_t i = 0; i < c.valid.size(); ++i) {
+      const float v = 0.125f * float(i + 1);
+      map(c.valid[i].first, c.valid[i].second) = TileTexel(v, v, v, 1.0f);
+      normals(c.valid[i].first, c.valid[i].second) = Tuple3f(v, 0, 0);
+    }
+    fixupTile(map, normals, 0, 0, 3);
+    const float want = 0.125f * float(c.winner + 1);
+    EXPECT_EQ(float(map(1, 1)[0]), want) << c.what;
+    EXPECT_EQ(float(map(1, 1)[3]), 0.0f) << c.what;
+    EXPECT_EQ(normals(1, 1), Tuple3f(want, 0, 0)) << c.what;
+  }
+}
+
 // ---- Pixel statistics ----
 
 TEST(TileStatistics, CountsAndLines) {
