@@ -31,7 +31,7 @@
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
 #include "painttree/CPaintTree.h"
-#include "zeph/Zeph.h"
+#include "tests/support/GlContext.h"
 
 namespace {
 
@@ -182,18 +182,11 @@ int main(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) depths.push_back(std::atoi(argv[a]));
   if (depths.empty()) depths = {6, 7, 8};
 
-  int glutArgc = 1;
-  char name[] = "bench_build";
-  char* glutArgv[] = {name, nullptr};
-  glutInit(&glutArgc, glutArgv);
-  glutInitWindowSize(64, 64);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("bench_build");
   {
     std::fflush(stdout);
     const int saved = dup(1);
     if (freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    zephInit();
+    testsupport::ensureGlContext(64, 64, "bench_build");
     initCgPrograms();
     setCgPath("cg");
     std::fflush(stdout);

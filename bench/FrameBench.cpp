@@ -19,9 +19,9 @@
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
-#include "octree/PolygonalMesh.h"
+#include "painttree/SurfaceOctree.h"
+#include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
-#include "zeph/ZephInit.h"
 
 namespace {
 
@@ -30,14 +30,7 @@ constexpr int kDepth = 6;
 // The window, the GL state and the whole build, as start-up makes them.
 void setUp() {
   if (chdir(QUILTMAP_SOURCE_DIR) != 0) std::exit(1);
-  int argc = 1;
-  char empty[] = "";
-  char* argv[] = {empty, nullptr};
-  glutInit(&argc, argv);
-  glutInitWindowSize(g_ScreenWidth, g_ScreenHeight);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("Quiltmap");
-  zephInit();
+  testsupport::ensureGlContext(g_ScreenWidth, g_ScreenHeight, "Quiltmap");
   ViewManipulator::reshape(g_ScreenWidth, g_ScreenHeight);
   ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
   ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
@@ -53,12 +46,12 @@ void setUp() {
 
   g_Mesh = new Mesh("models/knot.mesh");
   g_Mesh->uploadBuffers(false);
-  const std::vector<CPolygon> polygons = g_Mesh->polygonList(false);
-  g_Cube = new IntersectionCube(new PolygonalMesh(polygons), 1u << (kDepth + 2));
-  g_Cube->computeIntersections();
   OctreeSettings settings;
   settings.maxDepth = kDepth;
-  g_PaintTree = new CPaintTree(g_Cube, settings);
+  SurfaceOctree* built =
+      buildSurfaceOctree(g_Mesh->polygonList(false), 1u << (kDepth + 2), settings).release();
+  g_Cube = built->cube.get();
+  g_PaintTree = built->tree.get();
 }
 
 // A texture of w x w texels of some colours, for the reference frame.

@@ -22,13 +22,11 @@
 
 #include "gputree/CgPrograms.h"
 #include "mesh/Mesh.h"
-#include "octree/IntersectionCube.h"
-#include "octree/PolygonalMesh.h"
-#include "painttree/CPaintTree.h"
+#include "painttree/SurfaceOctree.h"
+#include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
-#include "zeph/Zeph.h"
 
 namespace {
 
@@ -38,30 +36,23 @@ constexpr double kBrushRadius = 0.02;  // the program's default brush
 
 struct Scene {
   Mesh* mesh = nullptr;
+  std::unique_ptr<SurfaceOctree> built;
   CPaintTree* tree = nullptr;
 };
 
 // The window (for the GL context), the programs and the whole build.
 Scene setUp() {
   if (chdir(QUILTMAP_SOURCE_DIR) != 0) std::exit(1);
-  int argc = 1;
-  char name[] = "bench_lookup";
-  char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitWindowSize(64, 64);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("bench_lookup");
-  zephInit();
+  testsupport::ensureGlContext(64, 64, "bench_lookup");
   initCgPrograms();
   setCgPath("./cg");
 
   Scene s;
   s.mesh = new Mesh("models/knot.mesh");
   s.mesh->uploadBuffers(false);
-  auto* cube =
-      new IntersectionCube(new PolygonalMesh(s.mesh->polygonList(false)), 1u << (kDepth + 2));
-  cube->computeIntersections();
-  s.tree = new CPaintTree(cube, OctreeSettings{kDepth, 0.5f, ""});
+  s.built = buildSurfaceOctree(s.mesh->polygonList(false), 1u << (kDepth + 2),
+                               OctreeSettings{kDepth, 0.5f, ""});
+  s.tree = s.built->tree.get();
   return s;
 }
 

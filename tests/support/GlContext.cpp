@@ -6,15 +6,15 @@
 
 namespace testsupport {
 
-void ensureGlContext() {
-  static const bool s_Ready = [] {
+void ensureGlContext(int width, int height, const char* title) {
+  static const bool s_Ready = [&] {
     int argc = 1;
     char empty[] = "";
     char* argv[] = {empty, nullptr};
     glutInit(&argc, argv);
-    glutInitWindowSize(64, 64);
+    glutInitWindowSize(width, height);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow("quiltmap-test");
+    glutCreateWindow(title);
     zephInit();
     return true;
   }();

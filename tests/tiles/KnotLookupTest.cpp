@@ -20,6 +20,7 @@
 #include "mesh/Mesh.h"
 #include "mesh/MeshStreams.h"
 #include "octree/KdTree.h"
+#include "painttree/SurfaceOctree.h"
 #include "tests/tiles/TilesFixture.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
 #include "vantor/GPUTex/Tex2D.h"
@@ -35,9 +36,8 @@ constexpr int kStep = 17;  // paint value of one four-bit unit
 // The knot, its GPU copy and its tree, built once for the file.
 struct Knot {
   std::unique_ptr<Mesh> mesh;
-  std::unique_ptr<PolygonalMesh> surface;
-  std::unique_ptr<IntersectionCube> cube;
-  std::unique_ptr<CPaintTree> tree;
+  std::unique_ptr<SurfaceOctree> built;
+  CPaintTree* tree = nullptr;
 };
 
 Knot* s_Knot = nullptr;
@@ -51,10 +51,9 @@ class KnotLookup : public testing::Test {
     testing::internal::CaptureStderr();
     s_Knot->mesh = std::make_unique<Mesh>(QUILTMAP_SOURCE_DIR "/models/knot.mesh");
     s_Knot->mesh->uploadBuffers(false);
-    s_Knot->surface = std::make_unique<PolygonalMesh>(s_Knot->mesh->polygonList(false));
-    s_Knot->cube = std::make_unique<IntersectionCube>(s_Knot->surface.get(), 256u);
-    s_Knot->cube->computeIntersections();
-    s_Knot->tree = std::make_unique<CPaintTree>(s_Knot->cube.get(), OctreeSettings{6, 0.5f, ""});
+    s_Knot->built =
+        buildSurfaceOctree(s_Knot->mesh->polygonList(false), 256u, OctreeSettings{6, 0.5f, ""});
+    s_Knot->tree = s_Knot->built->tree.get();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
   }

@@ -1,0 +1,26 @@
+#pragma once
+// A mesh surface sampled by the three ray grids and built into the surface octree, the
+// way start-up does it; also the set-up of the tests and benchmarks on real meshes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "octree/CPolygon.h"
+#include "octree/IntersectionCube.h"
+#include "octree/PolygonalMesh.h"
+#include "painttree/CPaintTree.h"
+
+// The polygons, their samples and the tree built on them; destroyed in that order's
+// reverse, so the tree never outlives what it points at.
+struct SurfaceOctree {
+  std::unique_ptr<PolygonalMesh> polygons;
+  std::unique_ptr<IntersectionCube> cube;
+  std::unique_ptr<CPaintTree> tree;
+};
+
+// Samples `polygons` with ray grids of resolution `maxres` and constructs the
+// CPaintTree with `settings`. Needs what the CPaintTree constructor needs; throws what
+// the sampling and the build throw. Console output as theirs.
+std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const std::vector<CPolygon>& polygons,
+                                                  uint32_t maxres, const OctreeSettings& settings);
