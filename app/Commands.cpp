@@ -62,7 +62,7 @@ void onKeyDown(uint8_t key) {
     case 'z': g_ShowAllTiles = !g_ShowAllTiles; break;
     case 't': g_ShowCellTiles = !g_ShowCellTiles; break;
     case 'd': g_ShowTileMap = !g_ShowTileMap; break;
-    case '!': g_PaintTree->rebindPrograms(); break;
+    case '!': runFileCommand([] { g_PaintTree->rebindPrograms(); }); break;
     case 'x': g_ShowSamples = !g_ShowSamples; break;
     case '|':
       // Outside the tree view this key belongs to the paint-map fix-up.

@@ -234,25 +234,42 @@ int64_t CHrdwTree::minimumBytes() const {
 
 void CHrdwTree::loadPrograms() {
   printGlError("CHrdwTree::CHrdwTree - GL Error (0)");
-  m_VertexProgram = cg_loadVertexProgram();
-  m_ViewProj = cgGetNamedParameter(m_VertexProgram, "ViewProj");
-  m_View = cgGetNamedParameter(m_VertexProgram, "View");
-  m_ITView = cgGetNamedParameter(m_VertexProgram, "ITView");
-  printGlError("CHrdwTree::CHrdwTree - GL Error (1)");
-
-  // Compile arguments: the maximum depth, and unrolling on FP40.
+  // Compile arguments of the fragment programs: the maximum depth, and unrolling on FP40.
   char depthArg[32];
   std::snprintf(depthArg, sizeof depthArg, "-DHRDWTREE_MAX_DEPTH=%d", m_MaxDepth);
   const char* args[5] = {depthArg, nullptr, nullptr, nullptr, nullptr};
-  if (cgFragmentProfile() == CG_PROFILE_FP40) {
-    std::fprintf(stderr, "[Cg] CHrwdTree: compiling with \"-DNV40 -unroll %s\"\n", "all");
+  const bool fp40 = cgFragmentProfile() == CG_PROFILE_FP40;
+  if (fp40) {
     args[1] = "-DNV40";
     args[2] = "-unroll";
     args[3] = "all";
   }
 
+  // All three compile before any replaces its predecessor: a failure keeps the
+  // programs in use, and what a reload replaces is destroyed.
+  CGprogram vertex = nullptr, main = nullptr, colorTree = nullptr;
+  try {
+    vertex = cg_loadVertexProgram();
+    if (fp40) std::fprintf(stderr, "[Cg] CHrwdTree: compiling with \"-DNV40 -unroll %s\"\n", "all");
+    main = cg_loadFragmentProgram("quiltmap/fp_quiltmap.cg", args);
+    colorTree = cg_loadFragmentProgram("brindle/fp_color_tree.cg", args);
+  } catch (...) {
+    for (CGprogram p : {vertex, main, colorTree})
+      if (p != nullptr) cgDestroyProgram(p);
+    throw;
+  }
+  for (CGprogram p : {m_VertexProgram, m_MainProgram, m_ColorTreeProgram})
+    if (p != nullptr) cgDestroyProgram(p);
+  m_VertexProgram = vertex;
+  m_MainProgram = main;
+  m_ColorTreeProgram = colorTree;
+
+  m_ViewProj = cgGetNamedParameter(m_VertexProgram, "ViewProj");
+  m_View = cgGetNamedParameter(m_VertexProgram, "View");
+  m_ITView = cgGetNamedParameter(m_VertexProgram, "ITView");
+  printGlError("CHrdwTree::CHrdwTree - GL Error (1)");
+
   const float cell = 1.0f / kPoolSize;
-  m_MainProgram = cg_loadFragmentProgram("quiltmap/fp_quiltmap.cg", args);
   m_RefTexParam = cgGetNamedParameter(m_MainProgram, "RefTex");
   m_RefTexCellSize = cgGetNamedParameter(m_MainProgram, "reftex_cell_size");
   m_BoxResParam = cgGetNamedParameter(m_MainProgram, "boxres");
@@ -268,7 +285,6 @@ void CHrdwTree::loadPrograms() {
   }
   printGlError("CHrdwTree::CHrdwTree - GL Error (2)");
 
-  m_ColorTreeProgram = cg_loadFragmentProgram("brindle/fp_color_tree.cg", args);
   m_ColorRefTex = cgGetNamedParameter(m_ColorTreeProgram, "RefTex");
   cgGLSetTextureParameter(m_ColorRefTex, m_RefTex->texture());
   cgGLSetParameter3f(cgGetNamedParameter(m_ColorTreeProgram, "reftex_cell_size"), cell, cell, cell);

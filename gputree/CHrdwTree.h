@@ -105,7 +105,9 @@ class CHrdwTree {
   virtual void bindColorTree();
   virtual void unbindColorTree();
 
-  // (Re)compiles the three programs and sets their constant parameters.
+  // (Re)compiles the three programs and sets their constant parameters. When one does
+  // not compile, the programs in use stay and the loader's exception passes; a reload
+  // destroys the programs it replaces.
   void loadPrograms();
   // Sets the tracked matrices of the programs from the current GL matrices.
   void trackMatrices();

@@ -3,16 +3,21 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 
+#include "gputree/CgPrograms.h"
 #include "octree/FaceDirections.h"
 #include "platform/cg/Cg.h"
+#include "platform/cg/CgGL.h"
 #include "tests/tiles/TilesFixture.h"
 #include "tiles/GpuEncoding.h"
+#include "vantor/CppHelpers/Format.h"
+#include "vantor/Errors/LibraryErrors.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
 
 namespace {
@@ -613,3 +618,60 @@ TEST(CellsPaint, ShortFileAndAbsurdCount) {
 }
 
 }  // namespace
+
+// ---- Program reload ----
+
+// A reload binds the paint the user sees, destroys the programs it replaces, and keeps
+// the programs in use when the new source does not compile.
+TEST(ProgramReload, ShowsThePaintTheUserSeesAndKeepsWorkingPrograms) {
+  auto b = tilestest::buildMesh(tilestest::box(0.23, 0.71), 3);
+  CPaintTree& tree = *b->tree;
+  auto bound = [&] {
+    return cgGLGetTextureParameter(cgGetNamedParameter(tree.hrdwTree()->mainProgram(), "PaintMap"));
+  };
+  auto shown = [&] { return tree.paintRT(1 - tree.currentRT())->texture(); };
+  testing::internal::CaptureStderr();
+
+  // Right after the build, and after a stroke.
+  const CGprogram first = tree.hrdwTree()->mainProgram();
+  tree.rebindPrograms();
+  EXPECT_EQ(bound(), shown());
+  EXPECT_FALSE(cgIsProgram(first));
+  tree.paintStroke(Brush{{0.3, 0.3, 0.71}, 0.1, {255, 0, 0}});
+  tree.rebindPrograms();
+  EXPECT_EQ(bound(), shown());
+
+  // A folder whose main program does not compile.
+  const std::string source = QUILTMAP_SOURCE_DIR "/cg";
+  char folder[] = "/tmp/reload-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = folder;
+  for (const char* sub : {"/brindle", "/quiltmap"}) mkdir((root + sub).c_str(), 0700);
+  auto copy = [&](const std::string& name, const std::string& text) {
+    std::FILE* f = std::fopen((root + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  for (const char* name : {"brindle/vp_tree.cg", "brindle/fp_color_tree.cg"})
+    copy(name, Vantor::CppHelpers::loadFileIntoString((source + "/" + name).c_str()));
+  copy("quiltmap/fp_quiltmap.cg", "float4 main() : COLOR { return undeclared; }\n");
+  const CGprogram working = tree.hrdwTree()->mainProgram();
+  setCgPath(folder);
+  // The loader's error, or the Cg error handler's once the paint effect installed it.
+  bool refused = false;
+  try {
+    tree.rebindPrograms();
+  } catch (const Vantor::Errors::Fatal&) {
+    refused = true;
+  } catch (const CBrindleException&) {
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  setCgPath(source.c_str());
+  EXPECT_EQ(tree.hrdwTree()->mainProgram(), working);
+  EXPECT_TRUE(cgIsProgram(working));
+  EXPECT_EQ(bound(), shown());
+  testing::internal::GetCapturedStderr();
+  std::system(("rm -rf " + root).c_str());
+}
