@@ -531,7 +531,15 @@ class Parser {
   }
 
   // ---- Expressions ----
-  ExprPtr expression() { return assignment(); }
+  // assignment { "," assignment }: the comma operator, whose value is the last one.
+  ExprPtr expression() {
+    ExprPtr first = assignment();
+    if (!isPunct(",")) return first;
+    auto e = std::make_unique<Expr>(ExprKind::Comma, peek().loc);
+    e->args.push_back(std::move(first));
+    while (accept(",")) e->args.push_back(assignment());
+    return e;
+  }
 
   ExprPtr assignment() {
     NestingGuard nested(m_Depth);

@@ -53,6 +53,16 @@ const ErrorCase kCases[] = {
      3, "unknown sampler state 'Anisotropy'"},
     {"MissingSemantic", false, "float4 main(float2 uv) : COLOR\n{\n  return uv.xyxy;\n}\n", 1,
      "parameter 'uv' of entry point 'main' has no semantic"},
+    {"MixedSwizzleSets", false, "float4 main() : COLOR\n{\n  float4 c = 1;\n  return c.xgba;\n}\n",
+     4, "swizzle '.xgba' mixes the xyzw and rgba component names"},
+    {"Recursion", false,
+     "float down(float x)\n{\n  return x > 0 ? down(x - 1) : 0;\n}\n"
+     "float4 main() : COLOR { return down(2); }\n",
+     3, "recursive call of 'down' (GLSL has no recursion)"},
+    {"IntOpFloatIntoATargetWithSideEffects", false,
+     "float4 main() : COLOR\n{\n  int a[2] = {3, 4};\n  int k = 0;\n  a[k++] *= 0.5;\n"
+     "  return a[0];\n}\n",
+     5, "operator '*=' of a float into an int needs a target without side effects"},
     {"ErrorInsideAnInclude", false,
      "#include \"no/such/file.cg\"\nfloat4 main() : COLOR { return 0; }\n", 1,
      "cannot open include file 'no/such/file.cg'"},

@@ -207,16 +207,16 @@ TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
 }
 
 TEST_F(Runtime, DriverErrorsAreListedAtTheCgLine) {
-  // Recursion passes the translator; the GL compiler refuses it.
+  // A uniform array beyond the driver's limits passes the translator; GL refuses it.
   const char* source =
-      "float f(float x)\n{\n  return x > 0 ? f(x - 1) : 0;\n}\n"
-      "float4 main() : COLOR { return f(2); }\n";
+      "float4 Huge[60000];\n"
+      "float4 main(float2 uv : TEXCOORD0) : COLOR { return Huge[int(uv.x * 100)]; }\n";
   CGprogram p = cgCreateProgram(m_Context, CG_SOURCE, source, CG_PROFILE_FP40, "main", nullptr);
   ASSERT_NE(p, nullptr);
   cgGLLoadProgram(p);
   CGerror loadError = cgGetError();
   if (loadError == CG_NO_ERROR) {
-    // Mesa reports recursion when linking: the bind fails instead.
+    // Mesa reports the uniform limit when linking: the bind fails instead.
     cgGLBindProgram(p);
     cgGLEnableProfile(CG_PROFILE_FP40);
     loadError = cgGetError();
