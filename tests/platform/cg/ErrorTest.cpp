@@ -63,6 +63,15 @@ const ErrorCase kCases[] = {
      "float4 main() : COLOR\n{\n  int a[2] = {3, 4};\n  int k = 0;\n  a[k++] *= 0.5;\n"
      "  return a[0];\n}\n",
      5, "operator '*=' of a float into an int needs a target without side effects"},
+    {"MoreSamplersThanTheStageHasUnits", false,
+     "sampler2D s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15;\n"
+     "sampler2D s16;\n"
+     "float4 main(float2 t : TEXCOORD0) : COLOR\n{\n"
+     "  return tex2D(s0, t) + tex2D(s1, t) + tex2D(s2, t) + tex2D(s3, t) + tex2D(s4, t)\n"
+     "    + tex2D(s5, t) + tex2D(s6, t) + tex2D(s7, t) + tex2D(s8, t) + tex2D(s9, t)\n"
+     "    + tex2D(s10, t) + tex2D(s11, t) + tex2D(s12, t) + tex2D(s13, t) + tex2D(s14, t)\n"
+     "    + tex2D(s15, t) + tex2D(s16, t);\n}\n",
+     2, "sampler 's16' is one more than the 16 texture units of a fragment program"},
     {"ErrorInsideAnInclude", false,
      "#include \"no/such/file.cg\"\nfloat4 main() : COLOR { return 0; }\n", 1,
      "cannot open include file 'no/such/file.cg'"},
