@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 // The whole preprocessed text is limited to this many tokens, so that macros that
 // double their text cannot exhaust the memory or the time (the largest program of the
-// system has about two thousand).
+// system has under a thousand).
 constexpr size_t kMaxOutputTokens = size_t(1) << 16;
 
 std::string directoryOf(const std::string& file) {
