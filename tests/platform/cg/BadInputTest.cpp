@@ -96,6 +96,23 @@ TEST_P(BadInputTest, StopsWithAListingLine) {
       << "expected: " << expected << "\nlisting: " << diagnostics.listing().substr(0, 400);
 }
 
+// Just below the limits the whole translator (checker and emitter recurse too) copes.
+TEST(BadInput, NestingBelowTheLimitsCompiles) {
+  std::string source = "#define M0 1\n";
+  for (int i = 1; i < 200; ++i)
+    source += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "\n";
+  source += repeat("#if " + repeat("(", 100) + "1" + repeat(")", 100) + "\n", 200) +
+            "float4 main() : COLOR\n{\n  float x = " + repeat("(-", 100) + "M199" +
+            repeat(")", 100) + repeat(" + 1", 100) + ";\n  return x;\n}\n" +
+            repeat("#endif\n", 200);
+  Cg::CompileInput input;
+  input.source = source;
+  Cg::Diagnostics diagnostics;
+  Cg::ProgramCode code;
+  EXPECT_TRUE(Cg::compileProgram(input, *Cg::profileByName("fp40"), "main", code, diagnostics))
+      << diagnostics.listing();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                            return std::string(info.param.name);
