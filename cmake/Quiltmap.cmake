@@ -62,12 +62,12 @@ function(quiltmap_library name)
   endif()
 endfunction()
 
-# quiltmap_test(NAME sources... [DEPS libs...] [GL])
+# quiltmap_test(NAME sources... [DEPS libs...] [GL] [TIMEOUT seconds])
 # A GoogleTest executable registered with CTest; it includes the helpers of its own test
-# folder as "tests/Folder/File.h". GL marks tests that need a display
-# (label "gl"); tools/run-tests starts Xvfb for them.
+# folder as "tests/Folder/File.h". GL marks tests that need a display (label "gl");
+# tools/run-tests starts Xvfb for them. TIMEOUT bounds each test case (default 300 s).
 function(quiltmap_test name)
-  cmake_parse_arguments(ARG "GL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "TIMEOUT" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
   quiltmap_public_headers(${name} PRIVATE)
@@ -80,9 +80,12 @@ function(quiltmap_test name)
   else()
     set(labels cpu)
   endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Loki (small-object allocator): Debian ships it as a static library only.

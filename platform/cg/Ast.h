@@ -29,6 +29,7 @@ enum class ExprKind {
   Binary,       // text: operator; args[0], args[1]
   Assign,       // text: "=", "+=", ...; args[0] target, args[1] value
   Conditional,  // args: condition, if true, if false
+  Comma,        // args evaluated in order; the value is the last one
   Call,         // text: function name; args; func or intrinsic set by the checker
   Construct,    // targetType(args...)
   Cast,         // (targetType) args[0]
@@ -44,7 +45,8 @@ struct Expr {
   SourceLocation loc;
   std::string text;
   std::vector<ExprPtr> args;
-  Type targetType;  // Construct, Cast
+  Type targetType;  // Construct, Cast; Assign: the wider type a compound assignment
+                    // computes in (int op= float), else void
   Type type;        // filled by the checker
   double number = 0;
   long long integer = 0;

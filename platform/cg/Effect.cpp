@@ -191,24 +191,17 @@ CGbool cgIsEffect(CGeffect effect) {
 
 CGtechnique cgGetFirstTechnique(CGeffect handle) {
   _CGeffect* effect = checkEffect(handle);
-  return effect && !effect->techniques.empty() ? effect->techniques.front().get() : nullptr;
+  return effect ? firstIn(effect->techniques) : nullptr;
 }
 
 CGtechnique cgGetNextTechnique(CGtechnique handle) {
   _CGtechnique* t = checkTechnique(handle);
-  if (!t) return nullptr;
-  auto& list = t->effect->techniques;
-  for (size_t i = 0; i + 1 < list.size(); ++i)
-    if (list[i].get() == t) return list[i + 1].get();
-  return nullptr;
+  return t ? nextIn(t->effect->techniques, t) : nullptr;
 }
 
 CGtechnique cgGetNamedTechnique(CGeffect handle, const char* name) {
   _CGeffect* effect = checkEffect(handle);
-  if (!effect || !name) return nullptr;
-  for (auto& t : effect->techniques)
-    if (t->name == name) return t.get();
-  return nullptr;
+  return effect ? namedIn(effect->techniques, name) : nullptr;
 }
 
 const char* cgGetTechniqueName(CGtechnique handle) {
@@ -239,24 +232,17 @@ CGbool cgIsTechniqueValidated(CGtechnique handle) {
 
 CGpass cgGetFirstPass(CGtechnique handle) {
   _CGtechnique* t = checkTechnique(handle);
-  return t && !t->passes.empty() ? t->passes.front().get() : nullptr;
+  return t ? firstIn(t->passes) : nullptr;
 }
 
 CGpass cgGetNextPass(CGpass handle) {
   _CGpass* p = checkPass(handle);
-  if (!p) return nullptr;
-  auto& list = p->technique->passes;
-  for (size_t i = 0; i + 1 < list.size(); ++i)
-    if (list[i].get() == p) return list[i + 1].get();
-  return nullptr;
+  return p ? nextIn(p->technique->passes, p) : nullptr;
 }
 
 CGpass cgGetNamedPass(CGtechnique handle, const char* name) {
   _CGtechnique* t = checkTechnique(handle);
-  if (!t || !name) return nullptr;
-  for (auto& p : t->passes)
-    if (p->name == name) return p.get();
-  return nullptr;
+  return t ? namedIn(t->passes, name) : nullptr;
 }
 
 const char* cgGetPassName(CGpass handle) {
@@ -309,13 +295,12 @@ void cgResetPassState(CGpass handle) {
 
 CGparameter cgGetNamedEffectParameter(CGeffect handle, const char* name) {
   _CGeffect* effect = checkEffect(handle);
-  if (!effect || !name) return nullptr;
-  return effect->parameters.find(name);
+  return effect ? namedIn(effect->parameters.order, name) : nullptr;
 }
 
 CGparameter cgGetFirstEffectParameter(CGeffect handle) {
   _CGeffect* effect = checkEffect(handle);
-  return effect && !effect->parameters.order.empty() ? effect->parameters.order.front() : nullptr;
+  return effect ? firstIn(effect->parameters.order) : nullptr;
 }
 
 }  // extern "C"

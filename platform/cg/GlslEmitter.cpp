@@ -215,9 +215,13 @@ class Emitter {
   }
 
   // ---- Reachability ----
+  // Collects `f` and what it calls. A call of a function that is still being walked
+  // (on m_CallPath) is recursion, which GLSL does not have.
   void collectFunctions(const FunctionDecl* f) {
     if (!f || !m_Functions.insert(f).second) return;
+    m_CallPath.push_back(f);
     if (f->body) walkStatement(*f->body);
+    m_CallPath.pop_back();
   }
   bool hasReachableDefinition(const FunctionDecl& prototype) const {
     for (const FunctionDecl* f : m_Functions)
@@ -235,7 +239,10 @@ class Emitter {
     if (s.otherwise) walkStatement(*s.otherwise);
   }
   void walkExpr(const Expr& e) {
-    if (e.func) collectFunctions(e.func);
+    if (e.func && std::find(m_CallPath.begin(), m_CallPath.end(), e.func) != m_CallPath.end())
+      error(e.loc, "recursive call of '" + e.func->name + "' (GLSL has no recursion)");
+    else if (e.func)
+      collectFunctions(e.func);
     for (const auto& a : e.args) walkExpr(*a);
   }
 
@@ -390,11 +397,15 @@ class Emitter {
       }
       case ExprKind::Postfix: return {wrap(expr(*e.args[0]), kPostfix) + e.text, kPostfix};
       case ExprKind::Binary: return binary(e);
-      case ExprKind::Assign:
-        return {
-            wrap(expr(*e.args[0]), kUnary) + " " + e.text + " " + wrap(expr(*e.args[1]), kAssign),
-            kAssign};
+      case ExprKind::Assign: return assignment(e);
       case ExprKind::Conditional: return conditional(e);
+      case ExprKind::Comma: {
+        // Always in parentheses, so it stays one operand wherever it lands.
+        std::string s = "(";
+        for (size_t i = 0; i < e.args.size(); ++i)
+          s += (i ? ", " : "") + wrap(expr(*e.args[i]), kAssign);
+        return {s + ")", kPostfix};
+      }
       case ExprKind::Call: return call(e);
       case ExprKind::Construct: return construct(e);
       case ExprKind::Cast:
@@ -447,17 +458,27 @@ class Emitter {
     return {wrap(left, prec) + " " + op + " " + wrap(right, prec + 1), prec};
   }
 
+  Code assignment(const Expr& e) {
+    std::string target = wrap(expr(*e.args[0]), kUnary);
+    Code value = expr(*e.args[1]);
+    const Type& wide = e.targetType;
+    if (wide.base == Base::Void)
+      return {target + " " + e.text + " " + wrap(value, kAssign), kAssign};
+    // int op= float: computed in float, converted back (t = int(float(t) op v)).
+    std::string op = e.text.substr(0, e.text.size() - 1);
+    int prec = (op == "+" || op == "-") ? kAdd : kMul;
+    std::string computed = typeName(wide) + "(" + target + ") " + op + " " + wrap(value, prec + 1);
+    return {target + " = " + typeName(e.type) + "(" + computed + ")", kAssign};
+  }
+
   Code conditional(const Expr& e) {
     Code c = expr(*e.args[0]), a = expr(*e.args[1]), b = expr(*e.args[2]);
     if (e.args[0]->type.isVector()) {
-      // Component-wise choice: mix with 0/1 weights picks exactly one operand.
-      std::string n = std::to_string(e.type.size);
-      std::string weight = "vec" + n + "(" + c.text + ")";
-      if (e.type.base == Base::Float)
-        return {"mix(" + b.text + ", " + a.text + ", " + weight + ")", kPostfix};
-      std::string mixed =
-          "mix(vec" + n + "(" + b.text + "), vec" + n + "(" + a.text + "), " + weight + ")";
-      return {typeName(e.type) + "(" + mixed + ")", kPostfix};
+      // Component-wise choice by a helper that selects each component with ?:, so
+      // the operand not chosen (an infinity, a NaN) never enters the result.
+      std::string type = typeName(e.type);
+      m_Helpers.insert(HelperUse{"cg_select", type});
+      return {"cg_select(" + c.text + ", " + a.text + ", " + b.text + ")", kPostfix};
     }
     return {wrap(c, kCond + 1) + " ? " + wrap(a, kAssign + 1) + " : " + wrap(b, kCond), kCond};
   }
@@ -862,6 +883,7 @@ class Emitter {
   bool m_Failed = false;
   int m_Indent = 0;
   std::set<const FunctionDecl*> m_Functions;
+  std::vector<const FunctionDecl*> m_CallPath;
   std::set<const VarDecl*> m_Globals;
   std::set<const StructDecl*> m_Structs;
   std::set<HelperUse> m_Helpers;

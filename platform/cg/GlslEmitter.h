@@ -44,7 +44,8 @@ struct EmittedShader {
 std::string glslIdentifier(const std::string& name);
 
 // Emits the shader; false with messages in `diagnostics` when the entry point
-// cannot be expressed (missing semantic, stage-only intrinsic in the wrong stage).
+// cannot be expressed (missing semantic, stage-only intrinsic in the wrong stage,
+// recursion among the functions it reaches).
 bool emitGlsl(const EmitRequest& request, EmittedShader& out, Diagnostics& diagnostics);
 
 }  // namespace Cg

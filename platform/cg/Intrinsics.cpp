@@ -48,6 +48,7 @@ const Intrinsic kIntrinsics[] = {
     {"clamp", "clamp", S::Componentwise, 3, false, true},
     {"smoothstep", "smoothstep", S::Componentwise, 3},
     {"faceforward", "faceforward", S::Componentwise, 3},
+    {"refract", "refract", S::Refract, 3},
     {"length", "length", S::ToScalar, 1},
     {"distance", "distance", S::ToScalar, 2},
     {"dot", "dot", S::ToScalar, 2},
@@ -217,6 +218,17 @@ std::string helperDefinition(const HelperUse& use) {
   if (use.name == "cg_clip") {
     std::string test = n.empty() ? "x < 0.0" : "any(lessThan(x, " + zero + "))";
     return "void cg_clip(" + T + " x)\n{\n    if (" + test + ")\n        discard;\n}\n";
+  }
+  if (use.name == "cg_select") {
+    // T is vecN, ivecN or bvecN; the condition is bvecN.
+    std::string size = T.substr(T.size() - 1);
+    std::string text = T + " cg_select(bvec" + size + " c, " + T + " a, " + T + " b)\n{\n";
+    text += "    return " + T + "(";
+    for (int i = 0; i < std::stoi(size); ++i) {
+      std::string k = std::string(".") + "xyzw"[i];
+      text += (i ? ", " : "") + ("c" + k + " ? a" + k + " : b" + k);
+    }
+    return text + ");\n}\n";
   }
   if (use.name == "cg_sincos")
     return "void cg_sincos(" + T + " x, out " + T + " s, out " + T +

@@ -17,6 +17,7 @@ enum class IntrinsicShape {
   Componentwise,  // all arguments to one common float type T; result T
   ToScalar,       // common T; result float (length, distance, dot)
   ToBool,         // common T; result bool of T's size (isnan, isinf)
+  Refract,        // (T i, T n, float eta); result T
   Cross,          // float3 x float3
   Transpose,      // matrix
   AnyAll,         // any numeric; result bool

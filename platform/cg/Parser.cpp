@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/cg/Nesting.h"
+
 namespace Cg {
 
 bool builtinTypeFromName(const std::string& word, Type& type) {
@@ -139,13 +141,33 @@ class Parser {
     expect("]");
     return static_cast<int>(n);
   }
-  void skipAnnotation() {
-    if (!accept("<")) return;
-    while (!accept(">")) {
-      if (peek().kind == TokenKind::End) unexpected("'>'");
+  // Skips tokens up to and including `close`; the end of the input is an error.
+  void skipPast(const char* close) {
+    while (!accept(close)) {
+      if (peek().kind == TokenKind::End) unexpected(std::string("'") + close + "'");
       next();
     }
   }
+  void skipAnnotation() {
+    if (accept("<")) skipPast(">");
+  }
+
+  // One more level of nesting (each statement, assignment-expression, initialiser list,
+  // prefix operator, cast, else-branch of ?:, and each operator of a chain of binary or
+  // postfix operators counts one, so the syntax tree, which the checker and the emitter
+  // walk recursively, is never deeper than a few times kMaxNesting); past kMaxNesting
+  // the parse stops with a message.
+  void checkNesting(const NestingGuard& nested) {
+    if (nested.tooDeep()) fail(peek(), nestingMessage("expressions, statements or initialisers"));
+  }
+  // Runs `parse` one nesting level deeper.
+  template <class Parse>
+  ExprPtr deeper(Parse parse) {
+    NestingGuard nested(m_Depth);
+    checkNesting(nested);
+    return parse();
+  }
+
   // ": SEMANTIC" or ": register(...)"; returns the upper-case semantic or "".
   std::string semanticSuffix() {
     std::string semantic;
@@ -154,7 +176,7 @@ class Parser {
       std::string word = identifier("semantic");
       if (word == "register" || word == "packoffset") {
         expect("(");
-        while (!accept(")")) next();
+        skipPast(")");
         continue;
       }
       for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -285,6 +307,8 @@ class Parser {
   }
 
   ExprPtr initializerExpr() {
+    NestingGuard nested(m_Depth);
+    checkNesting(nested);
     if (isPunct("{")) {
       auto list = std::make_unique<Expr>(ExprKind::InitList, next().loc);
       if (!isPunct("}")) {
@@ -359,9 +383,7 @@ class Parser {
     PassState s;
     s.loc = peek().loc;
     s.name = identifier("state name");
-    if (accept("[")) {
-      while (!accept("]")) next();
-    }
+    if (accept("[")) skipPast("]");
     expect("=");
     if (isWord("compile")) {
       next();
@@ -421,6 +443,8 @@ class Parser {
   }
 
   StmtPtr statement() {
+    NestingGuard nested(m_Depth);
+    checkNesting(nested);
     const Token& t = peek();
     SourceLocation loc = t.loc;
     if (isPunct("{")) return block();
@@ -507,9 +531,19 @@ class Parser {
   }
 
   // ---- Expressions ----
-  ExprPtr expression() { return assignment(); }
+  // assignment { "," assignment }: the comma operator, whose value is the last one.
+  ExprPtr expression() {
+    ExprPtr first = assignment();
+    if (!isPunct(",")) return first;
+    auto e = std::make_unique<Expr>(ExprKind::Comma, peek().loc);
+    e->args.push_back(std::move(first));
+    while (accept(",")) e->args.push_back(assignment());
+    return e;
+  }
 
   ExprPtr assignment() {
+    NestingGuard nested(m_Depth);
+    checkNesting(nested);
     ExprPtr left = conditional();
     static const char* const kOps[] = {
         "=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", "&=", "|=", "^="};
@@ -532,7 +566,7 @@ class Parser {
     e->args.push_back(std::move(c));
     e->args.push_back(assignment());
     expect(":");
-    e->args.push_back(conditional());
+    e->args.push_back(deeper([this] { return conditional(); }));
     return e;
   }
 
@@ -556,9 +590,12 @@ class Parser {
 
   ExprPtr binary(int minLevel) {
     ExprPtr left = unary();
+    NestingGuard chain(m_Depth, 0);
     for (;;) {
       int level = precedence(peek());
       if (level < 0 || level < minLevel) return left;
+      chain.addLevel();
+      checkNesting(chain);
       const Token& op = next();
       auto e = std::make_unique<Expr>(ExprKind::Binary, op.loc);
       e->text = op.text;
@@ -573,7 +610,7 @@ class Parser {
       if (isPunct(op)) {
         auto e = std::make_unique<Expr>(ExprKind::Unary, next().loc);
         e->text = op;
-        e->args.push_back(unary());
+        e->args.push_back(deeper([this] { return unary(); }));
         return e;
       }
     }
@@ -584,14 +621,18 @@ class Parser {
       e->targetType = parseType();
       e->targetType.arraySize = arraySuffix();
       expect(")");
-      e->args.push_back(unary());
+      e->args.push_back(deeper([this] { return unary(); }));
       return e;
     }
     return postfix(primary());
   }
 
   ExprPtr postfix(ExprPtr e) {
+    NestingGuard chain(m_Depth, 0);
     for (;;) {
+      if (!isPunct("[") && !isPunct(".") && !isPunct("++") && !isPunct("--")) return e;
+      chain.addLevel();
+      checkNesting(chain);
       if (isPunct("[")) {
         auto i = std::make_unique<Expr>(ExprKind::Index, next().loc);
         i->args.push_back(std::move(e));
@@ -603,13 +644,11 @@ class Parser {
         m->text = identifier("member name");
         m->args.push_back(std::move(e));
         e = std::move(m);
-      } else if (isPunct("++") || isPunct("--")) {
+      } else {
         auto p = std::make_unique<Expr>(ExprKind::Postfix, peek().loc);
         p->text = next().text;
         p->args.push_back(std::move(e));
         e = std::move(p);
-      } else {
-        return e;
       }
     }
   }
@@ -678,6 +717,7 @@ class Parser {
   const std::vector<Token>& m_Tokens;
   Diagnostics& m_Diagnostics;
   size_t m_Pos = 0;
+  int m_Depth = 0;
   TranslationUnit m_Unit;
   std::set<std::string> m_StructNames;
 };

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/cg/Nesting.h"
+
 namespace Cg {
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
-constexpr size_t kMaxExpansion = 1 << 20;
+// The whole preprocessed text is limited to this many tokens, so that macros that
+// double their text cannot exhaust the memory or the time (the largest program of the
+// system has under a thousand).
+constexpr size_t kMaxOutputTokens = size_t(1) << 16;
 
 std::string directoryOf(const std::string& file) {
   size_t slash = file.find_last_of("/\\");
@@ -43,6 +48,8 @@ class ConditionEvaluator {
     return false;
   }
   long long conditional() {
+    NestingGuard nested(m_Depth);
+    if (nested.tooDeep()) fail(nestingMessage("#if expression"));
     long long c = binary(0);
     if (accept("?")) {
       long long a = conditional();
@@ -101,6 +108,8 @@ class ConditionEvaluator {
     return op == "/" ? a / b : a % b;
   }
   long long unary() {
+    NestingGuard nested(m_Depth);
+    if (nested.tooDeep()) fail(nestingMessage("#if expression"));
     if (accept("!")) return !unary();
     if (accept("-")) return -unary();
     if (accept("+")) return unary();
@@ -121,6 +130,7 @@ class ConditionEvaluator {
   Diagnostics& m_Diagnostics;
   SourceLocation m_Loc;
   size_t m_Pos = 0;
+  int m_Depth = 0;
 };
 
 }  // namespace
@@ -163,6 +173,7 @@ void Preprocessor::processFile(const std::string& text, const std::string& file,
     std::vector<std::string> disabled;
     std::vector<Token> expanded = expand(run, disabled);
     out.insert(out.end(), expanded.begin(), expanded.end());
+    m_Emitted = out.size();
     run.clear();
   };
   size_t i = 0;
@@ -205,6 +216,8 @@ void Preprocessor::directive(const std::vector<Token>& line, const std::string& 
         if (d == "ifndef") value = !value;
       }
     }
+    if (conditionals.size() >= static_cast<size_t>(kMaxNesting))
+      fail(loc, nestingMessage("#if blocks"));
     conditionals.push_back(Conditional{active && value, active && value, active, false, loc});
     return;
   }
@@ -344,13 +357,22 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens,
                         " arguments, " + std::to_string(args.size()) + " given");
       i = j;
     }
+    // Limits are reported at the use of the outermost macro, in the text being read.
+    if (m_ExpansionDepth == 0) m_Outermost = t;
+    NestingGuard nested(m_ExpansionDepth);
+    if (nested.tooDeep())
+      fail(m_Outermost.loc, nestingMessage("macro '" + m_Outermost.text + "' expands macros"));
     disabled.push_back(t.text);
     std::vector<Token> result = substitute(macro, args, t.loc, disabled);
     std::vector<Token> rescanned = expand(result, disabled);
     disabled.pop_back();
-    if (out.size() + rescanned.size() > kMaxExpansion) fail(t.loc, "macro expansion too large");
+    if (m_Emitted + out.size() + rescanned.size() > kMaxOutputTokens)
+      fail(m_Outermost.loc, "macro '" + m_Outermost.text +
+                                "' makes the preprocessed text longer than " +
+                                std::to_string(kMaxOutputTokens) + " tokens");
     for (Token& r : rescanned) r.loc = t.loc;
-    out.insert(out.end(), rescanned.begin(), rescanned.end());
+    out.insert(out.end(), std::make_move_iterator(rescanned.begin()),
+               std::make_move_iterator(rescanned.end()));
   }
   return out;
 }

@@ -3,7 +3,9 @@
 // #undef, #if/#ifdef/#ifndef/#elif/#else/#endif with defined(), #include "file"
 // relative to the including file, #error, #pragma (ignored), #line (ignored).
 // Works on tokens; every output token keeps the file and line it was written at
-// (tokens of a macro expansion take the line of the macro's use).
+// (tokens of a macro expansion take the line of the macro's use). Hostile input stops
+// with a message: #if blocks, #if expressions and macro expansions nest at most
+// kMaxNesting deep, and the whole output holds at most 2^16 tokens.
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +58,9 @@ class Preprocessor {
   Diagnostics& m_Diagnostics;
   FileReader m_Reader;
   std::map<std::string, Macro> m_Macros;
+  size_t m_Emitted = 0;      // tokens of the output so far
+  int m_ExpansionDepth = 0;  // macros being expanded inside one another
+  Token m_Outermost;         // the macro use that started the current expansion
 };
 
 }  // namespace Cg

@@ -6,12 +6,6 @@
 
 using namespace CgRuntime;
 
-_CGparameter* ParameterSet::find(const std::string& name) const {
-  for (_CGparameter* p : order)
-    if (p->name == name) return p;
-  return nullptr;
-}
-
 void ParameterSet::build(_CGcontext* context, const std::vector<Cg::ParameterInfo>& infos,
                          int firstUnit) {
   int unit = firstUnit;

@@ -1,4 +1,4 @@
-// Errors of the runtime: the pending error, the handler and the handle checks.
+// Errors of the runtime: the pending error and the handler.
 #include "platform/cg/RuntimeState.h"
 
 // Last: the X11 headers define macros (Bool, None) that clash with the translator's names.
@@ -22,42 +22,6 @@ Registry& registry() {
 void raise(_CGcontext* context, CGerror error) {
   t_Error = error;
   if (g_Handler) g_Handler(reinterpret_cast<CGcontext>(context), error, g_HandlerData);
-}
-
-_CGcontext* checkContext(CGcontext context) {
-  if (context && registry().contexts.count(context)) return context;
-  raise(nullptr, CG_INVALID_CONTEXT_HANDLE_ERROR);
-  return nullptr;
-}
-
-_CGprogram* checkProgram(CGprogram program) {
-  if (program && registry().programs.count(program)) return program;
-  raise(nullptr, CG_INVALID_PROGRAM_HANDLE_ERROR);
-  return nullptr;
-}
-
-_CGparameter* checkParameter(CGparameter parameter) {
-  if (parameter && registry().parameters.count(parameter)) return parameter;
-  raise(nullptr, CG_INVALID_PARAM_HANDLE_ERROR);
-  return nullptr;
-}
-
-_CGeffect* checkEffect(CGeffect effect) {
-  if (effect && registry().effects.count(effect)) return effect;
-  raise(nullptr, CG_INVALID_EFFECT_HANDLE_ERROR);
-  return nullptr;
-}
-
-_CGtechnique* checkTechnique(CGtechnique technique) {
-  if (technique && registry().techniques.count(technique)) return technique;
-  raise(nullptr, CG_INVALID_TECHNIQUE_HANDLE_ERROR);
-  return nullptr;
-}
-
-_CGpass* checkPass(CGpass pass) {
-  if (pass && registry().passes.count(pass)) return pass;
-  raise(nullptr, CG_INVALID_PASS_HANDLE_ERROR);
-  return nullptr;
 }
 
 void setListing(_CGcontext* context, const std::string& listing) {

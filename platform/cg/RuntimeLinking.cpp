@@ -71,7 +71,7 @@ void upload(const _CGparameter& p, GLint location) {
 void addSlots(LinkedProgram& linked, const _CGprogram* program) {
   if (!program) return;
   for (const auto& u : program->code.uniforms) {
-    _CGparameter* p = program->parameters->find(u.first);
+    _CGparameter* p = namedIn(program->parameters->order, u.first.c_str());
     if (!p) continue;
     GLint location = glGetUniformLocation(linked.program, u.second.c_str());
     if (location < 0) continue;

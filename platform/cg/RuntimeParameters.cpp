@@ -70,22 +70,17 @@ extern "C" {
 
 CGparameter cgGetNamedParameter(CGprogram handle, const char* name) {
   _CGprogram* program = checkProgram(handle);
-  if (!program || !name) return nullptr;
-  return program->parameters->find(name);
+  return program ? namedIn(program->parameters->order, name) : nullptr;
 }
 
 CGparameter cgGetFirstParameter(CGprogram handle) {
   _CGprogram* program = checkProgram(handle);
-  if (!program || program->parameters->order.empty()) return nullptr;
-  return program->parameters->order.front();
+  return program ? firstIn(program->parameters->order) : nullptr;
 }
 
 CGparameter cgGetNextParameter(CGparameter handle) {
   _CGparameter* p = checkParameter(handle);
-  if (!p) return nullptr;
-  auto& list = *p->siblings;
-  auto it = std::find(list.begin(), list.end(), p);
-  return (it == list.end() || ++it == list.end()) ? nullptr : *it;
+  return p ? nextIn(*p->siblings, p) : nullptr;
 }
 
 const char* cgGetParameterName(CGparameter handle) {

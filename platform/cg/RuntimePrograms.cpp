@@ -14,7 +14,22 @@ using namespace CgRuntime;
 
 namespace {
 
-constexpr int kFirstVertexUnit = 8;
+// Texture units of sampler parameters: a fragment program's samplers take units 0 to 15
+// and a vertex program's 16 to 31, so the samplers of any vertex/fragment pair never
+// share a unit while each parameter keeps one fixed unit (cgGLGetTextureEnum).
+constexpr int kUnitsPerStage = 16;
+
+// A listing line for a program with more samplers than its stage's units, or "".
+std::string samplerLimitListing(const std::vector<Cg::ParameterInfo>& parameters, Cg::Stage stage) {
+  int samplers = 0;
+  for (const Cg::ParameterInfo& p : parameters) {
+    if (!p.type.isSampler() || ++samplers <= kUnitsPerStage) continue;
+    return p.loc.fileName() + "(" + std::to_string(p.loc.line) + ") : error: sampler '" + p.name +
+           "' is one more than the " + std::to_string(kUnitsPerStage) + " texture units of a " +
+           (stage == Cg::Stage::Vertex ? "vertex" : "fragment") + " program\n";
+  }
+  return "";
+}
 
 // The GLSL line a driver message names ("0:12(5): error: ..." or "0(12) : error ..."), or 0.
 int driverLine(const std::string& message) {
@@ -134,7 +149,12 @@ _CGprogram* createProgram(_CGcontext* context, const std::string& source, const 
     raise(context, CG_COMPILER_ERROR);
     return nullptr;
   }
-  setListing(context, "");
+  std::string tooMany = samplerLimitListing(code.parameters, info->stage);
+  setListing(context, tooMany);
+  if (!tooMany.empty()) {
+    raise(context, CG_COMPILER_ERROR);
+    return nullptr;
+  }
   auto program = std::make_unique<_CGprogram>();
   program->context = context;
   program->profile = profile;
@@ -142,7 +162,7 @@ _CGprogram* createProgram(_CGcontext* context, const std::string& source, const 
   program->source = source;
   program->code = std::move(code.shader);
   program->ownParameters.build(context, code.parameters,
-                               info->stage == Cg::Stage::Vertex ? kFirstVertexUnit : 0);
+                               info->stage == Cg::Stage::Vertex ? kUnitsPerStage : 0);
   _CGprogram* result = program.get();
   registry().programs.insert(result);
   context->programs.push_back(std::move(program));

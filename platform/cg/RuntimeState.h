@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/cg/Cg.h"
@@ -33,7 +35,6 @@ struct ParameterSet {
   std::vector<std::unique_ptr<_CGparameter>> owned;
   std::vector<_CGparameter*> order;
 
-  _CGparameter* find(const std::string& name) const;
   // Adds parameters made from `infos`; sampler parameters get units from `firstUnit` up.
   void build(_CGcontext* context, const std::vector<Cg::ParameterInfo>& infos, int firstUnit);
   ~ParameterSet();
@@ -91,13 +92,57 @@ Registry& registry();
 // Sets the pending error and calls the handler (which may throw). Call it last.
 void raise(_CGcontext* context, CGerror error);
 
-// Handle checks: the object, or null after raising the matching error.
-_CGcontext* checkContext(CGcontext context);
-_CGprogram* checkProgram(CGprogram program);
-_CGparameter* checkParameter(CGparameter parameter);
-_CGeffect* checkEffect(CGeffect effect);
-_CGtechnique* checkTechnique(CGtechnique technique);
-_CGpass* checkPass(CGpass pass);
+// The live object behind `handle`, or null after raising `error` (a null, stale or
+// foreign handle is never dereferenced). `live` is the registry's set of that kind.
+template <class T>
+T* checkHandle(T* handle, const std::set<const void*>& live, CGerror error) {
+  if (handle && live.count(handle)) return handle;
+  raise(nullptr, error);
+  return nullptr;
+}
+inline _CGcontext* checkContext(CGcontext c) {
+  return checkHandle(c, registry().contexts, CG_INVALID_CONTEXT_HANDLE_ERROR);
+}
+inline _CGprogram* checkProgram(CGprogram p) {
+  return checkHandle(p, registry().programs, CG_INVALID_PROGRAM_HANDLE_ERROR);
+}
+inline _CGparameter* checkParameter(CGparameter p) {
+  return checkHandle(p, registry().parameters, CG_INVALID_PARAM_HANDLE_ERROR);
+}
+inline _CGeffect* checkEffect(CGeffect e) {
+  return checkHandle(e, registry().effects, CG_INVALID_EFFECT_HANDLE_ERROR);
+}
+inline _CGtechnique* checkTechnique(CGtechnique t) {
+  return checkHandle(t, registry().techniques, CG_INVALID_TECHNIQUE_HANDLE_ERROR);
+}
+inline _CGpass* checkPass(CGpass p) {
+  return checkHandle(p, registry().passes, CG_INVALID_PASS_HANDLE_ERROR);
+}
+
+// Iteration over a list of owned (unique_ptr) or borrowed (raw pointer) objects, as the
+// cgGetFirst / cgGetNext / cgGetNamed calls walk techniques, passes and parameters.
+template <class List>
+using ItemOf = std::remove_reference_t<decltype(**std::declval<const List&>().begin())>;
+// The first object, or null if the list is empty.
+template <class List>
+ItemOf<List>* firstIn(const List& list) {
+  return list.empty() ? nullptr : &*list.front();
+}
+// The object after `item`, or null if `item` is the last or not in the list.
+template <class List>
+ItemOf<List>* nextIn(const List& list, const void* item) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (&**it == item) return ++it == list.end() ? nullptr : &**it;
+  return nullptr;
+}
+// The first object whose `name` is `name`, or null (also for a null name).
+template <class List>
+ItemOf<List>* namedIn(const List& list, const char* name) {
+  if (!name) return nullptr;
+  for (const auto& item : list)
+    if (item->name == name) return &*item;
+  return nullptr;
+}
 
 // Sets the context's listing from compiler diagnostics ("" clears it).
 void setListing(_CGcontext* context, const std::string& listing);

@@ -31,14 +31,22 @@ bool combinedShape(const Type& a, const Type& b, Type& result) {
   return true;
 }
 
-bool isSwizzleChar(char c, int& index) {
+// The component `c` names and its set (0: xyzw, 1: rgba); false if it names none.
+bool isSwizzleChar(char c, int& index, int& set) {
   static const char* const sets[] = {"xyzw", "rgba"};
-  for (const char* s : sets)
-    for (int i = 0; i < 4; ++i)
-      if (s[i] == c) {
-        index = i;
-        return true;
-      }
+  for (set = 0; set < 2; ++set)
+    for (index = 0; index < 4; ++index)
+      if (sets[set][index] == c) return true;
+  return false;
+}
+
+// True if `e` may change a variable or call a function when evaluated.
+bool hasSideEffects(const Expr& e) {
+  if (e.kind == ExprKind::Assign || e.kind == ExprKind::Postfix || e.kind == ExprKind::Call ||
+      (e.kind == ExprKind::Unary && (e.text == "++" || e.text == "--")))
+    return true;
+  for (const auto& a : e.args)
+    if (hasSideEffects(*a)) return true;
   return false;
 }
 
@@ -257,6 +265,10 @@ void TypeChecker::check(ExprPtr& e) {
     case ExprKind::Binary: checkBinary(e); break;
     case ExprKind::Assign: checkAssign(e); break;
     case ExprKind::Conditional: checkConditional(x); break;
+    case ExprKind::Comma:
+      for (auto& a : x.args) check(a);
+      x.type = x.args.back()->type;
+      break;
     case ExprKind::Call: checkCall(e); break;
     case ExprKind::Construct: checkConstruct(x); break;
     case ExprKind::Cast: checkCast(x); break;
@@ -423,6 +435,19 @@ void TypeChecker::checkAssign(ExprPtr& e) {
     return;
   }
   const Type& value = x.args[1]->type;
+  if (target.base == Base::Int && value.base == Base::Float) {
+    // Cg computes int op= float in float and converts the result back: i *= 0.5 of
+    // i = 3 gives 1. The emitter writes t = int(float(t) op v), naming t twice.
+    if (hasSideEffects(*x.args[0])) {
+      error(x.loc,
+            "operator '" + x.text + "' of a float into an int needs a target without side effects");
+      return;
+    }
+    x.targetType = target.withBase(Base::Float);
+    convert(x.args[1], value.isScalar() ? Type::scalar(Base::Float) : x.targetType,
+            "operand of '" + x.text + "'");
+    return;
+  }
   convert(x.args[1], value.isScalar() ? Type::scalar(target.base) : target,
           "operand of '" + x.text + "'");
 }
@@ -592,6 +617,21 @@ void TypeChecker::checkIntrinsic(ExprPtr& e, const Intrinsic& in) {
       if (in.keepInt && allInt) wrapConversion(e, common.withBase(Base::Int));
       return;
     }
+    case IntrinsicShape::Refract: {
+      const Type i = x.args[0]->type, n = x.args[1]->type, eta = x.args[2]->type;
+      if (i.isMatrix() || n.isMatrix() || !eta.isScalar()) {
+        fail("takes two vectors and a scalar ratio, not (" + cgTypeName(i) + ", " + cgTypeName(n) +
+             ", " + cgTypeName(eta) + ")");
+        return;
+      }
+      int size = std::min(i.size, n.size);
+      Type common = size == 1 ? Type::scalar(Base::Float) : Type::vector(Base::Float, size);
+      convert(x.args[0], common, "argument of 'refract'");
+      convert(x.args[1], common, "argument of 'refract'");
+      convert(x.args[2], Type::scalar(Base::Float), "argument of 'refract'");
+      x.type = common;
+      return;
+    }
     case IntrinsicShape::Cross:
       for (auto& a : x.args) convert(a, Type::vector(Base::Float, 3), "argument of 'cross'");
       x.type = Type::vector(Base::Float, 3);
@@ -748,18 +788,26 @@ void TypeChecker::checkMember(Expr& x) {
   }
   if ((t.isScalar() || t.isVector()) && x.text.size() <= 4) {
     bool repeated = false;
+    int firstSet = -1;
     for (char c : x.text) {
-      int index;
-      if (!isSwizzleChar(c, index) || index >= t.size) {
+      int index, set;
+      if (!isSwizzleChar(c, index, set) || index >= t.size) {
         error(x.loc, "bad swizzle '." + x.text + "' of " + cgTypeName(t));
         return;
       }
+      if (firstSet >= 0 && set != firstSet) {
+        error(x.loc, "swizzle '." + x.text + "' mixes the xyzw and rgba component names");
+        x.swizzle.clear();
+        return;
+      }
+      firstSet = set;
       for (int s : x.swizzle) repeated = repeated || s == index;
       x.swizzle.push_back(index);
     }
     int n = static_cast<int>(x.swizzle.size());
     x.type = n == 1 ? Type::scalar(t.base) : Type::vector(t.base, n);
-    x.isLValue = x.args[0]->isLValue && !repeated && t.isVector();
+    // A scalar's only component (f.x = 3) is the scalar itself.
+    x.isLValue = x.args[0]->isLValue && !repeated;
     return;
   }
   error(x.loc, "'." + x.text + "' on " + cgTypeName(t) + " is not supported");

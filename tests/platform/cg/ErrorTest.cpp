@@ -53,6 +53,25 @@ const ErrorCase kCases[] = {
      3, "unknown sampler state 'Anisotropy'"},
     {"MissingSemantic", false, "float4 main(float2 uv) : COLOR\n{\n  return uv.xyxy;\n}\n", 1,
      "parameter 'uv' of entry point 'main' has no semantic"},
+    {"MixedSwizzleSets", false, "float4 main() : COLOR\n{\n  float4 c = 1;\n  return c.xgba;\n}\n",
+     4, "swizzle '.xgba' mixes the xyzw and rgba component names"},
+    {"Recursion", false,
+     "float down(float x)\n{\n  return x > 0 ? down(x - 1) : 0;\n}\n"
+     "float4 main() : COLOR { return down(2); }\n",
+     3, "recursive call of 'down' (GLSL has no recursion)"},
+    {"IntOpFloatIntoATargetWithSideEffects", false,
+     "float4 main() : COLOR\n{\n  int a[2] = {3, 4};\n  int k = 0;\n  a[k++] *= 0.5;\n"
+     "  return a[0];\n}\n",
+     5, "operator '*=' of a float into an int needs a target without side effects"},
+    {"MoreSamplersThanTheStageHasUnits", false,
+     "sampler2D s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15;\n"
+     "sampler2D s16;\n"
+     "float4 main(float2 t : TEXCOORD0) : COLOR\n{\n"
+     "  return tex2D(s0, t) + tex2D(s1, t) + tex2D(s2, t) + tex2D(s3, t) + tex2D(s4, t)\n"
+     "    + tex2D(s5, t) + tex2D(s6, t) + tex2D(s7, t) + tex2D(s8, t) + tex2D(s9, t)\n"
+     "    + tex2D(s10, t) + tex2D(s11, t) + tex2D(s12, t) + tex2D(s13, t) + tex2D(s14, t)\n"
+     "    + tex2D(s15, t) + tex2D(s16, t);\n}\n",
+     2, "sampler 's16' is one more than the 16 texture units of a fragment program"},
     {"ErrorInsideAnInclude", false,
      "#include \"no/such/file.cg\"\nfloat4 main() : COLOR { return 0; }\n", 1,
      "cannot open include file 'no/such/file.cg'"},

@@ -44,6 +44,17 @@ Float4 productRow() {
   return row;
 }
 
+// refract(i, n, eta) of GLSL and Cg, for unit vectors i and n.
+Float4 refract3(const float (&i)[3], const float (&n)[3], float eta) {
+  float d = i[0] * n[0] + i[1] * n[1] + i[2] * n[2];
+  float k = 1 - eta * eta * (1 - d * d);
+  Float4 r{};
+  if (k < 0) return r;
+  for (int c = 0; c < 3; ++c) r[c] = eta * i[c] - (eta * d + std::sqrt(k)) * n[c];
+  return r;
+}
+const float kIncident[3] = {0.6f, -0.8f, 0}, kNormal[3] = {0, 1, 0};
+
 float frac(float x) { return x - std::floor(x); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 float saturate(float x) { return std::min(1.0f, std::max(0.0f, x)); }
@@ -107,6 +118,26 @@ const GpuCase kCases[] = {
      "float4 a = float4(1, 5, 3, 0);\nfloat4 b = float4(2, 5, 1, 0);\nreturn (a < b) ? a : b * 10;",
      {kA[0] < kB[0] ? kA[0] : kB[0] * 10, kA[1] < kB[1] ? kA[1] : kB[1] * 10,
       kA[2] < kB[2] ? kA[2] : kB[2] * 10, kA[3] < kB[3] ? kA[3] : kB[3] * 10}},
+    {"ConditionalOnVectorsSelectsWithoutArithmetic",
+     "float4 d = float4(0, 1, 2, 4);\nreturn (d != 0) ? 1 / d : 0;",
+     {0, 1, 0.5f, 0.25f}},
+    {"IntOpFloatComputesInFloat",
+     "int i = 3;\ni *= 0.5;\nint j = 3;\nj /= 0.5;\nint3 v = int3(1, 2, 3);\nv *= 1.5;\n"
+     "return float4(i, j, v.yz);",
+     {static_cast<float>(static_cast<int>(3 * 0.5f)),
+      static_cast<float>(static_cast<int>(3 / 0.5f)),
+      static_cast<float>(static_cast<int>(2 * 1.5f)),
+      static_cast<float>(static_cast<int>(3 * 1.5f))}},
+    {"CommaOperatorAndScalarSwizzleWrite",
+     "int k = 0;\nfloat t = 0;\nfor (int i = 0; i < 3; i++, k += 2)\n  t += k;\n"
+     "float f = 0;\nf.x = 3;\nf.r += 1;\nfloat m = (k = k + 1, k * 2);\nreturn float4(t, f, k, m);",
+     {0 + 2 + 4, 3 + 1, 6 + 1, 7 * 2}},
+    {"Refract", "return float4(refract(float3(0.6, -0.8, 0), float3(0, 1, 0), 0.5), 1);",
+     [] {
+       Float4 r = refract3(kIncident, kNormal, 0.5f);
+       r[3] = 1;
+       return r;
+     }()},
     {"ScalarSwizzleCastAndAny",
      "float x = 0.5;\nfloat3 s = x.xxx;\nreturn float4(s.xy, (float)(int)2.7, any(float3(0, 0, 1)) "
      "? 1 : 0);",

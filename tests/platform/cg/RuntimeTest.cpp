@@ -206,17 +206,64 @@ TEST_F(Runtime, EffectPassSetsAndResetsStatesAndBindsManagedTextures) {
   glDeleteTextures(2, textures);
 }
 
+// The main fragment program uses nine samplers (units 0 to 8); a vertex program's
+// sampler once took unit 8 as well, and one of the two read the other's texture.
+TEST_F(Runtime, VertexAndFragmentSamplersOfAPairUseDistinctUnits) {
+  const char* vertexSource =
+      "sampler2D V;\n"
+      "void main(float4 p : POSITION, out float4 o : POSITION, out float4 c : TEXCOORD1)\n"
+      "{\n  o = p;\n  c = tex2Dlod(V, float4(0.5, 0.5, 0, 0));\n}\n";
+  std::string fragmentSource =
+      "sampler2D F0, F1, F2, F3, F4, F5, F6, F7, F8;\n"
+      "float4 main(float4 c : TEXCOORD1) : COLOR\n{\n  return c";
+  for (int i = 0; i < 9; ++i)
+    fragmentSource += " + tex2D(F" + std::to_string(i) + ", float2(0.5, 0.5))";
+  fragmentSource += ";\n}\n";
+  cgGLSetManageTextureParameters(m_Context, CG_TRUE);
+  CGprogram vertex = load(vertexSource, CG_PROFILE_VP40);
+  CGprogram fragment = load(fragmentSource.c_str(), CG_PROFILE_FP40);
+  ASSERT_TRUE(vertex && fragment);
+
+  // One-texel textures: the vertex texture 16, fragment sampler i the value 2^i / 1024.
+  GLuint textures[10];
+  glGenTextures(10, textures);
+  std::vector<CGparameter> samplers;
+  for (int i = 0; i < 10; ++i) {
+    float v = i == 9 ? 16.0f : static_cast<float>(1 << i) / 1024.0f;
+    const float texel[4] = {v, v, v, v};
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, texel);
+    CGparameter p = i == 9 ? cgGetNamedParameter(vertex, "V")
+                           : cgGetNamedParameter(fragment, ("F" + std::to_string(i)).c_str());
+    ASSERT_NE(p, nullptr) << i;
+    cgGLSetTextureParameter(p, textures[i]);
+    samplers.push_back(p);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (size_t a = 0; a < samplers.size(); ++a)
+    for (size_t b = a + 1; b < samplers.size(); ++b)
+      EXPECT_NE(cgGLGetTextureEnum(samplers[a]), cgGLGetTextureEnum(samplers[b])) << a << " " << b;
+
+  float expected = 16.0f + 511.0f / 1024.0f;
+  EXPECT_EQ(drawWith(fragment, vertex),
+            (std::vector<float>{expected, expected, expected, expected}));
+  EXPECT_EQ(cgGetError(), CG_NO_ERROR) << cgGetLastListing(m_Context);
+  glDeleteTextures(10, textures);
+}
+
 TEST_F(Runtime, DriverErrorsAreListedAtTheCgLine) {
-  // Recursion passes the translator; the GL compiler refuses it.
+  // A uniform array beyond the driver's limits passes the translator; GL refuses it.
   const char* source =
-      "float f(float x)\n{\n  return x > 0 ? f(x - 1) : 0;\n}\n"
-      "float4 main() : COLOR { return f(2); }\n";
+      "float4 Huge[60000];\n"
+      "float4 main(float2 uv : TEXCOORD0) : COLOR { return Huge[int(uv.x * 100)]; }\n";
   CGprogram p = cgCreateProgram(m_Context, CG_SOURCE, source, CG_PROFILE_FP40, "main", nullptr);
   ASSERT_NE(p, nullptr);
   cgGLLoadProgram(p);
   CGerror loadError = cgGetError();
   if (loadError == CG_NO_ERROR) {
-    // Mesa reports recursion when linking: the bind fails instead.
+    // Mesa reports the uniform limit when linking: the bind fails instead.
     cgGLBindProgram(p);
     cgGLEnableProfile(CG_PROFILE_FP40);
     loadError = cgGetError();

@@ -88,12 +88,12 @@ TEST(CgHelpers, LookupsByNameAndReinit) {
 
 TEST(CgHelpers, TechniqueThatFailsValidationIsNotValid) {
   testsupport::ensureGlContext();
-  // The translator takes the recursion; the GL driver refuses to link it.
+  // The translator takes the huge uniform array; the GL driver refuses to link it.
   const char* source =
       "CG_IMAGE_PROCESSING_SHADER_HEADER\n"
-      "float down(float x) { return x > 0 ? down(x - 1) : 0; }\n"
+      "float4 Huge[60000];\n"
       "float4 ps_main(VS_OUTPUT In) : COLOR { return float4(1, 1, 1, 1); }\n"
-      "float4 ps_loop(VS_OUTPUT In) : COLOR { return float4(down(In.Tex.x), 0, 0, 1); }\n"
+      "float4 ps_loop(VS_OUTPUT In) : COLOR { return Huge[int(In.Tex.x * 100)]; }\n"
       "CG_IMAGE_PROCESSING_SHADER_FOOTER\n"
       "technique t_loop { pass P0 {\n"
       "  VertexProgram = compile CG_PROFILE_VP vs_image_processing();\n"

@@ -66,7 +66,7 @@ vec4 cg_main_(vec2 uv, vec3 dir, vec4 q)
     cg_clip(t.xyz);
     bool bad = cg_isnan(a) || cg_isinf(a) || any(cg_isnan(n));
     vec4 m = t * M + M * t + (M * M)[0];
-    vec4 s = smoothstep(vec4(0.0), vec4(1.0), t) + step(vec4(0.5), t) + clamp(t, vec4(0.0), vec4(1.0)) + min(t, vec4(2.0)) + max(vec4(2.0), t) + abs(t) + pow(t, vec4(2.0)) + exp2(t) + log2(t + 1.0) + floor(t) + ceil(t) + sign(t) + sqrt(t) + reflect(t, t) + length(t);
+    vec4 s = smoothstep(vec4(0.0), vec4(1.0), t) + step(vec4(0.5), t) + clamp(t, vec4(0.0), vec4(1.0)) + min(t, vec4(2.0)) + max(vec4(2.0), t) + abs(t) + pow(t, vec4(2.0)) + exp2(t) + log2(t + 1.0) + floor(t) + ceil(t) + sign(t) + sqrt(t) + reflect(t, t) + length(t) + refract(t, t, 0.5);
     return bad ? vec4(0.0) : s + m + vec4(r, si, co) + a + transpose(M)[1] + float(int(abs(float(Count))) + int(max(float(Count), 3.0)));
 }
 

@@ -36,6 +36,9 @@ Result shade(vec4 c, vec2 uv)
     int k = 0;
     while (k < 3)
         k++;
+    for (int j = 0; j < 2; (j++, k += 2))
+        k = int(float(k) * 1.5);
+    total = total + float(k);
     do
     {
         total -= 0.5;
