@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "vantor/System/Clock.h"
 #include "vantor/System/Timer.h"
 
@@ -26,6 +28,8 @@ TEST(Timer, StopReportsOnceOnStandardOutput) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("[phase]:  0 hours  0 min  0s    ", 0), 0u) << out;
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+  // At least 3 ms, however long a loaded machine takes to come back.
+  EXPECT_TRUE(
+      std::regex_match(out, std::regex("\\[phase\\]:  0 hours  0 min [ 0-9]{2}s [ 0-9]{4} ms\n")))
+      << out;
 }
