@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "app/AppState.h"
