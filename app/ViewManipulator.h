@@ -36,7 +36,8 @@ void render();
 // (0, 0, -1) - centre), so the model is in view; every key is then forwarded.
 void keyDown(uint8_t key);
 void keyUp(uint8_t key);
-// A press holds the button's bit and remembers (x, y); a release drops the bit.
+// A press holds the button's bit and remembers (x, y) and the view; a release drops
+// the bit.
 void button(int32_t x, int32_t y, int32_t code, int32_t flags);
 // Pans, then turns, then zooms by the movement since the last remembered position,
 // for the held bits; each step remembers (x, y), so only the first held one moves.
