@@ -12,6 +12,7 @@ double g_BrushRadius = 0.02;
 BrushColor g_BrushColor = {0, 0, 255};
 double g_BrushCenter[3] = {0, 0, 0};
 Selection g_Selection = {nullptr, 0, 0, 0};
+Drag g_Drag = Drag::None;
 bool g_PickPending = false, g_PaintPending = false;
 int32_t g_PickX = 0, g_PickY = 0;
 int32_t g_LastButton = 0;

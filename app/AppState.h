@@ -29,6 +29,12 @@ struct Selection {
 };
 extern Selection g_Selection;
 
+// What the left drag in progress does. The pick of its press decides: a press on the
+// surface starts a paint drag, which no longer turns the view; a press beside it a
+// view drag, which only turns the view and never paints.
+enum class Drag { None, Undecided, Paint, View };
+extern Drag g_Drag;
+
 extern bool g_PickPending, g_PaintPending;
 extern int32_t g_PickX, g_PickY;
 extern int32_t g_LastButton;

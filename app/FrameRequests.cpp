@@ -8,7 +8,14 @@ bool servePickRequest(const PickFunction& pick, CPaintNode* root) {
   if (!g_PickPending) return false;
   const PickResult p = pick(g_PickX, g_PickY);
   for (int a = 0; a < 3; ++a) g_BrushCenter[a] = p.point[a];
-  if (p.hit) ViewManipulator::clearHeldButtons();
+  if (g_Drag == Drag::Undecided) {
+    // The pick of a press: on the surface the drag paints, and whatever the view
+    // turned before this frame is undone; beside it the drag only turns the view.
+    g_Drag = p.hit ? Drag::Paint : Drag::View;
+    if (p.hit) ViewManipulator::cancelDrag();
+  } else if (p.hit) {
+    ViewManipulator::clearHeldButtons();
+  }
   g_PickPending = false;
 
   const LeafRef leaf =

@@ -18,7 +18,9 @@ using StrokeFunction = std::function<void(uint8_t r, uint8_t g, uint8_t b)>;
 // When a pick is pending: runs `pick` at (g_PickX, g_PickY), makes its point the brush
 // centre, stops the view manipulator's drag when it hit, clears the request and
 // selects the leaf of `root` that holds the point (none when `root` is null or no leaf
-// does). Returns whether a pick ran and hit.
+// does). The pick of a press decides g_Drag: a hit makes a paint drag and puts the
+// view back as it was at the press, a miss a view drag. Returns whether a pick ran
+// and hit.
 bool servePickRequest(const PickFunction& pick, CPaintNode* root);
 
 // When a painting pass is pending: runs `stroke` with the brush colour and clears the

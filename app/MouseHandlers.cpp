@@ -17,13 +17,17 @@ void requestPick(int32_t x, int32_t y) {
 
 void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
   g_LastButton = button;
-  if (flags == Vantor::SimpleUI::kPressed && button == Vantor::SimpleUI::kLeftButton && picking()) {
+  if (button != Vantor::SimpleUI::kLeftButton) return;
+  if (flags == Vantor::SimpleUI::kPressed && picking()) {
     requestPick(x, y);
+    g_Drag = Drag::Undecided;
+  } else if (flags == Vantor::SimpleUI::kReleased) {
+    g_Drag = Drag::None;
   }
 }
 
 void onMotion(int32_t x, int32_t y) {
-  if (g_LastButton == Vantor::SimpleUI::kLeftButton && picking()) {
+  if (g_LastButton == Vantor::SimpleUI::kLeftButton && picking() && g_Drag == Drag::Paint) {
     requestPick(x, y);
     g_PaintPending = true;
   }

@@ -4,10 +4,12 @@
 #include <cstdint>
 
 // Remembers the button; a left press in paint mode or in the tree view asks the next
-// frame for a pick at (x, y) (window pixels, origin top-left).
+// frame for a pick at (x, y) (window pixels, origin top-left), whose answer decides
+// what the drag does (g_Drag); a left release ends the drag.
 void onButton(int32_t x, int32_t y, int32_t button, int32_t flags);
 
-// A movement with the left button last pressed, in paint mode or in the tree view,
-// asks the next frame for a pick at (x, y) and a painting pass there; several
-// movements between two frames leave one request, at the last position.
+// A movement of a paint drag (left button, paint mode or tree view, press on the
+// surface) asks the next frame for a pick at (x, y) and a painting pass there;
+// several movements between two frames leave one request, at the last position.
+// Movements of a view drag, or before the press is decided, ask for nothing.
 void onMotion(int32_t x, int32_t y);

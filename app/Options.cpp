@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "vantor/Errors/Errors.h"
+
 int32_t parseLeadingInt(const char* text) {
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   const char* p = text;
@@ -50,14 +52,29 @@ int32_t resolutionForDepth(int32_t depth) {
   return static_cast<int32_t>(1) << (depth + 2);
 }
 
+int32_t buildResolution(int32_t maxDepth, int32_t maxres) {
+  if (maxDepth < 1 || maxDepth > kLargestDepth) {
+    Vantor::Errors::fatal("[main] max depth %d is out of range (1 to %d)", maxDepth, kLargestDepth);
+  }
+  const int32_t needed = resolutionForDepth(maxDepth);
+  if (maxres >= needed) return maxres;
+  std::fprintf(stderr, "* max res      raised to %d for max depth %d\n", needed, maxDepth);
+  return needed;
+}
+
 StartupOptions scanOptions(int argc, const char* const* argv) {
   StartupOptions options;
   options.meshPath = argv[1];
+  // The mesh path, and an argument that a value-taking option took as its value, are
+  // not options: only other arguments that match nothing are reported.
+  bool tookValue = true;
   for (int a = 1; a < argc; ++a) {
     const char* arg = argv[a];
     const bool hasValue = a + 1 < argc;
     const char* value = hasValue ? argv[a + 1] : nullptr;
     auto is = [arg](const char* name) { return std::strcmp(arg, name) == 0; };
+    const bool isValue = tookValue;
+    tookValue = hasValue;
 
     // The value is the next argument, which the loop then scans like any other.
     if (is("--cg_path")) {
@@ -97,6 +114,10 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
     } else if (is("--smooth") || is("-s")) {
       g_SmoothNormals = true;
       std::fprintf(stderr, "* smooth normals enabled\n");
+      tookValue = false;
+    } else {
+      if (!isValue) std::fprintf(stderr, "* ignoring unknown option '%s'\n", arg);
+      tookValue = false;
     }
   }
   return options;

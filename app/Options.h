@@ -18,3 +18,12 @@ double parseLeadingReal(const char* text);
 // The ray-grid resolution a depth needs: 1 shifted left by (depth + 2), saturated to
 // 0 below depth -2 and to the 32-bit maximum above depth 28.
 int32_t resolutionForDepth(int32_t depth);
+
+// The largest depth whose cells still have 16-bit coordinates.
+constexpr int32_t kLargestDepth = 15;
+
+// The ray-grid resolution the build runs with: `maxres`, raised to
+// resolutionForDepth(maxDepth) when it is too coarse for the finest cells (with a
+// line on standard error). Throws Vantor::Errors::Fatal, before anything is built,
+// when `maxDepth` is outside 1 to kLargestDepth.
+int32_t buildResolution(int32_t maxDepth, int32_t maxres);

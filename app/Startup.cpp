@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "app/AppState.h"
@@ -22,9 +21,6 @@ IntersectionCube* g_Cube = nullptr;
 CPaintTree* g_PaintTree = nullptr;
 
 namespace {
-
-// The largest depth whose cells still have 16-bit coordinates.
-constexpr int kLargestDepth = 15;
 
 void onReshape(int32_t width, int32_t height) {
   glViewport(0, 0, width, height);
@@ -83,19 +79,9 @@ void runStartup(const StartupOptions& options) {
                "\n ---------------- \n\n");
   const std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
 
+  // The settings are checked before the timer starts: a refused depth builds nothing.
+  const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
   Vantor::System::Timer timer("[total construction time]");
-
-  // The ray grid must resolve the finest cells: raise it when the options leave it
-  // too coarse (the defaults do: depth 8 with 256).
-  if (g_MaxDepth < 1 || g_MaxDepth > kLargestDepth) {
-    Vantor::Errors::fatal("[main] max depth %d is out of range (1 to %d)", g_MaxDepth,
-                          kLargestDepth);
-  }
-  int32_t maxres = options.maxres;
-  if (maxres < resolutionForDepth(g_MaxDepth)) {
-    maxres = resolutionForDepth(g_MaxDepth);
-    std::fprintf(stderr, "* max res      raised to %d for max depth %d\n", maxres, g_MaxDepth);
-  }
 
   g_Cube = new IntersectionCube(new PolygonalMesh(polygons), uint32_t(maxres));
   g_Cube->computeIntersections();

@@ -38,6 +38,9 @@ void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, currentPaint(*g_PaintTree).texture());
+  // Sharp texels here; the main program samples the paint with the filter it had.
+  GLint magFilter = GL_LINEAR;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glMatrixMode(GL_TEXTURE);
   for (int b = 0; b < 6; ++b) {
@@ -49,6 +52,7 @@ void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
     glPopMatrix();
   }
   glMatrixMode(GL_MODELVIEW);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ViewManipulator {
@@ -13,6 +14,11 @@ using Vantor::Math::Tuple4f;
 namespace {
 
 constexpr float kResetDistance = 1.0f;
+// The distances of the rotation centre in front of the eye that zooming keeps: no
+// nearer than the near plane of the projection, and far enough inside the far plane
+// that the whole unit cube around the centre is still drawn.
+constexpr float kNearestDistance = 0.1f;
+constexpr float kFarthestDistance = 100.0f;
 
 Tuple4f s_Rotation(0.0f, 0.0f, 0.0f, 1.0f);
 Tuple3f s_Translation(0.0f, 0.0f, 0.0f);
@@ -22,6 +28,9 @@ int32_t s_Height = 0;
 int32_t s_LastX = 0;
 int32_t s_LastY = 0;
 uint32_t s_Held = 0;
+// The view at the last button press.
+Tuple4f s_PressRotation = s_Rotation;
+Tuple3f s_PressTranslation = s_Translation;
 
 uint32_t heldBit(int32_t code) {
   switch (code) {
@@ -86,8 +95,11 @@ void rotate(int32_t x, int32_t y) {
 
 void zoom(int32_t x, int32_t y) {
   // Scaled by the window width, not its height.
-  s_Translation[2] -=
-      (std::fabs(s_Translation[2]) + 1) * 1.5f * float(y - s_LastY) / float(s_Width);
+  const float z = s_Translation[2] -
+                  (std::fabs(s_Translation[2]) + 1) * 1.5f * float(y - s_LastY) / float(s_Width);
+  // The centre shows at depth translation.z + centre.z in eye space.
+  s_Translation[2] =
+      std::clamp(z, -kFarthestDistance - s_Centre[2], -kNearestDistance - s_Centre[2]);
   s_LastX = x;
   s_LastY = y;
 }
@@ -116,7 +128,8 @@ void render() { renderHandler(); }
 
 void keyDown(uint8_t key) {
   if (key == 'r') {
-    s_Translation = Tuple3f(0.0f, 0.0f, -kResetDistance);
+    // The rotation centre shows at translation + centre: one unit in front of the eye.
+    s_Translation = Tuple3f(-s_Centre[0], -s_Centre[1], -kResetDistance - s_Centre[2]);
     s_Rotation = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
   }
   keyDownHandler(key);
@@ -127,6 +140,8 @@ void keyUp(uint8_t key) { keyUpHandler(key); }
 void button(int32_t x, int32_t y, int32_t code, int32_t flags) {
   if (flags == Vantor::SimpleUI::kPressed) {
     s_Held |= heldBit(code);
+    s_PressRotation = s_Rotation;
+    s_PressTranslation = s_Translation;
     s_LastX = x;
     s_LastY = y;
   } else if (flags == Vantor::SimpleUI::kReleased) {
@@ -154,6 +169,12 @@ void reshape(int32_t width, int32_t height) {
 }
 
 void clearHeldButtons() { s_Held = 0; }
+
+void cancelDrag() {
+  s_Held = 0;
+  s_Rotation = s_PressRotation;
+  s_Translation = s_PressTranslation;
+}
 
 uint32_t heldButtons() { return s_Held; }
 

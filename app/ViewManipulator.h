@@ -32,19 +32,27 @@ void install();
 
 // The steps. render, keyUp and animate only forward.
 void render();
-// r: translation := (0, 0, -1), rotation := (0, 0, 0, 1); every key is then forwarded.
+// r: no rotation, and the rotation centre one unit in front of the eye (translation :=
+// (0, 0, -1) - centre), so the model is in view; every key is then forwarded.
 void keyDown(uint8_t key);
 void keyUp(uint8_t key);
-// A press holds the button's bit and remembers (x, y); a release drops the bit.
+// A press holds the button's bit and remembers (x, y) and the view; a release drops
+// the bit.
 void button(int32_t x, int32_t y, int32_t code, int32_t flags);
 // Pans, then turns, then zooms by the movement since the last remembered position,
 // for the held bits; each step remembers (x, y), so only the first held one moves.
+// Zooming keeps the rotation centre between 0.1 (the near plane) and 100 units in
+// front of the eye, so the model stays drawable and pans stay finite.
 void motion(int32_t x, int32_t y);
 void animate(double time, float elapsed);
 void reshape(int32_t width, int32_t height);
 
 // Drops every held button, so a drag in progress stops moving the view.
 void clearHeldButtons();
+// Drops every held button and puts the rotation and translation back as they were at
+// the last button press: a drag that the application takes over leaves the view as
+// it found it.
+void cancelDrag();
 uint32_t heldButtons();
 
 // Read and write access to the view: the rotation quaternion (x, y, z, w), the position

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "vantor/Errors/LibraryErrors.h"
 
@@ -17,6 +18,45 @@ constexpr char kSeparator = '/';
 
 void checkGl(const char* message, const char* file) {
   if (glGetError() != GL_NO_ERROR) std::fprintf(stderr, "%s%s\n", message, file);
+}
+
+// The effects' error handler throws from inside the failing call; while a loader
+// compiles, it is set aside so that the loader reports the failure itself.
+class ErrorHandlerSetAside {
+ public:
+  ErrorHandlerSetAside() : m_Handler(cgGetErrorHandler(&m_Data)) {
+    cgSetErrorHandler(nullptr, nullptr);
+  }
+  ~ErrorHandlerSetAside() { cgSetErrorHandler(m_Handler, m_Data); }
+  ErrorHandlerSetAside(const ErrorHandlerSetAside&) = delete;
+  ErrorHandlerSetAside& operator=(const ErrorHandlerSetAside&) = delete;
+
+ private:
+  void* m_Data = nullptr;
+  CGerrorHandlerFunc m_Handler;
+};
+
+// The failure of a compilation: the runtime's listing ("file(line) : error: ...")
+// when it has one, in the message and, whole, on standard error.
+[[noreturn]] void compileFailure(const char* loader, const std::string& path) {
+  cgGetError();  // reported here, not at the next Cg call
+  const char* listing = cgGetLastListing(s_Context);
+  char error[CBrindleException::kMessageSize];
+  if (listing == nullptr) {
+    throw CBrindleException(brindleError(
+        error,
+        "\n[Cg] %s - Unable to compile %s\nYour system does not support required hardware "
+        "capabilities ... (>= NV30)",
+        loader, path.c_str()));
+  }
+  std::string text(listing);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  brindleError(error, "\n[Cg] %s - Unable to compile %s\n%s", loader, path.c_str(), text.c_str());
+  // A listing cut to fit the message is written whole on standard error as well.
+  if (std::strlen(error) + 1 >= sizeof error) {
+    std::fprintf(stderr, "[Cg] %s - whole listing:\n%s\n", loader, text.c_str());
+  }
+  throw CBrindleException(error);
 }
 
 // Steps shared by both loaders; `loader` names the loader in every message, and `gap`
@@ -38,21 +78,23 @@ CGprogram loadProgram(const char* loader, const char* gap, const char* file, CGp
   }
   std::fclose(probe);
 
-  CGprogram program =
-      cgCreateProgramFromFile(s_Context, CG_SOURCE, path.c_str(), profile, "main", args);
+  CGprogram program;
+  {
+    const ErrorHandlerSetAside quiet;
+    program = cgCreateProgramFromFile(s_Context, CG_SOURCE, path.c_str(), profile, "main", args);
+  }
   std::snprintf(message, sizeof message, "\n[Cg] %s - GL Error (1)%s", loader, gap);
   checkGl(message, file);
-  if (program == nullptr) {
-    throw CBrindleException(brindleError(
-        error,
-        "\n[Cg] %s - Unable to compile %s\nYour system does not support required hardware "
-        "capabilities ... (>= NV30)",
-        loader, path.c_str()));
-  }
+  if (program == nullptr) compileFailure(loader, path);
 
-  cgGLLoadProgram(program);
+  {
+    const ErrorHandlerSetAside quiet;
+    cgGLLoadProgram(program);
+  }
   std::snprintf(message, sizeof message, "\n[Cg] %s - GL Error (2)%s", loader, gap);
   checkGl(message, file);
+  // The driver compiles the program here, and may refuse what the runtime accepted.
+  if (!cgGLIsProgramLoaded(program)) compileFailure(loader, path);
   std::fputc('\n', stderr);
   return program;
 }

@@ -27,6 +27,16 @@ void remember(const Rgb& c) {
   s_Custom.front() = c;
 }
 
+// Return in any entry of the dialog (the colour's text among them, which takes the
+// typed colour first) activates the default response.
+void activateDefaultFromEntries(GtkWidget* widget, gpointer) {
+  if (GTK_IS_ENTRY(widget)) {
+    gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), &activateDefaultFromEntries, nullptr);
+  }
+}
+
 }  // namespace
 
 bool chooseColor(Rgb& colour) {
@@ -46,6 +56,10 @@ bool chooseColor(Rgb& colour) {
   const GdkRGBA start = toGdk(colour);
   gtk_color_chooser_set_rgba(chooser, &start);
   g_object_set(dialog, "show-editor", TRUE, nullptr);
+
+  // Return confirms, as OK does; Escape cancels (GTK's own binding of dialogs).
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  activateDefaultFromEntries(dialog, nullptr);
 
   const bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
   if (ok) {

@@ -14,10 +14,12 @@ struct Rgb {
 
 constexpr int kCustomColors = 16;
 
-// Shows the chooser opened on its editor at `colour` and waits for the user. OK: the
+// Shows the chooser opened on its editor at `colour` and waits for the user. OK, or
+// Return in the colour's text (which takes the typed colour first), confirms: the
 // chosen colour (each channel rounded to a byte) is written to `colour`, moved to the
-// front of the custom colours, and true is returned. Cancel, closing the window or no
-// display: `colour` is left as it was and false is returned. Never throws.
+// front of the custom colours, and true is returned. Cancel, Escape, closing the
+// window or no display: `colour` is left as it was and false is returned. Never
+// throws.
 bool chooseColor(Rgb& colour);
 
 // The custom colours kept between dialogs, most recent first.

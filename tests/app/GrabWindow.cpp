@@ -1,29 +1,33 @@
 // Test helper: writes what a window shows as a binary PPM (P6) file.
-// Usage: grab_window <window id> <file.ppm>. Exit status 1 on any failure.
+// Usage: grab_window [--settle] <window id> <file.ppm>. With --settle it grabs again
+// every 150 ms (longer than a frame of the slowest view) until two grabs in a row are
+// equal, and writes that picture: the window has drawn what its last input asked for.
+// Exit status 1 on any failure, and when the window does not settle within 30 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: grab_window <window id> <file.ppm>\n");
-    return 1;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "grab_window: no display\n");
-    return 1;
-  }
-  const Window window = Window(std::strtoul(argv[1], nullptr, 0));
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // rows from the top, 3 bytes a pixel
+};
+
+// The window's pixels, read from the root window: a window that reaches past the
+// screen edge cannot be read itself. Pixels off the screen come out black.
+bool grab(Display* display, Window window, Picture& picture) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, window, &attributes) == 0) {
-    std::fprintf(stderr, "grab_window: no window %s\n", argv[1]);
-    return 1;
+    std::fprintf(stderr, "grab_window: no window 0x%lx\n", window);
+    return false;
   }
-  // Read from the root window: a window that reaches past the screen edge cannot be
-  // read itself. Pixels off the screen come out black.
   const Window root = DefaultRootWindow(display);
   int rootX = 0, rootY = 0;
   Window child;
@@ -35,20 +39,14 @@ int main(int argc, char** argv) {
   const int y1 = rootY + attributes.height > screenH ? screenH : rootY + attributes.height;
   if (x1 <= x0 || y1 <= y0) {
     std::fprintf(stderr, "grab_window: the window is off the screen\n");
-    return 1;
+    return false;
   }
   XImage* image =
       XGetImage(display, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
   if (image == nullptr) {
     std::fprintf(stderr, "grab_window: the screen cannot be read\n");
-    return 1;
+    return false;
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "grab_window: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
   // Channels from the visual's masks (24-bit TrueColor under Xvfb).
   const auto channel = [](unsigned long pixel, unsigned long mask) {
     int shift = 0;
@@ -58,20 +56,68 @@ int main(int argc, char** argv) {
     }
     return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
   };
-  for (int y = rootY; y < rootY + attributes.height; ++y) {
-    for (int x = rootX; x < rootX + attributes.width; ++x) {
-      unsigned char rgb[3] = {0, 0, 0};
-      if (x >= x0 && x < x1 && y >= y0 && y < y1) {
-        const unsigned long p = XGetPixel(image, x - x0, y - y0);
-        rgb[0] = channel(p, image->red_mask);
-        rgb[1] = channel(p, image->green_mask);
-        rgb[2] = channel(p, image->blue_mask);
-      }
-      std::fwrite(rgb, 1, 3, out);
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.rgb.assign(size_t(picture.width) * size_t(picture.height) * 3, 0);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const unsigned long p = XGetPixel(image, x - x0, y - y0);
+      unsigned char* out = &picture.rgb[(size_t(y - rootY) * picture.width + (x - rootX)) * 3];
+      out[0] = channel(p, image->red_mask);
+      out[1] = channel(p, image->green_mask);
+      out[2] = channel(p, image->blue_mask);
     }
   }
-  const bool written = std::fclose(out) == 0;
   XDestroyImage(image);
+  return true;
+}
+
+bool write(const Picture& picture, const char* path) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "grab_window: cannot write %s\n", path);
+    return false;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", picture.width, picture.height);
+  std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), out);
+  return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool settle = argc == 4 && std::strcmp(argv[1], "--settle") == 0;
+  if (argc != 3 && !settle) {
+    std::fprintf(stderr, "usage: grab_window [--settle] <window id> <file.ppm>\n");
+    return 1;
+  }
+  const char* id = argv[argc - 2];
+  const char* path = argv[argc - 1];
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "grab_window: no display\n");
+    return 1;
+  }
+  const Window window = Window(std::strtoul(id, nullptr, 0));
+  Picture picture;
+  if (!grab(display, window, picture)) return 1;
+  if (settle) {
+    constexpr int kStepMs = 150, kLimitMs = 30000;
+    Picture next;
+    for (int waited = 0;; waited += kStepMs) {
+      if (waited >= kLimitMs) {
+        std::fprintf(stderr, "grab_window: window %s did not settle in %d s\n", id,
+                     kLimitMs / 1000);
+        return 1;
+      }
+      usleep(kStepMs * 1000);
+      if (!grab(display, window, next)) return 1;
+      const bool same =
+          next.width == picture.width && next.height == picture.height && next.rgb == picture.rgb;
+      std::swap(picture, next);
+      if (same) break;
+    }
+  }
   XCloseDisplay(display);
-  return written ? 0 : 1;
+  return write(picture, path) ? 0 : 1;
 }

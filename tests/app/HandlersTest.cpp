@@ -75,6 +75,7 @@ class Handlers : public testing::Test {
     g_BrushColor = BrushColor{0, 0, 255};
     g_Selection = Selection{nullptr, 0, 0, 0};
     g_PickPending = g_PaintPending = false;
+    g_Drag = Drag::None;
     g_PickX = g_PickY = g_LastButton = 0;
     g_Beeps = 0;
     g_Reports.clear();
@@ -88,6 +89,7 @@ class Handlers : public testing::Test {
     VM::clearHeldButtons();
     VM::rotation() = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
     VM::translation() = Tuple3f(0.0f, 0.0f, -2.0f);
+    VM::centre() = Tuple3f(0.0f, 0.0f, 0.0f);
   }
 
   // The frame's request step with a pick that answers (hit, point).
@@ -102,7 +104,8 @@ class Handlers : public testing::Test {
   }
 };
 
-// One press, drag, release sequence per mode: what each step leaves for the frame.
+// One press, drag, release sequence per mode, the press served by a frame whose pick
+// hits: what each step leaves for the frame.
 TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
   struct Case {
     const char* name;
@@ -129,7 +132,8 @@ TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
       EXPECT_EQ(g_PickX, 100) << c.name;
       EXPECT_EQ(g_PickY, 200) << c.name;
     }
-    g_PickPending = false;
+    EXPECT_EQ(serveFrame(true), c.pickAfterPress) << c.name;
+    EXPECT_EQ(g_Drag, c.pickAfterPress ? Drag::Paint : Drag::None) << c.name;
 
     // Several movements before the next frame leave one request, at the last one.
     VM::motion(110, 205);
@@ -146,49 +150,72 @@ TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
     EXPECT_FALSE(g_PickPending) << c.name;
     EXPECT_FALSE(g_PaintPending) << c.name;
     EXPECT_EQ(VM::heldButtons(), 0u) << c.name;
+    EXPECT_EQ(g_Drag, Drag::None) << c.name;
   }
 }
 
 TEST_F(Handlers, ADragThatStartsOnTheSurfacePaintsWithoutTurning) {
   // The press is served by a frame whose pick hits: the drag stops turning the view.
+  const Tuple4f start = VM::rotation();
   VM::button(500, 400, kLeft, kPress);
+  // Movements before that frame neither paint nor move the pick away from the press,
+  // and the turn they made is undone once the press is found on the surface.
+  VM::motion(530, 420);
+  EXPECT_FALSE(VM::rotation() == start);
+  EXPECT_FALSE(g_PaintPending);
+  EXPECT_EQ(g_PickX, 500);
   ASSERT_TRUE(serveFrame(true, 0.1, 0.2, 0.3));
   EXPECT_EQ(VM::heldButtons(), 0u);
+  EXPECT_EQ(VM::rotation(), start);
+  EXPECT_EQ(VM::translation(), Tuple3f(0.0f, 0.0f, -2.0f));
   EXPECT_TRUE(g_Strokes.empty());  // a press selects and shows the brush only
   EXPECT_EQ(g_BrushCenter[0], 0.1);
   EXPECT_EQ(g_BrushCenter[2], 0.3);
   EXPECT_EQ(g_Selection.node, nullptr);
 
-  const Tuple4f before = VM::rotation();
   VM::motion(540, 400);
-  EXPECT_EQ(VM::rotation(), before);
+  EXPECT_EQ(VM::rotation(), start);
   EXPECT_TRUE(g_PaintPending);
   serveFrame(true);
   ASSERT_EQ(g_Strokes.size(), 1u);
   EXPECT_EQ(g_Strokes[0], (std::vector<int>{0, 0, 255}));
   EXPECT_FALSE(g_PickPending);
   EXPECT_FALSE(g_PaintPending);
+
+  // Leaving the surface goes on painting without turning the view.
+  VM::motion(900, 400);
+  EXPECT_FALSE(serveFrame(false));
+  EXPECT_EQ(g_Strokes.size(), 2u);
+  EXPECT_EQ(VM::rotation(), start);
 }
 
-TEST_F(Handlers, ADragThatStartsOnTheBackgroundTurnsAndStillPaints) {
+TEST_F(Handlers, ADragThatStartsOnTheBackgroundOnlyTurns) {
   VM::button(5, 5, kLeft, kPress);
   EXPECT_FALSE(serveFrame(false, 0.9, 0.9, -3.0));
   EXPECT_EQ(VM::heldButtons(), VM::kRotate);
   EXPECT_EQ(g_BrushCenter[2], -3.0);
+  EXPECT_EQ(g_Drag, Drag::View);
 
-  const Tuple4f before = VM::rotation();
-  VM::motion(105, 5);
-  EXPECT_FALSE(VM::rotation() == before);
-  // The painting pass runs at the unprojected point although the pick missed.
-  EXPECT_FALSE(serveFrame(false));
-  EXPECT_EQ(g_Strokes.size(), 1u);
+  // It turns the view and asks for no pick and no painting pass, also once the
+  // cursor reaches the model.
+  for (int32_t x : {105, 205, 305, 405}) {
+    const Tuple4f before = VM::rotation();
+    VM::motion(x, 5);
+    EXPECT_FALSE(VM::rotation() == before) << x;
+    EXPECT_FALSE(g_PickPending) << x;
+    EXPECT_FALSE(g_PaintPending) << x;
+    EXPECT_FALSE(serveFrame(true)) << x;
+  }
+  EXPECT_TRUE(g_Strokes.empty());
+  EXPECT_EQ(VM::heldButtons(), VM::kRotate);
 
-  // Once a pick hits, the rest of the drag no longer turns the view.
-  VM::motion(205, 5);
+  // The next drag, pressed on the model, paints.
+  VM::button(405, 5, kLeft, kRelease);
+  VM::button(405, 5, kLeft, kPress);
   EXPECT_TRUE(serveFrame(true));
-  const Tuple4f stopped = VM::rotation();
-  VM::motion(305, 5);
-  EXPECT_EQ(VM::rotation(), stopped);
+  VM::motion(410, 5);
+  serveFrame(true);
+  EXPECT_EQ(g_Strokes.size(), 1u);
 }
 
 TEST_F(Handlers, WithoutPaintModeADragOnlyTurns) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
+#include "vantor/Errors/Errors.h"
 
 namespace {
 
@@ -74,7 +76,29 @@ TEST(Options, ScanTable) {
        0.5f,
        "-s",
        true},
-      {{"m.mesh", "--bogus", "-D", "7", "--Depth"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
+      // Each argument that matches nothing gets one line; the scan goes on.
+      {{"m.mesh", "--bogus", "-D", "7", "--Depth", "-s"},
+       "* ignoring unknown option '--bogus'\n* ignoring unknown option '-D'\n"
+       "* ignoring unknown option '7'\n* ignoring unknown option '--Depth'\n"
+       "* smooth normals enabled\n",
+       8,
+       256,
+       8,
+       0.5f,
+       "paintmap.png",
+       true},
+      // Values, the mesh path and an option given as a value are not reported.
+      {{"m.mesh", "--cg_path", "cg", "--paint", "--cells", "c.bin", "--depth", "-d", "7", "x"},
+       "* paint map file is '--cells'\n* loading cells from 'c.bin'\n"
+       "* max depth    set to 0\n* max res      set to 4\n"
+       "* max depth    set to 7\n* max res      set to 512\n"
+       "* ignoring unknown option 'x'\n",
+       7,
+       512,
+       8,
+       0.5f,
+       "--cells",
+       false},
       {{"m.mesh", "-c", "0.25x", "-t", "abc"},
        "* min coverage set to 0.250000\n* tile res     set to 0\n",
        8,
@@ -112,6 +136,30 @@ TEST(Options, PathsAndFiles) {
   EXPECT_EQ(r.options.cgPath, "/opt/cg");
   EXPECT_EQ(g_CellsFile, "c.bin");
   EXPECT_EQ(scan({"m.mesh"}).options.cgPath, "./cg");
+}
+
+TEST(Options, BuildResolutionRefusesDepthsOutsideTheRangeAndRaisesCoarseGrids) {
+  for (int32_t depth : {0, -3, kLargestDepth + 1, 20}) {
+    testing::internal::CaptureStderr();
+    try {
+      buildResolution(depth, 1 << 20);
+      ADD_FAILURE() << depth;
+    } catch (const Vantor::Errors::Fatal& e) {
+      EXPECT_EQ(std::string(e.message()),
+                "[main] max depth " + std::to_string(depth) + " is out of range (1 to 15)");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << depth;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(buildResolution(6, 512), 512);
+  EXPECT_EQ(buildResolution(1, 8), 8);
+  EXPECT_EQ(buildResolution(kLargestDepth, 1 << 17), 1 << 17);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The defaults, depth 8 with 256, need 1024.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(buildResolution(8, 256), 1024);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "* max res      raised to 1024 for max depth 8\n");
 }
 
 TEST(Options, NumberParsing) {

@@ -239,17 +239,54 @@ TEST_F(ViewManipulatorTest, KeyRResetsTheViewAndEveryKeyIsForwarded) {
   expectNear(values(VM::translation()), {-0.479, -0.408, -2.263}, 1e-6, "before r");
   VM::keyDown('r');
   EXPECT_EQ(VM::rotation(), Tuple4f(0.0f, 0.0f, 0.0f, 1.0f));
-  EXPECT_EQ(VM::translation(), Tuple3f(0.0f, 0.0f, -1.0f));
+  EXPECT_EQ(VM::translation(), Tuple3f(-0.5f, -0.5f, -1.5f));
   EXPECT_EQ(VM::centre(), Tuple3f(0.5f, 0.5f, 0.5f));
   VM::keyDown('s');
   VM::keyDown('a');
   VM::keyDown('d');
   VM::keyDown('R');
   EXPECT_EQ(g_Keys, "wrsadR");
-  // Without rotation the model's origin sits at the translation, one unit in front of
-  // the eye; the rotation centre keeps its offset from it.
-  expectNear(shown({0, 0, 0}), {0, 0, -1}, 1e-6, "origin after r");
-  expectNear(shown({0.5, 0.5, 0.5}), {0.5, 0.5, -0.5}, 1e-6, "centre after r");
+  // The rotation centre one unit in front of the eye, unturned, in the middle of the
+  // view: every corner of the unit cube lies beyond the near plane, and its far face
+  // inside the 45-degree view.
+  expectNear(shown({0.5, 0.5, 0.5}), {0, 0, -1}, 1e-6, "centre after r");
+  const double tanHalf = std::tan(22.5 * M_PI / 180.0);
+  for (int corner = 0; corner < 8; ++corner) {
+    const double z = double((corner >> 2) & 1);
+    const std::vector<double> e = shown({double(corner & 1), double((corner >> 1) & 1), z});
+    EXPECT_LT(e[2], -0.1) << corner;
+    if (z == 0) {
+      EXPECT_LE(std::fabs(e[1]), -e[2] * tanHalf) << corner;
+    }
+  }
+}
+
+TEST_F(ViewManipulatorTest, ZoomKeepsTheCentreDrawableAndRRestoresTheView) {
+  VM::centre() = Tuple3f(0.5f, 0.5f, 0.5f);
+  VM::translation() = Tuple3f(-0.479f, -0.408f, -2.263f);
+  // Long drags down move the model away without end; the centre stops 100 units off.
+  VM::button(500, 0, UI::kMiddleButton, UI::kPressed);
+  for (int drag = 0; drag < 200; ++drag) {
+    VM::motion(500, 767);
+    VM::button(500, 0, UI::kMiddleButton, UI::kPressed);
+  }
+  expectNear(shown({0.5, 0.5, 0.5}), {-0.479 + 0.5, -0.408 + 0.5, -100}, 1e-4, "farthest");
+  // A pan from there stays finite.
+  VM::button(500, 0, UI::kMiddleButton, UI::kReleased);
+  VM::button(0, 0, UI::kRightButton, UI::kPressed);
+  VM::motion(1023, 767);
+  VM::button(0, 0, UI::kRightButton, UI::kReleased);
+  for (int a = 0; a < 3; ++a) EXPECT_TRUE(std::isfinite(VM::translation()[a])) << a;
+
+  // Long drags up bring it no nearer than the near plane.
+  VM::button(500, 767, UI::kMiddleButton, UI::kPressed);
+  for (int drag = 0; drag < 200; ++drag) {
+    VM::motion(500, 0);
+    VM::button(500, 767, UI::kMiddleButton, UI::kPressed);
+  }
+  EXPECT_NEAR(shown({0.5, 0.5, 0.5})[2], -0.1, 1e-6);
+  VM::keyDown('r');
+  expectNear(shown({0.5, 0.5, 0.5}), {0, 0, -1}, 1e-6, "after r");
 }
 
 TEST_F(ViewManipulatorTest, ButtonsAndMotionReachTheApplicationAfterTheirStep) {

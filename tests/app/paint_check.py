@@ -10,6 +10,7 @@ Commands (exit status 1 with a message when a check fails):
   overlay-changed O1 O2     the tile-map overlay (top left) differs
   overlay-same O1 O2        the tile-map overlay is unchanged
   tree NORMAL TREE          the tree view shows many grey cell edges the normal view lacks
+  same GRAB1 GRAB2          the two grabs are equal to the pixel
 """
 import sys
 
@@ -35,17 +36,23 @@ def read_ppm(path):
     return w, h, pixels
 
 
+# Bytes below 235 map to 1: a pixel with such a channel is not the white background.
+DARK = bytes(int(v < 235) for v in range(256))
+
+
 class Grab:
     def __init__(self, path):
         self.w, self.h, self.p = read_ppm(path)
+        dark = self.p.translate(DARK)
+        # One byte a pixel, 1 where the model (anything but the white clear colour) is.
+        self.mask = bytes(map(max, dark[0::3], dark[1::3], dark[2::3]))
 
     def rgb(self, x, y):
         i = 3 * (y * self.w + x)
         return self.p[i], self.p[i + 1], self.p[i + 2]
 
     def model(self, x, y):
-        # The background is the white clear colour.
-        return min(self.rgb(x, y)) < 235
+        return self.mask[y * self.w + x] == 1
 
 
 def blue(rgb):
@@ -58,8 +65,6 @@ def fail(message):
     sys.exit(1)
 
 
-def model_mask(grab):
-    return [[grab.model(x, y) for x in range(grab.w)] for y in range(grab.h)]
 
 
 def cmd_path(grab):
@@ -91,14 +96,13 @@ def cmd_path(grab):
 
 def cmd_background(grab):
     # A run at the bottom right, at least 60 pixels away from every model pixel.
-    mask = model_mask(grab)
     margin = 60
     for y in range(grab.h - 20, grab.h // 2, -10):
         x1 = grab.w - 20
         x0 = x1 - 160
-        clear = all(not mask[yy][xx]
-                    for yy in range(max(0, y - margin), min(grab.h, y + margin))
-                    for xx in range(max(0, x0 - margin), x1))
+        lo = max(0, x0 - margin)
+        clear = not any(1 in grab.mask[yy * grab.w + lo:yy * grab.w + x1]
+                        for yy in range(max(0, y - margin), min(grab.h, y + margin)))
         if clear:
             print(x1, x0, y)
             return
@@ -121,14 +125,14 @@ def read_points(path):
 
 
 def mask_difference(before, after, skip=lambda y: False):
-    a, b = model_mask(before), model_mask(after)
     changed = model = 0
+    w = before.w
     for y in range(before.h):
         if skip(y):
             continue
-        for x in range(before.w):
-            model += a[y][x]
-            changed += a[y][x] != b[y][x]
+        a, b = before.mask[y * w:(y + 1) * w], after.mask[y * w:(y + 1) * w]
+        model += a.count(1)
+        changed += sum(map(int.__ne__, a, b))
     return changed, model
 
 
@@ -171,17 +175,29 @@ def overlay_difference(o1, o2):
     return changed, turned_blue
 
 
-def grey(rgb):
-    r, g, b = rgb
+def grey(r, g, b):
     return abs(r - g) < 10 and abs(g - b) < 10 and 60 < r < 200
 
 
+def grey_count(grab):
+    p = grab.p
+    return sum(map(grey, p[0::3], p[1::3], p[2::3]))
+
+
 def cmd_tree(normal, tree):
-    n = sum(grey(normal.rgb(x, y)) for y in range(normal.h) for x in range(normal.w))
-    t = sum(grey(tree.rgb(x, y)) for y in range(tree.h) for x in range(tree.w))
+    n, t = grey_count(normal), grey_count(tree)
     print(f"grey pixels: {n} in the normal view, {t} in the tree view")
     if t < n + 2000:
         fail("the tree view shows no cell edges")
+
+
+def cmd_same(before, after):
+    if (before.w, before.h) != (after.w, after.h):
+        fail("the window changed its size")
+    changed = 0 if before.p == after.p else sum(map(int.__ne__, before.p, after.p))
+    print(f"channel values changed: {changed}")
+    if changed:
+        fail("the view differs from the one it should be back to")
 
 
 def main(argv):
@@ -208,6 +224,8 @@ def main(argv):
             fail("the paint map changed outside the model")
     elif cmd == "tree":
         cmd_tree(Grab(files[0]), Grab(files[1]))
+    elif cmd == "same":
+        cmd_same(Grab(files[0]), Grab(files[1]))
     else:
         sys.exit(__doc__)
 

@@ -1,57 +1,49 @@
 #!/usr/bin/env bash
 # Painting as a user does it: quiltmap on the bundled model, a left drag along the
-# model paints blue there without turning the view, a left drag on the background
-# turns the view and paints nothing, and f shows the tree view. ? and [ report on and
-# re-encode the leaf selected by the stroke. The window is read
-# back after every step; the grabs stay in the output folder for a look.
+# model paints blue there without turning the view; ? and [ report on and re-encode
+# the leaf selected by the stroke; a left drag that starts on the background and then
+# sweeps over the model turns the view and paints nothing; f shows the tree view, and
+# after a click there f brings back exactly the view it left. The window is read back
+# after every step; the grabs stay in the output folder for a look.
 set -u
 program=$1
 model=$2
 grab=$3
 check=$4
 out=$5
+source "$(dirname "$0")/window_helpers.sh"
 mkdir -p "$out"
 rm -f "$out"/*.ppm
 log="$out/quiltmap.log"
 
-"$program" "$model" --depth 6 >"$out/quiltmap.out" 2>"$log" &
+"$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
 pid=$!
 finish() { kill "$pid" 2>/dev/null; exit 1; }
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
+id=$(quiltmap_window "$pid")
 [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
 # Away from the corner where the small windows of other GL tests open.
 xdotool windowmove --sync "$id" 240 240
+built() { grep -q "total construction time" "$out/quiltmap.out"; }
+wait_for "$pid" 240 built || { cat "$log"; finish; }
 
-# The build is over once its timer line is out; then give the window a few frames.
-for _ in $(seq 1 240); do
-  grep -q "total construction time" "$out/quiltmap.out" && break
-  kill -0 "$pid" 2>/dev/null || { echo "quiltmap ended during the build"; cat "$log"; exit 1; }
-  sleep 1
-done
-grep -q "total construction time" "$out/quiltmap.out" || { echo "the build did not end"; finish; }
-sleep 3
-xdotool windowfocus --sync "$id"
-
-shot() { sleep 2; "$grab" "$id" "$out/$1.ppm" || finish; }
+# Keys go to the window only; a grab waits until the window shows what was sent.
 key() { xdotool key --window "$id" "$1"; }
-# A left drag through the "x y" points of file $1, window coordinates: pressed at
-# the first, moved through the others, released at the last.
+shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
+# A left drag through the "x y" points of file $1, window coordinates: pressed at the
+# first, held there a moment, moved through the others at a hand's pace, released at
+# the last; one xdotool run.
 drag() {
-  local first=1
+  local steps=() first=1
   while read -r x y; do
-    if [ "$first" = 1 ]; then
-      xdotool mousemove --window "$id" "$x" "$y" mousedown 1
-      sleep 1
-      first=0
-    else
-      xdotool mousemove --window "$id" "$x" "$y"
-      sleep 0.05
-    fi
+    steps+=(mousemove --window "$id" "$x" "$y")
+    if [ "$first" = 1 ]; then steps+=(mousedown 1 sleep 0.2); first=0; else steps+=(sleep 0.02); fi
   done <"$1"
-  sleep 0.5
-  xdotool mouseup 1
+  xdotool "${steps[@]}" sleep 0.1 mouseup 1
 }
-run_check() { python3 "$check" "$@" || finish; }
+# The checks of the grabs run beside the program; all must have passed at the end.
+checks=()
+run_check() { python3 "$check" "$@" & checks+=($!); }
+checks_passed() { for c in "${checks[@]}"; do wait "$c" || return 1; done; }
 
 shot before
 key d; shot map_before; key d
@@ -66,31 +58,44 @@ key d; shot map_painted; key d
 run_check overlay-changed "$out/map_before.ppm" "$out/map_painted.ppm"
 
 # The leaf under the end of the stroke is selected: ? reports on it, [ re-encodes.
-key question; key bracketleft; sleep 2
+key question; key bracketleft
+refined() { grep -q "^\[Refinement\] refining selected [1-6]-face$" "$log"; }
+wait_for "$pid" 30 refined || finish
 for pattern in "^\[Current selection\] coverage = " "^\[Current selection\] [1-6]-face$" \
-               "^leaf depth [0-9], ijk = " "^\[Current selection\] tile res = [0-9]*, uv = " \
-               "^\[Refinement\] refining selected [1-6]-face$"; do
+               "^leaf depth [0-9], ijk = " "^\[Current selection\] tile res = [0-9]*, uv = "; do
   grep -q -- "$pattern" "$log" || { echo "missing report line: $pattern"; tail "$log"; finish; }
 done
 
+# From the background far from the model, up to the middle row and across the whole
+# window: the cursor passes over the model while the view turns.
 read -r bx0 bx1 by < <(python3 "$check" background "$out/painted.ppm") || finish
-echo "dragging on the background along y = $by from x = $bx0 to $bx1"
-for x in $(seq "$bx0" -4 "$bx1"); do echo "$x $by"; done >"$out/background.txt"
+read -r _ my < <(head -n 1 "$out/path.txt")
+echo "dragging from the background at ($bx0 $by) over the model along y = $my"
+{ for x in $(seq "$bx0" -16 "$bx1"); do echo "$x $by"; done
+  for x in $(seq "$bx1" -16 20); do echo "$x $my"; done; } >"$out/background.txt"
 drag "$out/background.txt"
 shot turned
 run_check turned "$out/painted.ppm" "$out/turned.ppm"
 key d; shot map_turned; key d
 run_check overlay-same "$out/map_painted.ppm" "$out/map_turned.ppm"
 
+# A click on the model in the tree view selects a leaf; the normal view it leaves for
+# and comes back to is the same to the pixel.
+python3 "$check" path "$out/turned.ppm" >"$out/click.txt" || { cat "$out/click.txt"; finish; }
 key f; shot tree
 run_check tree "$out/turned.ppm" "$out/tree.ppm"
+read -r cx cy < <(head -n 1 "$out/click.txt")
+xdotool mousemove --window "$id" "$cx" "$cy" click 1
+shot tree_selected
+key f; shot back
+run_check same "$out/turned.ppm" "$out/back.ppm"
 
-key q
-if ! timeout 60 tail --pid="$pid" -f /dev/null; then
-  echo "q did not end the program"; finish
-fi
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$id" q
+exits "$pid" 60 || { echo "q did not end the program"; finish; }
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$log"; exit 1; }
+checks_passed || exit 1
 echo "painted along the path without turning, the background drag turned without painting," \
-     "the tree view showed the cells"
+     "the tree view showed the cells and left the normal view as it was"

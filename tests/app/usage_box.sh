@@ -3,18 +3,21 @@
 # with the usage text, nothing on the console, status 255 once the box is closed.
 set -u
 program=$1
+source "$(dirname "$0")/window_helpers.sh"
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 
 "$program" >"$out" 2>"$err" &
 pid=$!
-id=$(timeout 20 xdotool search --sync --onlyvisible --name "^Please provide the following arguments$" | head -n 1)
+id=$(dialog_window "$pid" "Please provide the following arguments")
 if [ -z "$id" ]; then
   echo "no usage box appeared"; kill "$pid"; exit 1
 fi
 kill -0 "$pid" || { echo "program ended before the box was closed"; exit 1; }
+# GTK takes no keys sent to a window: the box gets the focus and the key is typed.
 xdotool windowfocus --sync "$id"
 xdotool key Return
+exits "$pid" 30 || { echo "Return did not close the box"; kill "$pid"; exit 1; }
 wait "$pid"
 status=$?
 [ "$status" -eq 255 ] || { echo "status $status, expected 255"; exit 1; }
@@ -22,7 +25,7 @@ status=$?
 [ ! -s "$err" ] || { echo "standard error not empty:"; cat "$err"; exit 1; }
 
 # Without a display the same box goes to standard error, so its text shows there.
-env -u DISPLAY "$program" >"$out" 2>"$err"
+env -u DISPLAY timeout 30 "$program" >"$out" 2>"$err"
 status=$?
 [ "$status" -eq 255 ] || { echo "no display: status $status, expected 255"; exit 1; }
 expected=$'Please provide the following arguments\nquiltmap  <geom.3ds>'

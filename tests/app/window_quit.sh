@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# quiltmap on the bundled model (a shallow octree, to keep it quick) opens the window "Quiltmap", reports the extensions on
-# standard error, and the key q closes it with status 0.
+# quiltmap on the bundled model (a shallow octree, to keep it quick) opens the window
+# "Quiltmap", reports the extensions on standard error, and the key q closes it with
+# status 0.
 set -u
 program=$1
 model=$2
+source "$(dirname "$0")/window_helpers.sh"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
 "$program" "$model" --depth 5 2>"$err" >/dev/null &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
+id=$(quiltmap_window "$pid")
 if [ -z "$id" ]; then
   echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1
 fi
-xdotool windowfocus --sync "$id"
-xdotool key q
-if ! timeout 120 tail --pid="$pid" -f /dev/null; then
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$id" q
+if ! exits "$pid" 120; then
   echo "q did not end the program"; kill "$pid"; exit 1
 fi
 wait "$pid"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "gputree/CgPrograms.h"
@@ -38,18 +39,40 @@ TEST_F(GpuTree, LoadersReportMissingFilesAndLongPathsAreCut) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cg path set to: " + saved + "\n");
 }
 
-TEST_F(GpuTree, CompileFailureOfAProgramIsABrindleError) {
+TEST_F(GpuTree, CompileFailureOfAProgramShowsTheListing) {
   const std::string saved = cgPath();
   testing::internal::CaptureStderr();
   setCgPath(QUILTMAP_TEST_DIR "/fixtures");
+  const std::string path = cgSourcePath(cgPath(), "broken.cg");
+  std::string message;
   try {
     cg_loadFragmentProgram("broken.cg", nullptr);
-    FAIL();
+    ADD_FAILURE();
   } catch (const CBrindleException& e) {
-    EXPECT_NE(std::string(e.message()).find("[Cg] cg_loadFragmentProgram - Unable to compile"),
-              std::string::npos)
-        << e.message();
+    message = e.message();
   }
   setCgPath(saved.c_str());
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The runtime's listing, at the line of the fault, in the message and on standard error.
+  const std::string head = "\n[Cg] cg_loadFragmentProgram - Unable to compile " + path + "\n";
+  EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+  EXPECT_NE(message.find(path + "(3) : error: ", head.size()), std::string::npos) << message;
+  EXPECT_NE(err.find("[ERROR] " + message + "\n"), std::string::npos) << err;
+  // The failure was reported by the loader: no error is left pending for the next call.
+  EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+}
+
+TEST_F(GpuTree, CompileFailureIsTheLoadersAlsoUnderTheEffectsErrorHandler) {
+  // The effects' handler throws from inside a failing call; the loader still reports.
+  cgSetErrorHandler([](CGcontext, CGerror, void*) { throw std::runtime_error("handler"); },
+                    nullptr);
+  const std::string saved = cgPath();
+  testing::internal::CaptureStderr();
+  setCgPath(QUILTMAP_TEST_DIR "/fixtures");
+  EXPECT_THROW(cg_loadFragmentProgram("broken.cg", nullptr), CBrindleException);
+  setCgPath(saved.c_str());
   testing::internal::GetCapturedStderr();
+  void* data = nullptr;
+  EXPECT_NE(cgGetErrorHandler(&data), nullptr);
+  cgSetErrorHandler(nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "vantor/CgHelpers/CgTechnique.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Vantor {
 namespace CgHelpers {
@@ -10,6 +11,20 @@ namespace {
 [[noreturn]] void techniqueError(const char* format, const CgShader& shader, const char* name) {
   char message[Errors::Fatal::kMessageSize];
   std::snprintf(message, sizeof message, format, shader.name().c_str(), name);
+  throw CgException(message);
+}
+
+// The driver's listing of the failed validation says why: it follows the message
+// and goes on standard error.
+[[noreturn]] void invalidTechnique(const CgShader& shader, const char* name) {
+  std::string listing =
+      cgGetLastListing(cgEffectsContext()) != nullptr ? cgGetLastListing(cgEffectsContext()) : "";
+  while (!listing.empty() && listing.back() == '\n') listing.pop_back();
+  char message[Errors::Fatal::kMessageSize];
+  std::snprintf(message, sizeof message,
+                "CgTechnique::init - shader '%s' - technique '%s' is not valid !%s%s",
+                shader.name().c_str(), name, listing.empty() ? "" : "\n", listing.c_str());
+  std::fprintf(stderr, "%s\n", message);
   throw CgException(message);
 }
 
@@ -28,9 +43,7 @@ void CgTechnique::init(CgShader& shader, const char* name) {
     techniqueError("CgTechnique::init - shader '%s' - technique '%s' does not exist !", shader,
                    name);
   }
-  if (!cgValidateTechnique(m_Handle)) {
-    techniqueError("CgTechnique::init - shader '%s' - technique '%s' is not valid !", shader, name);
-  }
+  if (!cgValidateTechnique(m_Handle)) invalidTechnique(shader, name);
   shader.setActiveTechnique(m_Handle);
   m_Name = name;
 }

@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include "vantor/SimpleUI/WindowProcess.h"
 #include "vantor/System/Clock.h"
 #include "zeph/ZephInit.h"
 
@@ -51,6 +52,7 @@ void init(int32_t width, int32_t height) {
   glutInitWindowSize(width, height);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   const int window = glutCreateWindow("Quiltmap");
+  markCurrentWindowWithProcess();
 
   glutMouseFunc(&onMouse);
   glutMotionFunc(&onMotion);

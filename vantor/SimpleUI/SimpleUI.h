@@ -46,10 +46,10 @@ extern AnimateHandler animateHandler;
 extern ReshapeHandler reshapeHandler;
 
 // Opens the window "Quiltmap" of width x height pixels and makes its context current,
-// registers the callbacks, calls reshapeHandler(width, height) once, loads the OpenGL
-// extensions (zephInit, which ends the process when a required one is missing) and
-// enables the depth test. Called once, after the slots are filled. GLUT ends the
-// process when no display can be opened.
+// marks it with the process id (_NET_WM_PID) and the host, registers the callbacks, calls
+// reshapeHandler(width, height) once, loads the OpenGL extensions (zephInit, which ends the process
+// when a required one is missing) and enables the depth test. Called once, after the slots are
+// filled. GLUT ends the process when no display can be opened.
 void init(int32_t width, int32_t height);
 
 // Enters the GLUT event loop, which calls the slots from now on; does not return while

@@ -19,20 +19,28 @@ struct Answer {
   GdkRGBA shown{};
 };
 
-gboolean answerDialog(gpointer data) {
-  Answer& a = *static_cast<Answer*>(data);
+// The colour chooser on the screen, or null while there is none.
+GtkWidget* shownChooser() {
+  GtkWidget* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr; w = w->next) {
+  for (GList* w = windows; w != nullptr && found == nullptr; w = w->next) {
     GtkWidget* widget = GTK_WIDGET(w->data);
-    if (!GTK_IS_COLOR_CHOOSER_DIALOG(widget) || !gtk_widget_get_visible(widget)) continue;
-    a.found = true;
-    a.modal = gtk_window_get_modal(GTK_WINDOW(widget));
-    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(widget), &a.shown);
-    if (a.setColour) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(widget), &a.colour);
-    gtk_dialog_response(GTK_DIALOG(widget), a.response);
+    if (GTK_IS_COLOR_CHOOSER_DIALOG(widget) && gtk_widget_get_mapped(widget)) found = widget;
   }
   g_list_free(windows);
-  return a.found ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  return found;
+}
+
+gboolean answerDialog(gpointer data) {
+  Answer& a = *static_cast<Answer*>(data);
+  GtkWidget* widget = shownChooser();
+  if (widget == nullptr) return G_SOURCE_CONTINUE;
+  a.found = true;
+  a.modal = gtk_window_get_modal(GTK_WINDOW(widget));
+  gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(widget), &a.shown);
+  if (a.setColour) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(widget), &a.colour);
+  gtk_dialog_response(GTK_DIALOG(widget), a.response);
+  return G_SOURCE_REMOVE;
 }
 
 // Runs the chooser on `colour`, answered by `a` as soon as it shows.
@@ -84,6 +92,81 @@ TEST(ColorDialog, CustomColoursKeepTheLastSixteen) {
   }
   const auto& custom = Platform::customColors();
   for (int i = 0; i < Platform::kCustomColors; ++i) EXPECT_EQ(custom[i].r, 20 - i) << i;
+}
+
+// Typing in the dialog as a user does: `text` into the colour entry of the editor,
+// then the key `keyval`, both through GTK's own event handling.
+struct Typing {
+  const char* text;
+  guint keyval;
+  bool found = false;
+};
+
+void findEntry(GtkWidget* widget, gpointer data) {
+  GtkWidget** entry = static_cast<GtkWidget**>(data);
+  if (*entry != nullptr) return;
+  if (GTK_IS_ENTRY(widget) && gtk_widget_is_visible(widget)) {
+    *entry = widget;
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), &findEntry, data);
+  }
+}
+
+void pressKey(GtkWidget* window, guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.keyval = keyval;
+  event->key.time = GDK_CURRENT_TIME;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &count) &&
+      count > 0) {
+    event->key.hardware_keycode = guint16(keys[0].keycode);
+  }
+  g_free(keys);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+gboolean typeInDialog(gpointer data) {
+  Typing& t = *static_cast<Typing*>(data);
+  GtkWidget* widget = shownChooser();
+  GtkWidget* entry = nullptr;
+  if (widget != nullptr) findEntry(widget, &entry);
+  if (entry == nullptr) return G_SOURCE_CONTINUE;
+  t.found = true;
+  gtk_window_present(GTK_WINDOW(widget));
+  gtk_widget_grab_focus(entry);
+  gtk_entry_set_text(GTK_ENTRY(entry), t.text);
+  pressKey(widget, t.keyval);
+  return G_SOURCE_REMOVE;
+}
+
+TEST(ColorDialog, ReturnInTheColourEntryConfirmsAndEscapeCancels) {
+  struct Case {
+    guint keyval;
+    bool ok;
+    Rgb colour;
+  };
+  const Case cases[] = {{GDK_KEY_Return, true, Rgb{255, 128, 0}},
+                        {GDK_KEY_KP_Enter, true, Rgb{255, 128, 0}},
+                        {GDK_KEY_Escape, false, Rgb{0, 0, 255}}};
+  for (const Case& c : cases) {
+    Rgb colour{0, 0, 255};
+    Typing t{"#FF8000", c.keyval};
+    // The test's answer to a dialog that did not close: cancel, after a while.
+    Answer fallback{GTK_RESPONSE_CANCEL, false, GdkRGBA{}};
+    const guint late = g_timeout_add(3000, &answerDialog, &fallback);
+    g_timeout_add(20, &typeInDialog, &t);
+    EXPECT_EQ(Platform::chooseColor(colour), c.ok) << c.keyval;
+    if (!fallback.found) g_source_remove(late);
+    EXPECT_TRUE(t.found) << c.keyval;
+    EXPECT_FALSE(fallback.found) << c.keyval << ": the key did not close the dialog";
+    EXPECT_EQ(colour, c.colour) << c.keyval;
+  }
 }
 
 // Exits with 0 when the chooser, without a display, reports cancel and keeps the colour.

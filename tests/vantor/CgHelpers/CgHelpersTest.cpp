@@ -103,8 +103,13 @@ TEST(CgHelpers, TechniqueThatFailsValidationIsNotValid) {
   CgTechnique loop;
   testing::internal::CaptureStderr();
   const std::string failure = cgFailure([&] { loop.init(ip.shader(), "t_loop"); });
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(failure, "CgTechnique::init - shader '[dynamic]' - technique 't_loop' is not valid !");
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The driver's listing follows the message, in the exception and on standard error.
+  const std::string head =
+      "CgTechnique::init - shader '[dynamic]' - technique 't_loop' is not valid !\n";
+  EXPECT_EQ(failure.rfind(head, 0), 0u) << failure;
+  EXPECT_NE(failure.find(" : error: ", head.size()), std::string::npos) << failure;
+  EXPECT_NE(err.find(failure + "\n"), std::string::npos) << err;
 }
 
 TEST(CgHelpersDeathTest, BeginTwiceWithoutEnd) {

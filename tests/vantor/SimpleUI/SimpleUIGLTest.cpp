@@ -8,7 +8,10 @@
 // X11 defines None, Bool and Status as macros: after the test framework.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,29 @@ TEST_F(SimpleUIGLTest, InitOpensTheQuiltmapWindowWithDepthAndDoubleBuffer) {
   ASSERT_NE(XFetchName(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &title), 0);
   EXPECT_STREQ(title, "Quiltmap");
   XFree(title);
+}
+
+TEST_F(SimpleUIGLTest, WindowCarriesTheProcessIdAndHost) {
+  Display* display = glXGetCurrentDisplay();
+  const Window window = glXGetCurrentDrawable();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1,
+                               False, XA_CARDINAL, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(format, 32);
+  EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), static_cast<unsigned long>(getpid()));
+  XFree(data);
+
+  char host[256] = "";
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  XTextProperty machine;
+  ASSERT_NE(XGetWMClientMachine(display, window, &machine), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host);
+  XFree(machine.value);
 }
 
 TEST_F(SimpleUIGLTest, InitReshapesOnceAndLoadsTheExtensions) {

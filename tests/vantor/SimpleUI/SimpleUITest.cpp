@@ -37,14 +37,16 @@ class SimpleUITest : public ::testing::Test {
   }
 };
 
+// Before any test fills them (this test comes first), every slot holds its handler
+// that does nothing, and none is null.
 TEST(SimpleUISlots, StartAsFunctionsThatDoNothing) {
-  UI::renderHandler();
-  UI::keyDownHandler('q');
-  UI::keyUpHandler('q');
-  UI::buttonHandler(1, 2, UI::kLeftButton, UI::kPressed);
-  UI::motionHandler(1, 2);
-  UI::animateHandler(1.0, 1.0f);
-  UI::reshapeHandler(10, 10);
+  EXPECT_EQ(UI::renderHandler, &UI::Ignore::render);
+  EXPECT_EQ(UI::keyDownHandler, &UI::Ignore::key);
+  EXPECT_EQ(UI::keyUpHandler, &UI::Ignore::key);
+  EXPECT_EQ(UI::buttonHandler, &UI::Ignore::button);
+  EXPECT_EQ(UI::motionHandler, &UI::Ignore::motion);
+  EXPECT_EQ(UI::animateHandler, &UI::Ignore::animate);
+  EXPECT_EQ(UI::reshapeHandler, &UI::Ignore::reshape);
 }
 
 TEST_F(SimpleUITest, MouseMapsGlutButtonsAndStatesToCodesAndFlags) {

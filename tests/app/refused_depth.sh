@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# quiltmap with a depth it refuses (0 and 20): the "FATAL Error" box, no build at all
+# (no construction timer on standard output), status 0 once the box is closed.
+set -u
+program=$1
+model=$2
+source "$(dirname "$0")/window_helpers.sh"
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+for depth in 0 20; do
+  "$program" "$model" --depth "$depth" >"$out" 2>"$err" &
+  pid=$!
+  id=$(dialog_window "$pid" "FATAL Error")
+  [ -n "$id" ] || { echo "depth $depth: no FATAL Error box"; cat "$err"; kill "$pid"; exit 1; }
+  xdotool windowfocus --sync "$id"
+  xdotool key Return
+  exits "$pid" 30 || { echo "depth $depth: Return did not close the box"; kill "$pid"; exit 1; }
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || { echo "depth $depth: status $status, expected 0"; cat "$err"; exit 1; }
+  if grep -q "construction time\|computeIntersections" "$out"; then
+    echo "depth $depth: a build was timed:"; cat "$out"; exit 1
+  fi
+  grep -qxF "* max depth    set to $depth" "$err" || { echo "depth $depth: no echo"; exit 1; }
+done
+echo "depths 0 and 20 refused with the FATAL Error box before any build"

@@ -1,0 +1,46 @@
+# Helpers of the end-to-end tests, sourced by them: quiltmap's window is found by the
+# process id, keys are sent to that window only, and the tests wait by polling a log
+# or the window itself, each wait with a limit.
+
+# wait_for PID SECONDS COMMAND...: polls COMMAND every 0.05 s until it succeeds;
+# fails when PID ends first or after SECONDS.
+wait_for() {
+  local pid=$1 limit=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null; then echo "the program ended while waiting for: $*"; return 1; fi
+    if [ "$SECONDS" -ge "$end" ]; then echo "waited $limit s in vain for: $*"; return 1; fi
+    sleep 0.05
+  done
+}
+
+# quiltmap_window PID: the id of the program's GL window titled Quiltmap (not the
+# dialogs of the same process, nor the windows of other programs).
+quiltmap_window() {
+  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "^Quiltmap$" | head -n 1
+}
+
+# dialog_window PID TITLE: the id of a dialog of the process, once it is shown.
+dialog_window() {
+  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" | head -n 1
+}
+
+# handled ID PID LOG: sends \ to window ID and waits until its two view lines are in
+# LOG; every input sent before it has then reached the program's handlers.
+handled() {
+  local want=$(($(grep -c '^(' "$3") + 2))
+  xdotool key --window "$1" backslash
+  wait_for "$2" 30 view_lines_reach "$3" "$want"
+}
+view_lines_reach() { [ "$(grep -c '^(' "$1")" -ge "$2" ]; }
+
+# exits PID SECONDS: waits up to SECONDS for PID, which the caller started, to end;
+# its status is then in $? of the caller's `wait`.
+exits() {
+  local end=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ]; then return 1; fi
+    sleep 0.05
+  done
+}
