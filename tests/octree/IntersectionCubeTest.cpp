@@ -113,6 +113,34 @@ TEST(IntersectionCube, FacesOnOrJustOutsideTheCubeAreSampledAlike) {
   }
 }
 
+TEST(IntersectionCube, CopiesOfOneTriangleCostOneHitPerRay) {
+  const CPolygon one = triangle(CVertex(0.1, 0.1, 0.5), CVertex(0.9, 0.1, 0.5),
+                                CVertex(0.1, 0.9, 0.5), CVertex(0, 0, 1));
+  PolygonalMesh single({one});
+  IntersectionCube reference(&single, 64);
+  sample(reference);
+  PolygonalMesh copies(std::vector<CPolygon>(2000, one));
+  IntersectionCube cube(&copies, 64);
+  sample(cube);
+  // The kd-tree does not split what it cannot separate.
+  EXPECT_LT(KdTree::shared().nodeCount(), 100);
+  size_t hits = 0;
+  for (int a = 0; a < 3; ++a) {
+    for (int32_t j = 0; j <= 64; ++j) {
+      for (int32_t k = 0; k <= 64; ++k) {
+        const std::vector<RayHit>& got = cube.ray(a, k, j).hits;
+        const std::vector<RayHit>& want = reference.ray(a, k, j).hits;
+        ASSERT_EQ(got.size(), want.size()) << a << " " << k << " " << j;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].t, want[i].t);
+        // Each list at its final size: the copies leave no room behind.
+        EXPECT_EQ(got.capacity(), got.size());
+        hits += got.size();
+      }
+    }
+  }
+  EXPECT_GT(hits, 1000u);
+}
+
 TEST(IntersectionCube, ResolutionsOutsideTheGridAreRefused) {
   PolygonalMesh mesh(square());
   for (uint32_t res : {0u, IntersectionCube::kMaxResolution + 1, 2147483647u}) {
