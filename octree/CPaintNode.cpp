@@ -91,7 +91,37 @@ void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover) {
   m_HrdwNode->setLeafColor(i, j, k, 0, 0, 0, 0);
 }
 
-void CPaintNode::subdivide(int I, int J, int K, float minCoverage) {
+// The leaves a subdivision has made so far, by kind, against the number that can own
+// tiles. A leaf facing several directions owns its tiles to the end: the later passes
+// split and link single-direction leaves only. A single-direction leaf may be split,
+// which only adds leaves, or linked into a chain that uses the tiles of its front
+// leaf; a chain runs along one axis through disjoint cells no thinner than the
+// deepest level, so it holds at most 2^maxDepth leaves. At least multi +
+// ceil(single / 2^maxDepth) leaves own tiles in the end, whatever the passes do: once
+// that is above the limit the build cannot succeed, and refining further (down to the
+// maximum depth almost everywhere, for surfaces facing every way) would only cost
+// time and memory.
+struct CPaintNode::LeafCount {
+  int64_t multi = 0, single = 0;
+  int64_t chain;  // 2^maxDepth, the longest chain
+  int limit;
+
+  void add(uint8_t fid) {
+    ++(numFaces(fid) > 1 ? multi : single);
+    if (multi + (single + chain - 1) / chain > limit) {
+      failTooManyLeaves("[CPaintNode::subdivide]", multi + single, limit);
+    }
+  }
+};
+
+void CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves) {
+  LeafCount count;
+  count.chain = int64_t{1} << m_iMaxDepth;
+  count.limit = maxTiledLeaves;
+  subdivideCells(I, J, K, minCoverage, count);
+}
+
+void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count) {
   Vantor::System::Spinner::tick();
   std::vector<RayHit> samples;
   forEachSlot([&](int i, int j, int k) {
@@ -113,7 +143,7 @@ void CPaintNode::subdivide(int I, int J, int K, float minCoverage) {
       CPaintNode* made = nullptr;
       try {
         made = createChildNode(i, j, k);
-        made->subdivide(2 * I + i, 2 * J + j, 2 * K + k, minCoverage);
+        made->subdivideCells(2 * I + i, 2 * J + j, 2 * K + k, minCoverage, count);
       } catch (const Vantor::Errors::Fatal&) {
         throw;
       } catch (...) {
@@ -129,6 +159,7 @@ void CPaintNode::subdivide(int I, int J, int K, float minCoverage) {
     }
     makeLeaf(i, j, k, fid, foldover);
     if (foldover) ++g_FoldoverCount;
+    count.add(fid);
   });
 }
 

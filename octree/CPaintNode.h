@@ -11,6 +11,7 @@
 #include "gputree/CHrdwTree.h"
 #include "octree/CBox.h"
 #include "octree/IntersectionCube.h"
+#include "octree/LeafLimit.h"
 #include "octree/LeafRef.h"
 #include "vantor/Memory/SmallObject.h"
 
@@ -61,8 +62,11 @@ class CPaintNode : public Vantor::Memory::SmallObject {
 
   // Builds the subtree from the samples: a slot with samples becomes a leaf unless it
   // folds over or, facing several directions, covers less than `minCoverage`; then it
-  // is refined (depth first) down to the maximum depth.
-  void subdivide(int I, int J, int K, float minCoverage);
+  // is refined (depth first) down to the maximum depth. Stops with the fatal error of
+  // failTooManyLeaves as soon as the leaves made are sure to need more than
+  // `maxTiledLeaves` tiles of their own after the later passes (the tree is then left
+  // part built).
+  void subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves);
 
   // Turns leaf (i, j, k) into a child node whose slots with samples are leaves (no
   // further test). Hard assertions: the slot is an unlinked leaf, below depth max - 1.
@@ -94,6 +98,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   static int loc(int i, int j, int k) { return i + 2 * j + 4 * k; }
 
  private:
+  struct LeafCount;
+  void subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count);
   // A new child node at slot (i, j, k), mirrored by a new GPU child.
   CPaintNode* createChildNode(int i, int j, int k);
   // Makes slot (i, j, k) a leaf with face set `fid`.

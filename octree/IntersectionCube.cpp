@@ -4,10 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
 namespace {
+
+// Surface up to this far outside a face of the cube is sampled as if it lay on the face:
+// more than the rounding of a model normalised into the cube (a few single-precision
+// steps of 1), far less than a ray spacing. A power of two, so that it is exact in
+// single precision too.
+constexpr double kMargin = 1.0 / 65536.0;
 
 // Removes the hits whose t lies within 1e-6 of the last kept hit (hits sorted by t).
 void removeNearDuplicates(std::vector<RayHit>& hits) {
@@ -23,7 +30,42 @@ void removeNearDuplicates(std::vector<RayHit>& hits) {
 }  // namespace
 
 IntersectionCube::IntersectionCube(Intersectable* mesh, uint32_t maxres)
-    : m_Mesh(mesh), maxres(maxres) {}
+    : m_Mesh(mesh), maxres(maxres) {
+  if (maxres < 1 || maxres > kMaxResolution) {
+    Vantor::Errors::fatal(
+        "[IntersectionCube] resolution %u is out of range (1 to %u, the largest ray grid "
+        "the build can address)",
+        maxres, kMaxResolution);
+  }
+}
+
+void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<RayHit>& kept) const {
+  kept.clear();
+  // The ray itself starts on the minimum face and sees what lies beyond it. A short
+  // look back from inside the cube finds the surface on that face and just outside
+  // it, which goes onto the face.
+  query.origin = ray.origin + ray.dir * kMargin;
+  query.dir = ray.dir * -1.0;
+  query.hits.clear();
+  m_Mesh->intersect(query);
+  for (const RayHit& h : query.hits) {
+    if (h.t >= kMargin && h.t <= 2.0 * kMargin) kept.push_back(RayHit{0.0, h.normal});
+  }
+  // Beyond the start: what lies past the maximum face by up to the margin goes onto
+  // that face, what lies further out belongs to no cell.
+  query.origin = ray.origin;
+  query.dir = ray.dir;
+  query.hits.clear();
+  m_Mesh->intersect(query);
+  for (const RayHit& h : query.hits) {
+    if (h.t <= 1.0 + kMargin) kept.push_back(RayHit{std::min(h.t, 1.0), h.normal});
+  }
+  std::sort(kept.begin(), kept.end(), [](const RayHit& l, const RayHit& r) { return l.t < r.t; });
+  removeNearDuplicates(kept);
+  // The ray's list at its final size: a surface crossed many times in one place costs
+  // one hit per ray, not one per crossing.
+  ray.hits.assign(kept.begin(), kept.end());
+}
 
 void IntersectionCube::computeIntersections() {
   Vantor::System::Timer timer("[IntersectionCube::computeIntersections]");
@@ -32,6 +74,8 @@ void IntersectionCube::computeIntersections() {
   const int32_t side = static_cast<int32_t>(maxres) + 1;
   Vantor::System::ProgressBar::start(3 * side * side);
   const double res = static_cast<double>(maxres);
+  SampleRay query;
+  std::vector<RayHit> kept;
   for (int a = 0; a < 3; ++a) {
     Vantor::Memory::Array2D<SampleRay>& grid = m_Rays[a];
     grid.allocate(side, side);
@@ -47,10 +91,7 @@ void IntersectionCube::computeIntersections() {
         o[ja] = static_cast<double>(static_cast<float>(j)) / res;
         ray.origin.set(o[0], o[1], o[2]);
         ray.dir.set(dir[0], dir[1], dir[2]);
-        m_Mesh->intersect(ray);
-        std::sort(ray.hits.begin(), ray.hits.end(),
-                  [](const RayHit& l, const RayHit& r) { return l.t < r.t; });
-        removeNearDuplicates(ray.hits);
+        castRay(ray, query, kept);
       }
     }
   }

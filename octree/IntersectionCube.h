@@ -6,6 +6,9 @@
 // Grid a holds the rays parallel to axis a; ray (k, j) starts on the face of the
 // cube where axis a is 0, with k/maxres on the k axis and j/maxres on the j axis:
 //   a = 0: k along y, j along z;  a = 1: k along x, j along z;  a = 2: k along x, j along y.
+// A ray keeps the crossings inside the closed cube, t from 0 to 1; surface up to 2^-16
+// outside a face (the rounding of a model fitted into the cube) counts as lying on it,
+// so the minimum faces are sampled like the maximum ones.
 
 #include <cstdint>
 #include <vector>
@@ -25,14 +28,18 @@ class IntersectionCube {
     virtual ~Intersectable() = default;
   };
 
+  // The largest resolution: the 3 (maxres + 1)^2 rays stay countable in 32 bits.
+  static constexpr uint32_t kMaxResolution = 16384;
+
   // Grids stay empty until computeIntersections(). `mesh` is not owned and must
-  // outlive the cube; maxres >= 1.
+  // outlive the cube. A maxres outside 1 to kMaxResolution throws
+  // Vantor::Errors::Fatal naming the limit.
   IntersectionCube(Intersectable* mesh, uint32_t maxres);
 
-  // Casts all 3 (maxres + 1)^2 rays, sorts each ray's hits by t and removes hits
-  // closer than 1e-6 to the last kept one. Prints its progress on standard error and
-  // its timer on standard output. Call once: a second call fails in the grid
-  // allocation (Vantor::Errors::Fatal).
+  // Casts all 3 (maxres + 1)^2 rays; each ray keeps its hits inside the cube sorted by
+  // t, without those closer than 1e-6 to the last kept one, in a list of exactly that
+  // size. Prints its progress on standard error and its timer on standard output.
+  // Call once: a second call fails in the grid allocation (Vantor::Errors::Fatal).
   void computeIntersections();
 
   // Clears `out`, then appends every crossing inside `box` (CBox::contains): axis 0
@@ -63,6 +70,8 @@ class IntersectionCube {
     int32_t kLo, kHi, jLo, jHi;
   };
   RayRange rayRange(const CBox& box, int axis) const;
+  // Fills ray.hits from the surface; `query` and `kept` are scratch space.
+  void castRay(SampleRay& ray, SampleRay& query, std::vector<RayHit>& kept) const;
 
   Vantor::Memory::Array2D<SampleRay> m_Rays[3];
   Intersectable* m_Mesh;

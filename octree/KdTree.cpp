@@ -132,46 +132,59 @@ void KdTree::build() {
 }
 
 void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis) {
-  // A leaf keeps its triangles in the leaf list.
-  if (tris.size() <= kLeafSize || depth >= m_MaxDepth) {
-    KdNode& leaf = m_Nodes[index];
-    leaf.axis = KdNode::kLeaf;
-    leaf.count = static_cast<uint32_t>(tris.size());
-    leaf.tris = static_cast<uint32_t>(m_LeafTriangles.size());
-    for (const KdTriangle* t : tris)
-      m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
-    return;
-  }
-  m_Nodes[index].axis = axis;
-  const KdNode parent = m_Nodes[index];
-  const float lo = parent.bmin[axis];
-  const float ext = parent.bmax[axis] - lo;
-  std::vector<KdTriangle*> inside;
-  for (int h = 0; h < 2; ++h) {
-    KdNode child;
-    // The node's box with the interval on `axis` halved.
-    for (int a = 0; a < 3; ++a) {
-      child.bmin[a] = parent.bmin[a];
-      child.bmax[a] = parent.bmax[a];
-    }
-    child.bmin[axis] = lo + static_cast<float>(h) * ext * 0.5f;
-    child.bmax[axis] = lo + static_cast<float>(h + 1) * ext * 0.5f;
-    // Every triangle whose box meets the child's closed box, in the node's order.
-    inside.clear();
-    for (KdTriangle* t : tris) {
-      bool meets = true;
+  if (tris.size() > kLeafSize && depth < m_MaxDepth) {
+    const KdNode parent = m_Nodes[index];
+    const float lo = parent.bmin[axis];
+    const float ext = parent.bmax[axis] - lo;
+    KdNode child[2];
+    std::vector<KdTriangle*> halves[2];
+    for (int h = 0; h < 2; ++h) {
+      // The node's box with the interval on `axis` halved.
+      child[h] = KdNode();
       for (int a = 0; a < 3; ++a) {
-        meets = meets && t->bmax[a] >= child.bmin[a] && t->bmin[a] <= child.bmax[a];
+        child[h].bmin[a] = parent.bmin[a];
+        child[h].bmax[a] = parent.bmax[a];
       }
-      if (meets) inside.push_back(t);
+      // The halves share the split value and keep the node's own ends: lo + ext can
+      // round below the node's max and lose the triangles lying on it.
+      const float mid = lo + ext * 0.5f;
+      child[h].bmin[axis] = h == 0 ? lo : mid;
+      child[h].bmax[axis] = h == 0 ? mid : parent.bmax[axis];
+      // Every triangle whose box meets the child's closed box, in the node's order.
+      for (KdTriangle* t : tris) {
+        bool meets = true;
+        for (int a = 0; a < 3; ++a) {
+          meets = meets && t->bmax[a] >= child[h].bmin[a] && t->bmin[a] <= child[h].bmax[a];
+        }
+        if (meets) halves[h].push_back(t);
+      }
     }
-    // The left child follows its parent; the right one follows the left subtree.
-    const int32_t c = static_cast<int32_t>(m_Nodes.size());
-    m_Nodes.push_back(child);
-    (h == 0 ? m_Nodes[index].left : m_Nodes[index].right) = c;
-    if (h == 1) std::vector<KdTriangle*>().swap(tris);
-    split(c, inside, depth + 1, (axis + 1) % 3);
+    // A split that leaves nearly every triangle on both sides separates nothing: the
+    // triangles that reach across the node (long slivers) would be copied into every
+    // node below it down to the depth limit. Such a node stays a leaf.
+    const double kept = kSeparation * static_cast<double>(tris.size());
+    if (static_cast<double>(halves[0].size()) < kept ||
+        static_cast<double>(halves[1].size()) < kept) {
+      m_Nodes[index].axis = axis;
+      std::vector<KdTriangle*>().swap(tris);
+      for (int h = 0; h < 2; ++h) {
+        // The left child follows its parent; the right one follows the left subtree.
+        const int32_t c = static_cast<int32_t>(m_Nodes.size());
+        m_Nodes.push_back(child[h]);
+        (h == 0 ? m_Nodes[index].left : m_Nodes[index].right) = c;
+        split(c, halves[h], depth + 1, (axis + 1) % 3);
+        std::vector<KdTriangle*>().swap(halves[h]);
+      }
+      return;
+    }
   }
+  // A leaf keeps its triangles in the leaf list.
+  KdNode& leaf = m_Nodes[index];
+  leaf.axis = KdNode::kLeaf;
+  leaf.count = static_cast<uint32_t>(tris.size());
+  leaf.tris = static_cast<uint32_t>(m_LeafTriangles.size());
+  for (const KdTriangle* t : tris)
+    m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
 }
 
 void KdTree::testLeaf(uint32_t first, uint32_t count, int32_t id) {
@@ -214,7 +227,8 @@ int KdTree::allCrossings(const float origin[3], const float dir[3]) {
   float tNear = -1e38f, tFar = 1e38f;
   for (int a = 0; a < 3; ++a) {
     if (std::fabs(dir[a]) < 0.001f) {
-      if (!(origin[a] > m_SceneMin[a] && origin[a] < m_SceneMax[a])) return 0;
+      // A ray along a side of the scene box still meets the triangles on that side.
+      if (origin[a] < m_SceneMin[a] || origin[a] > m_SceneMax[a]) return 0;
       continue;
     }
     const float t0 = (m_SceneMin[a] - origin[a]) / dir[a];

@@ -47,6 +47,9 @@ class KdTree {
   static constexpr int32_t kInitialCapacity = 65535;
   static constexpr uint32_t kLeafSize = 6;
   static constexpr int kStackSize = 256;
+  // A node is split only when one of its halves keeps less than this share of its
+  // triangles.
+  static constexpr double kSeparation = 0.9;
 
   // An empty, reset tree.
   KdTree();

@@ -6,6 +6,7 @@
 
 #include "octree/CPaintNode.h"
 #include "octree/FaceDirections.h"
+#include "octree/LeafLimit.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
@@ -148,6 +149,11 @@ bool TileManager::attempt(const std::vector<Element>& elements) {
 }
 
 void TileManager::pack() {
+  // Every record needs its own uv map texel.
+  if (m_Tiles.size() > size_t(kMaxTiledLeaves)) {
+    failTooManyLeaves("[TileManager::pack]", static_cast<long long>(m_Tiles.size()),
+                      kMaxTiledLeaves);
+  }
   std::fprintf(stderr, "Minres   = %d\n", minres);
   std::fprintf(stderr, "Maxdepth = %d\n", m_MaxDepth);
   std::fflush(stderr);

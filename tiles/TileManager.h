@@ -68,7 +68,8 @@ class TileManager {
   // Packs every record into the smallest W this placement finds, starting with 20
   // percent more than the tile area and widening by 10 percent on each failure. Sets
   // every record's x and y, W, the reported height and the memory figures; prints
-  // the layout lines. Needs no GL.
+  // the layout lines. Needs no GL. More than kMaxTiledLeaves records (the uv map's
+  // texels) fail first, with the fatal error of failTooManyLeaves.
   void pack();
 
   // The record of `leaf`; prints and throws Fatal "TileManager::tileNfo - tile not

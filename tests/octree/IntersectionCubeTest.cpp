@@ -6,9 +6,12 @@
 #include <tuple>
 #include <vector>
 
+#include "octree/FaceDirections.h"
 #include "octree/IntersectionCube.h"
 #include "octree/KdTree.h"
 #include "octree/PolygonalMesh.h"
+#include "tests/octree/TestMeshes.h"
+#include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
 namespace {
@@ -63,9 +66,10 @@ TEST(IntersectionCube, SamplingSquare) {
         EXPECT_EQ(ray.origin.y(), expected[a].y());
         EXPECT_EQ(ray.origin.z(), expected[a].z());
         EXPECT_EQ(ray.dir[a], 1.0);
-        const bool interior = a == 0 && k > 0 && k < 8 && j > 0 && j < 8;
-        ASSERT_EQ(ray.hits.size(), interior ? 1u : 0u) << a << " " << k << " " << j;
-        if (interior) {
+        // The rays along the square's border meet its edges.
+        const bool crosses = a == 0;
+        ASSERT_EQ(ray.hits.size(), crosses ? 1u : 0u) << a << " " << k << " " << j;
+        if (crosses) {
           // Rays on the diagonal cross both triangles; one hit remains.
           EXPECT_EQ(ray.hits[0].t, static_cast<double>(0.3f));
           EXPECT_EQ(ray.hits[0].normal.x(), 1.0);
@@ -77,6 +81,80 @@ TEST(IntersectionCube, SamplingSquare) {
   // The diagonal ray (4, 4) does cross two triangles before the duplicate removal.
   const float o[3] = {0, 0.5f, 0.5f}, d[3] = {1, 0, 0};
   EXPECT_EQ(KdTree::shared().allCrossings(o, d), 2);
+}
+
+// The samples of the whole cube per face direction (+X, -X, +Y, -Y, +Z, -Z).
+std::vector<int> samplesPerFace(const IntersectionCube& cube) {
+  std::vector<RayHit> out;
+  cube.collectSamples(CBox(), out);
+  std::vector<int> count(6, 0);
+  for (const RayHit& h : out) ++count[faceIndex(dominantDirection(h.normal))];
+  return count;
+}
+
+TEST(IntersectionCube, FacesOnOrJustOutsideTheCubeAreSampledAlike) {
+  struct Case {
+    const char* name;
+    double lo, hi;
+    int perFace;  // samples on each of the six faces at maxres 16
+  };
+  const Case cases[] = {
+      {"spanning the cube", 0.0, 1.0, 17 * 17},
+      {"1e-7 outside", -1e-7, 1.0 + 1e-7, 17 * 17},
+      {"bottom at a normalisation's rounding", -5.96e-8, 1.0, 17 * 17},
+      {"inset", 0.25, 0.75, 9 * 9},
+      {"beyond the margin", -1e-3, 1.0 + 1e-3, 0},
+  };
+  for (const Case& c : cases) {
+    PolygonalMesh mesh(testmeshes::box(c.lo, c.hi));
+    IntersectionCube cube(&mesh, 16);
+    sample(cube);
+    EXPECT_EQ(samplesPerFace(cube), std::vector<int>(6, c.perFace)) << c.name;
+  }
+}
+
+TEST(IntersectionCube, CopiesOfOneTriangleCostOneHitPerRay) {
+  const CPolygon one = triangle(CVertex(0.1, 0.1, 0.5), CVertex(0.9, 0.1, 0.5),
+                                CVertex(0.1, 0.9, 0.5), CVertex(0, 0, 1));
+  PolygonalMesh single({one});
+  IntersectionCube reference(&single, 64);
+  sample(reference);
+  PolygonalMesh copies(std::vector<CPolygon>(2000, one));
+  IntersectionCube cube(&copies, 64);
+  sample(cube);
+  // The kd-tree does not split what it cannot separate.
+  EXPECT_LT(KdTree::shared().nodeCount(), 100);
+  size_t hits = 0;
+  for (int a = 0; a < 3; ++a) {
+    for (int32_t j = 0; j <= 64; ++j) {
+      for (int32_t k = 0; k <= 64; ++k) {
+        const std::vector<RayHit>& got = cube.ray(a, k, j).hits;
+        const std::vector<RayHit>& want = reference.ray(a, k, j).hits;
+        ASSERT_EQ(got.size(), want.size()) << a << " " << k << " " << j;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].t, want[i].t);
+        // Each list at its final size: the copies leave no room behind.
+        EXPECT_EQ(got.capacity(), got.size());
+        hits += got.size();
+      }
+    }
+  }
+  EXPECT_GT(hits, 1000u);
+}
+
+TEST(IntersectionCube, ResolutionsOutsideTheGridAreRefused) {
+  PolygonalMesh mesh(square());
+  for (uint32_t res : {0u, IntersectionCube::kMaxResolution + 1, 2147483647u}) {
+    try {
+      IntersectionCube cube(&mesh, res);
+      ADD_FAILURE() << res << " was taken";
+    } catch (const Vantor::Errors::Fatal& e) {
+      EXPECT_NE(std::string(e.message()).find("out of range (1 to 16384, the largest ray grid"),
+                std::string::npos)
+          << e.message();
+    }
+  }
+  IntersectionCube largest(&mesh, IntersectionCube::kMaxResolution);
+  EXPECT_EQ(largest.resolution(), 16384u);
 }
 
 TEST(IntersectionCube, NextHitOnACrossing) {

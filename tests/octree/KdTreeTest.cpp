@@ -129,14 +129,16 @@ TEST(KdTree, SameCrossingsAsBruteForce) {
 const Tri kWallLow = {{{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 1}}};
 const Tri kWallHigh = {{{0.5f, 1, 0}, {0.5f, 1, 1}, {0.5f, 0, 1}}};
 
-TEST(KdTree, RayOnSceneBoundaryFindsNothing) {
+TEST(KdTree, RayOnSceneBoundaryMeetsTheEdge) {
   KdTree tree;
   build(tree, {kWallLow});
   const float d[3] = {1, 0, 0};
   const float onMinY[3] = {0, 0, 0.25f}, inside[3] = {0, 0.25f, 0.25f};
-  EXPECT_EQ(bruteCrossings(tree, onMinY, d).size(), 1u);  // it does touch the edge
-  EXPECT_EQ(tree.allCrossings(onMinY, d), 0);
+  const float belowMinY[3] = {0, -1e-6f, 0.25f};
+  EXPECT_EQ(bruteCrossings(tree, onMinY, d).size(), 1u);
+  EXPECT_EQ(tree.allCrossings(onMinY, d), 1);
   EXPECT_EQ(tree.allCrossings(inside, d), 1);
+  EXPECT_EQ(tree.allCrossings(belowMinY, d), 0);
 }
 
 TEST(KdTree, OnlyCrossingsBeyondTheOrigin) {
@@ -149,6 +151,92 @@ TEST(KdTree, OnlyCrossingsBeyondTheOrigin) {
   EXPECT_EQ(tree.allCrossings(behind, d), 0);
   ASSERT_EQ(tree.allCrossings(justBefore, d), 1);
   EXPECT_NEAR(tree.crossings()[0].triangle->tHit, 1e-6f, 1e-7f);
+}
+
+// The faces of [lo, hi]^3, two triangles each.
+std::vector<Tri> boxFaces(float lo, float hi) {
+  std::vector<Tri> tris;
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    for (float side : {lo, hi}) {
+      float q[4][3];
+      const float uv[4][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+      for (int v = 0; v < 4; ++v) {
+        q[v][a] = side;
+        q[v][b] = uv[v][0];
+        q[v][c] = uv[v][1];
+      }
+      Tri t0, t1;
+      for (int k = 0; k < 3; ++k) {
+        t0.p[0][k] = q[0][k], t0.p[1][k] = q[1][k], t0.p[2][k] = q[2][k];
+        t1.p[0][k] = q[0][k], t1.p[1][k] = q[2][k], t1.p[2][k] = q[3][k];
+      }
+      tris.push_back(t0);
+      tris.push_back(t1);
+    }
+  }
+  return tris;
+}
+
+TEST(KdTree, TrianglesOnTheSceneBoxMaximumAreKept) {
+  // Scene extents whose halving rounds in single precision, and a dyadic one.
+  const std::pair<float, float> boxes[] = {
+      {-5.96e-8f, 1}, {-1e-7f, 1 + 1e-7f}, {0.1f, 0.9f}, {0, 1}};
+  for (const auto& box : boxes) {
+    KdTree tree;
+    build(tree, boxFaces(box.first, box.second));
+    ASSERT_NE(tree.node(0).axis, KdNode::kLeaf);
+    const int res = 16;
+    for (int a = 0; a < 3; ++a) {
+      for (int j = 0; j <= res; ++j) {
+        for (int k = 0; k <= res; ++k) {
+          float o[3] = {-0.5f, -0.5f, -0.5f}, d[3] = {0, 0, 0};
+          o[(a + 1) % 3] = box.first + (box.second - box.first) * k / res;
+          o[(a + 2) % 3] = box.first + (box.second - box.first) * j / res;
+          d[a] = 1;
+          ASSERT_EQ(treeCrossings(tree, o, d), bruteCrossings(tree, o, d))
+              << box.first << " axis " << a << " ray " << k << " " << j;
+        }
+      }
+    }
+  }
+}
+
+// The leaf references of the tree: entries of all leaf lists together.
+size_t references(const KdTree& tree) {
+  size_t n = 0;
+  for (int32_t i = 0; i < tree.nodeCount(); ++i)
+    if (tree.node(i).axis == KdNode::kLeaf) n += tree.node(i).count;
+  return n;
+}
+
+TEST(KdTree, TrianglesAcrossTheSceneAreNotCopiedIntoEveryNode) {
+  // A small cluster of triangles and slivers from it to the corners of the cube: the
+  // slivers' boxes meet every half down to the depth limit.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0.45f, 0.55f);
+  std::vector<Tri> tris;
+  for (int i = 0; i < 400; ++i) {
+    Tri t;
+    for (auto& p : t.p)
+      for (float& x : p) x = u(rng);
+    if (i % 4 == 0) {
+      const int corner = i / 4 % 8;
+      for (int a = 0; a < 3; ++a) t.p[0][a] = float((corner >> a) & 1);
+    }
+    tris.push_back(t);
+  }
+  KdTree tree;
+  build(tree, tris);
+  // Without the separation test: 2^16 leaves and a million references.
+  EXPECT_LT(references(tree), 40 * tris.size());
+  EXPECT_LT(tree.nodeCount(), 20 * static_cast<int32_t>(tris.size()));
+  // Still every crossing.
+  std::uniform_real_distribution<float> g(-1, 1), w(0, 1);
+  for (int i = 0; i < 500; ++i) {
+    const float o[3] = {w(rng), w(rng), -0.5f}, d[3] = {g(rng) * 0.2f, g(rng) * 0.2f, 1};
+    ASSERT_EQ(treeCrossings(tree, o, d), bruteCrossings(tree, o, d)) << i;
+  }
 }
 
 TEST(KdTree, SharedEdgeGivesTwoEqualPoints) {

@@ -202,4 +202,54 @@ TEST(Subdivide, AChildThatCannotBeMadeLeavesTheCellRed) {
   EXPECT_EQ(t.gpu->root()->texel(0, 0, 0), CHrdwTree::Texel(255, 0, 0, 1));
 }
 
+TEST(Subdivide, StopsOnceItsLeavesCannotAllOwnTiles) {
+  // Slivers facing every way refine almost every cell they cross down to the
+  // maximum depth.
+  const auto s = sample(testmeshes::slivers(), 128);
+  const int maxDepth = 5;
+  const int64_t chain = int64_t{1} << maxDepth;
+  HandTree full = subdivided(*s->cube, maxDepth, 0.5f);
+  const std::vector<LeafRef> all = leavesOf(full.root.get());
+  int64_t multi = 0;
+  for (const LeafRef& L : all) multi += numFaces(uint8_t(L.fid)) > 1;
+  const int64_t single = int64_t(all.size()) - multi;
+  // The fewest leaves that can own tiles after the passes: every leaf facing several
+  // ways, one per chain of 2^maxDepth single-direction leaves.
+  const int fewest = int(multi + (single + chain - 1) / chain);
+  ASSERT_GT(all.size(), 1000u);
+  ASSERT_GT(multi, 1000);
+
+  struct Case {
+    int limit;
+    bool stops;
+  };
+  for (const Case& c : {Case{fewest, false}, Case{fewest - 1, true}, Case{fewest / 4, true}}) {
+    HandTree t = handRoot(*s->cube, maxDepth);
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      t.root->subdivide(0, 0, 0, 0.5f, c.limit);
+    } catch (const Vantor::Errors::Fatal& e) {
+      message = e.message();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t made = leavesOf(t.root.get()).size();
+    if (!c.stops) {
+      EXPECT_EQ(message, "") << c.limit;
+      EXPECT_EQ(made, all.size());
+      continue;
+    }
+    // Stopped at the leaf that passed the limit: no sooner, and no later.
+    const std::string expected = "[CPaintNode::subdivide] " + std::to_string(made) +
+                                 " leaves, more than the " + std::to_string(c.limit) +
+                                 " the uv map holds: lower --depth or --mincov";
+    EXPECT_EQ(message, expected);
+    EXPECT_NE(err.find(expected + "\n"), std::string::npos) << err;
+    EXPECT_GT(made, size_t(c.limit));
+    if (c.limit < fewest / 2) {
+      EXPECT_LT(made, all.size() / 2) << c.limit;
+    }
+  }
+}
+
 }  // namespace

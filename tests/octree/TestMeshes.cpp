@@ -101,4 +101,20 @@ std::vector<CPolygon> foldedSheet(double z0, double h) {
   return out;
 }
 
+std::vector<CPolygon> slivers() {
+  std::vector<CPolygon> out;
+  const std::vector<CPolygon> ring = torus(0.5, 0.5, 0.5, 0.15, 0.05, 30, 15);
+  for (size_t t = 0; t < ring.size(); ++t) {
+    CVertex p[3] = {ring[t].vertex(0), ring[t].vertex(1), ring[t].vertex(2)};
+    if (t % 5 == 0) {
+      const int corner = int(t / 5 % 8);
+      p[0] = CVertex(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1);
+    }
+    CVertex n = (p[1] - p[0]).cross(p[2] - p[0]);
+    n.unit();
+    addTriangle(out, p, {n, n, n});
+  }
+  return out;
+}
+
 }  // namespace testmeshes

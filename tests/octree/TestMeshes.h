@@ -32,4 +32,9 @@ std::vector<CPolygon> torus(double cx, double cy, double cz, double R, double r,
 // the surface three times.
 std::vector<CPolygon> foldedSheet(double z0, double h);
 
+// A small torus round the cube's centre whose every fifth triangle has its first
+// corner pulled to a corner of the cube: long slivers reaching across the cube and
+// facing every way, with face normals (a mutated model).
+std::vector<CPolygon> slivers();
+
 }  // namespace testmeshes

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "octree/FaceDirections.h"
 #include "painttree/CPaintTree.h"
 #include "tests/octree/OctreeFixture.h"
 #include "tests/octree/TestMeshes.h"
+#include "tiles/TileManager.h"
 #include "vantor/Errors/Errors.h"
 
 using namespace octreetest;
@@ -104,6 +107,61 @@ int dotsFor(size_t size) {
     }
   }
   return dots;
+}
+
+// A leaf as a cell and its face set, and whether it owns its tile (with the size).
+struct Cell {
+  int depth, x, y, z, fid, tileSize;  // tileSize 0: linked to another leaf
+  bool operator<(const Cell& o) const {
+    return std::tie(depth, x, y, z, fid, tileSize) <
+           std::tie(o.depth, o.x, o.y, o.z, o.fid, o.tileSize);
+  }
+  bool operator==(const Cell& o) const { return !(*this < o) && !(o < *this); }
+};
+
+std::vector<Cell> cellsOf(CPaintTree& tree) {
+  std::vector<LeafRef> leaves;
+  tree.root()->collectLeaves(leaves);
+  std::vector<Cell> cells;
+  for (const LeafRef& L : leaves) {
+    const bool master = data(L).linked.node == nullptr;
+    cells.push_back({L.depth, L.cell(0), L.cell(1), L.cell(2), L.fid,
+                     master ? tree.tileManager().tileNfo(L).size : 0});
+  }
+  std::sort(cells.begin(), cells.end());
+  return cells;
+}
+
+// The cell mirrored across the cube's middle along `axis`, its face bits swapped.
+Cell mirrored(Cell c, int axis) {
+  int* coord[3] = {&c.x, &c.y, &c.z};
+  *coord[axis] = (1 << c.depth) - 1 - *coord[axis];
+  const int pair = 3 << (2 * axis), low = 1 << (2 * axis);
+  const int bits = c.fid & pair;
+  c.fid = (c.fid & ~pair) | (bits == low ? low << 1 : bits == (low << 1) ? low : bits);
+  return c;
+}
+
+TEST(Build, BoxesOnOrJustOutsideTheCubeBuildSymmetricTrees) {
+  std::vector<Cell> first;
+  for (double outside : {0.0, 1e-7}) {
+    SCOPED_TRACE(outside);
+    const Whole b = wholeBuild(testmeshes::box(-outside, 1 + outside), 32, 3);
+    const std::vector<Cell> cells = cellsOf(*b.tree);
+    ASSERT_FALSE(cells.empty());
+    // Every face has its leaves and tiles where the opposite face has them.
+    for (int axis = 0; axis < 3; ++axis) {
+      std::vector<Cell> mirror;
+      for (const Cell& c : cells) mirror.push_back(mirrored(c, axis));
+      std::sort(mirror.begin(), mirror.end());
+      EXPECT_EQ(mirror, cells) << "axis " << axis;
+    }
+    if (first.empty()) {
+      first = cells;
+    } else {
+      EXPECT_EQ(cells, first);
+    }
+  }
 }
 
 TEST(Build, ConsoleLinesComeInOrder) {

@@ -1,6 +1,7 @@
 // The main fragment program's lookup on the bundled knot, built as start-up builds it
-// (depth 6, maxres 256): every pixel of a drawn view must show the paint texel that
-// the lookup contract gives for the surface point under it.
+// (depth 6, maxres 256), and on cubes that span the unit cube: every pixel of a drawn
+// view must show the paint texel that the lookup contract gives for the surface point
+// under it, and the tile of the face its normal points to.
 //
 // The program multiplies the paint by a light term of its own, with no switch to turn
 // it off, so the paint texels carry their tile map coordinates in four-bit steps of
@@ -14,11 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mesh/Mesh.h"
 #include "mesh/MeshStreams.h"
+#include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
 #include "tests/tiles/TilesFixture.h"
@@ -33,29 +37,34 @@ using Image = Vantor::Memory::Array2D<Tuple4b>;
 constexpr int kSize = 512;
 constexpr int kStep = 17;  // paint value of one four-bit unit
 
-// The knot, its GPU copy and its tree, built once for the file.
-struct Knot {
+// A model, its GPU copy and its tree, built as start-up builds them (depth 6, maxres
+// 256, flat normals).
+struct Model {
   std::unique_ptr<Mesh> mesh;
   std::unique_ptr<SurfaceOctree> built;
   CPaintTree* tree = nullptr;
 };
 
-Knot* s_Knot = nullptr;
+std::unique_ptr<Model> buildModel(const std::string& path) {
+  tilestest::ensureGpu();
+  auto m = std::make_unique<Model>();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  m->mesh = std::make_unique<Mesh>(path);
+  m->mesh->uploadBuffers(false);
+  m->built = buildSurfaceOctree(m->mesh->polygonList(false), 256u, OctreeSettings{6, 0.5f, ""});
+  m->tree = m->built->tree.get();
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  return m;
+}
+
+Model* s_Knot = nullptr;
 
 class KnotLookup : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tilestest::ensureGpu();
-    s_Knot = new Knot;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    s_Knot->mesh = std::make_unique<Mesh>(QUILTMAP_SOURCE_DIR "/models/knot.mesh");
-    s_Knot->mesh->uploadBuffers(false);
-    s_Knot->built =
-        buildSurfaceOctree(s_Knot->mesh->polygonList(false), 256u, OctreeSettings{6, 0.5f, ""});
-    s_Knot->tree = s_Knot->built->tree.get();
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    s_Knot = buildModel(QUILTMAP_SOURCE_DIR "/models/knot.mesh").release();
   }
   static void TearDownTestSuite() {
     delete s_Knot;
@@ -77,24 +86,25 @@ Image unitPaint(int W, F&& value) {
   return paint;
 }
 
-// The view: perspective, looking at the cube's centre from a corner direction so that
-// all six face directions show.
-void loadView() {
+// The view: perspective, looking at the cube's centre from a corner direction (eye
+// at the centre plus `eye`) so that three face directions show.
+void loadView(const CVertex& eye) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(45.0, 1.0, 0.5, 5.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  gluLookAt(0.5 + 0.9, 0.5 + 0.7, 0.5 + 0.95, 0.5, 0.5, 0.5, 0, 1, 0);
+  gluLookAt(0.5 + eye.x(), 0.5 + eye.y(), 0.5 + eye.z(), 0.5, 0.5, 0.5, 0, 1, 0);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
 }
 
-// Makes `paint` the paint map, read with nearest filtering, and draws the knot through
-// the programs into `rt`; returns its pixels.
-Image drawWithPaint(Knot& knot, Vantor::GPUTex::RenderTarget2D& rt, const Image& paint) {
-  CPaintTree& tree = *knot.tree;
+// Makes `paint` the paint map, read with nearest filtering, and draws the model through
+// the programs into `rt`, seen from `eye`; returns its pixels.
+Image drawWithPaint(Model& model, const CVertex& eye, Vantor::GPUTex::RenderTarget2D& rt,
+                    const Image& paint) {
+  CPaintTree& tree = *model.tree;
   {
     Vantor::GPUTex::Tex2DRGBA texture(paint);
     tree.copyIntoPaint(texture.texture());
@@ -112,10 +122,10 @@ Image drawWithPaint(Knot& knot, Vantor::GPUTex::RenderTarget2D& rt, const Image&
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  loadView();
+  loadView(eye);
   tree.hrdwTree()->bind();
   tree.hrdwTree()->trackMatrices();
-  knot.mesh->draw();
+  model.mesh->draw();
   tree.hrdwTree()->unbind();
   rt.unbind();
   Image pixels;
@@ -178,34 +188,45 @@ bool nearTriangleEdge(const KdCrossing& c, float margin) {
   return std::min({t.baryU, t.baryV, 1.0f - t.baryU - t.baryV}) < margin;
 }
 
-TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
-  Knot& knot = *s_Knot;
-  CPaintTree& tree = *knot.tree;
+// What the pixels of one view read.
+struct Tally {
+  int covered = 0, matched = 0, undecoded = 0;
+  // Covered pixels whose surface point lies in no leaf, and those whose leaf has no
+  // tile for the face the normal points to (the lookup falls back to another face).
+  int noLeaf = 0, otherFaceServes = 0;
+};
+
+// Draws `model` seen from `eye` and sorts every covered pixel; prints the figures,
+// headed by `name`.
+Tally measure(Model& model, const CVertex& eye, const std::string& name) {
+  Tally tally;
+  CPaintTree& tree = *model.tree;
   const int W = tree.tileManager().resolution();
-  ASSERT_LE(W, 4096);
+  EXPECT_LE(W, 4096);
+  if (W > 4096) return tally;
 
   // Three draws of one view: the light, then x and y of the texel read.
   auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
   Image white;
   white.allocate(W, W);
   white.fill(Tuple4b(255, 255, 255, 255));
-  const Image light = drawWithPaint(knot, *rt, white);
+  const Image light = drawWithPaint(model, eye, *rt, white);
   std::vector<float> depth(size_t(kSize) * kSize);
   rt->bind();
   glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
   rt->unbind();
-  const Image xs = drawWithPaint(knot, *rt, unitPaint(W, [](int x, int) { return x; }));
-  const Image ys = drawWithPaint(knot, *rt, unitPaint(W, [](int, int y) { return y; }));
+  const Image xs = drawWithPaint(model, eye, *rt, unitPaint(W, [](int x, int) { return x; }));
+  const Image ys = drawWithPaint(model, eye, *rt, unitPaint(W, [](int, int y) { return y; }));
 
-  GLdouble model[16], projection[16];
+  GLdouble modelView[16], projection[16];
   const GLint viewport[4] = {0, 0, kSize, kSize};
-  loadView();
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  loadView(eye);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
 
   // The triangles as drawn, for the normal under each pixel.
   KdTree rays;
-  const MeshStreams streams = meshStreams(*knot.mesh, false);
+  const MeshStreams streams = meshStreams(*model.mesh, false);
   for (size_t i = 0; i + 2 < streams.indices.size(); i += 3) {
     const float* p[3];
     const float* n[3];
@@ -220,7 +241,8 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
   const Vantor::Memory::Array2D<int> owner = tileOwners(tree);
 
   // Where the misses lie.
-  int covered = 0, matched = 0, silhouette = 0, undecoded = 0, noRay = 0;
+  int covered = 0, matched = 0, silhouette = 0, undecoded = 0, noRay = 0, noLeaf = 0;
+  int otherFaceServes = 0;
   int sameTileNear = 0, otherFace = 0, otherLeaf = 0, outside = 0;
   int nearTexelBoundary = 0, nearEdge = 0;
   for (int py = 0; py < kSize; ++py) {
@@ -240,10 +262,11 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
 
       // The surface point under the pixel centre and the triangle the ray meets first.
       double p[3], near[3], far[3];
-      gluUnProject(px + 0.5, py + 0.5, z, model, projection, viewport, &p[0], &p[1], &p[2]);
-      gluUnProject(px + 0.5, py + 0.5, 0.0, model, projection, viewport, &near[0], &near[1],
+      gluUnProject(px + 0.5, py + 0.5, z, modelView, projection, viewport, &p[0], &p[1], &p[2]);
+      gluUnProject(px + 0.5, py + 0.5, 0.0, modelView, projection, viewport, &near[0], &near[1],
                    &near[2]);
-      gluUnProject(px + 0.5, py + 0.5, 1.0, model, projection, viewport, &far[0], &far[1], &far[2]);
+      gluUnProject(px + 0.5, py + 0.5, 1.0, modelView, projection, viewport, &far[0], &far[1],
+                   &far[2]);
       const float origin[3] = {float(near[0]), float(near[1]), float(near[2])};
       const float dir[3] = {float(far[0] - near[0]), float(far[1] - near[1]),
                             float(far[2] - near[2])};
@@ -262,11 +285,21 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
 
       const int gx = decode(xs(px, py), light(px, py)), gy = decode(ys(px, py), light(px, py));
       int x = -1, y = -1;
-      const CVertex point(p[0], p[1], p[2]);
+      // The surface lies in the closed unit cube; the depth's rounding puts points of a
+      // face on the cube's side up to about 1e-7 outside it.
+      const CVertex point(std::clamp(p[0], 0.0, 1.0), std::clamp(p[1], 0.0, 1.0),
+                          std::clamp(p[2], 0.0, 1.0));
       CVertex normal;
       if (first != nullptr) {
         normal = CVertex(first->normal[0], first->normal[1], first->normal[2]);
-        ASSERT_TRUE(tilestest::cpuLookup(tree, point, normal, x, y)) << px << " " << py;
+        if (!tilestest::cpuLookup(tree, point, normal, x, y)) {
+          ++noLeaf;
+          continue;
+        }
+        const LeafRef found = tree.root()->findLeaf(point);
+        const LeafRef master = found.node->master(found.ijk[0], found.ijk[1], found.ijk[2]);
+        if ((tree.tileManager().tileNfo(master).leaf.fid & dominantDirection(normal)) == 0)
+          ++otherFaceServes;
       }
       if (gx >= 0 && gy >= 0 && gx == x && gy == y) {
         ++matched;
@@ -297,18 +330,94 @@ TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
     }
   }
   std::printf(
-      "[KnotLookup] tile map %d x %d, %d covered pixels, %d read the contract's texel "
+      "[%s] tile map %d x %d, %d covered pixels, %d read the contract's texel "
       "(%.3f %%)\n"
-      "[KnotLookup] misses: %d at silhouettes or depth steps, %d undecoded, %d without "
+      "[%s] misses: %d at silhouettes or depth steps, %d undecoded, %d without "
       "ray hit, %d outside every tile, %d a neighbour texel of the same tile, %d another "
       "face of the leaf, %d another leaf; of the last three kinds %d within 1e-4 of "
-      "a cell face or a texel rounding boundary and %d within 1 %% of a triangle edge\n",
-      W, W, covered, matched, 100.0 * matched / std::max(covered, 1), silhouette, undecoded, noRay,
-      outside, sameTileNear, otherFace, otherLeaf, nearTexelBoundary, nearEdge);
-  ASSERT_GT(covered, 30000);
-  EXPECT_GE(double(matched), 0.99 * covered);
-  // A pixel that reads no single texel means filtering or decoding went wrong.
-  EXPECT_EQ(undecoded, 0);
+      "a cell face or a texel rounding boundary and %d within 1 %% of a triangle edge\n"
+      "[%s] %d pixels in no leaf, %d (%.3f %%) served by another face than the one "
+      "their normal points to\n",
+      name.c_str(), W, W, covered, matched, 100.0 * matched / std::max(covered, 1), name.c_str(),
+      silhouette, undecoded, noRay, outside, sameTileNear, otherFace, otherLeaf, nearTexelBoundary,
+      nearEdge, name.c_str(), noLeaf, otherFaceServes,
+      100.0 * otherFaceServes / std::max(covered, 1));
+  tally.covered = covered;
+  tally.matched = matched;
+  tally.undecoded = undecoded;
+  tally.noLeaf = noLeaf;
+  tally.otherFaceServes = otherFaceServes;
+  return tally;
+}
+
+// The contract holds at (nearly) every pixel: a pixel that reads no single texel means
+// filtering or decoding went wrong.
+void expectContract(const Tally& t) {
+  ASSERT_GT(t.covered, 30000);
+  EXPECT_GE(double(t.matched), 0.99 * t.covered);
+  EXPECT_EQ(t.undecoded, 0);
+  EXPECT_EQ(t.noLeaf, 0);
+}
+
+TEST_F(KnotLookup, EveryPixelShowsTheTexelOfItsSurfacePoint) {
+  const Tally t = measure(*s_Knot, CVertex(0.9, 0.7, 0.95), "KnotLookup");
+  expectContract(t);
+  // Smooth surface: its leaves have the tiles its normals point to.
+  EXPECT_LT(double(t.otherFaceServes), 0.01 * t.covered);
+}
+
+// Writes the .mesh file of the box [lo, hi] (per axis), two triangles a face, outward.
+void writeBox(const std::string& path, const CVertex& lo, const CVertex& hi) {
+  std::vector<float> vertices;
+  std::vector<uint16_t> corners;
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    for (int side = 0; side < 2; ++side) {
+      const uint16_t base = uint16_t(vertices.size() / 8);
+      const double uv[4][2] = {{lo[b], lo[c]}, {hi[b], lo[c]}, {hi[b], hi[c]}, {lo[b], hi[c]}};
+      for (const auto& q : uv) {
+        float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        v[a] = float(side == 0 ? hi[a] : lo[a]);
+        v[b] = float(q[0]);
+        v[c] = float(q[1]);
+        v[3 + a] = side == 0 ? 1.0f : -1.0f;
+        vertices.insert(vertices.end(), v, v + 8);
+      }
+      const uint16_t outward[6] = {0, 1, 2, 0, 2, 3}, inward[6] = {0, 2, 1, 0, 3, 2};
+      for (uint16_t k : side == 0 ? outward : inward) corners.push_back(uint16_t(base + k));
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  const uint32_t head[2] = {32, uint32_t(vertices.size() / 8)};
+  out.write(reinterpret_cast<const char*>(head), sizeof head);
+  out.write(reinterpret_cast<const char*>(vertices.data()), std::streamsize(vertices.size() * 4));
+  const uint32_t triangles = uint32_t(corners.size() / 3);
+  out.write(reinterpret_cast<const char*>(&triangles), 4);
+  out.write(reinterpret_cast<const char*>(corners.data()), std::streamsize(corners.size() * 2));
+}
+
+TEST(CubeLookup, EveryFaceOfACubeOnTheCubesFacesHasItsTiles) {
+  // A cube spanning the unit cube, and one whose bottom lies where a normalised model
+  // lands it (y = -5.96e-8), each seen from above and from below.
+  struct Case {
+    const char* name;
+    CVertex lo;
+  };
+  for (const Case& c :
+       {Case{"spanning", CVertex(0, 0, 0)}, Case{"bottom below", CVertex(0, -5.96e-8, 0)}}) {
+    const std::string path = testing::TempDir() + "quiltmap_cube.mesh";
+    writeBox(path, c.lo, CVertex(1, 1, 1));
+    const std::unique_ptr<Model> model = buildModel(path);
+    std::remove(path.c_str());
+    for (const CVertex& eye : {CVertex(0.9, 0.7, 0.95), CVertex(-0.9, -0.7, -0.95)}) {
+      const std::string name =
+          std::string("CubeLookup ") + c.name + (eye.y() > 0 ? ", above" : ", below");
+      SCOPED_TRACE(name);
+      const Tally t = measure(*model, eye, name);
+      expectContract(t);
+      EXPECT_EQ(t.otherFaceServes, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -280,4 +280,33 @@ TEST(TileLayout, WholeLayoutFitsWithoutOverlap) {
   EXPECT_EQ(tm.uvMapMemory(), 2 * 1024);
 }
 
+TEST(TileLayout, NoMoreLeavesThanTheUvMapHolds) {
+  // The uv map's 65536 texels take exactly 65536 leaves; one more fails before any
+  // packing, with what to change.
+  for (int count : {65536, 65537}) {
+    Leaves leaves;
+    TileManager tm(1024, 8);
+    for (int n = 0; n < count; ++n) {
+      const LeafRef L = leaves.add(7, n % 128, n / 128 % 128, n / 16384, 0, 0, 0, 1);
+      tm.addTile(L, scaleOf(L));
+    }
+    if (count == 65536) {
+      pack(tm);
+      EXPECT_EQ(tm.nextV(), 256);
+      continue;
+    }
+    testing::internal::CaptureStderr();
+    try {
+      tm.pack();
+      ADD_FAILURE() << "packed " << count << " leaves";
+    } catch (const Vantor::Errors::Fatal& e) {
+      EXPECT_STREQ(e.message(),
+                   "[TileManager::pack] 65537 leaves, more than the 65536 the uv map holds: "
+                   "lower --depth or --mincov");
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Minres"), std::string::npos) << err;
+  }
+}
+
 }  // namespace
