@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The capture keys as a user meets them, on the bundled model in a fresh working
+# folder (left in the output folder for a look):
+#   * before and after a paint stroke, s, q: the shots show what the window showed,
+#     the maps differ by the stroke, the paint map file holds it with its alpha;
+#   a new run, l: the stroke is back on the screen; | resamples the paint (crops of
+#     the window before and after are kept);
+#   a paint map file in a folder without write permission, l then s: the "FATAL Error"
+#     box, the program goes on with the stroke shown, the old file is unchanged and no
+#     temporary is left;
+#   R ... R, then R ... q: movie.avi is the second recording, complete, one movie
+#     frame per frame written, 1024 x 768, 33 per second, decoding without error.
+set -u
+source "$(cd "$(dirname "$0")" && pwd)/window_session.sh"
+program=$1
+model=$2
+source=$3
+grab=$4
+check=$5
+capture=$6
+out=$7
+rm -rf "$out"
+mkdir -p "$out/work"
+cd "$out/work" || exit 1
+ln -s "$source/paint.cg" paint.cg
+
+pid=
+id=
+run=0
+finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+# Starts quiltmap with the extra options given and waits for its window and build.
+start() {
+  run=$((run + 1))
+  log="$out/run$run.log"
+  "$@" "$program" "$model" --depth 6 --cg_path "$source/cg" ${paint_option:-} \
+    >"$out/run$run.out" 2>"$log" &
+  pid=$!
+  await_window "$out/run$run.out"
+}
+run_check() { python3 "$check" "$@" || finish; }
+run_capture() { python3 "$capture" "$@" || finish; }
+quit() {
+  # To the focused window: the program is gone before the key's release arrives.
+  xdotool windowfocus --sync "$id"
+  xdotool key q
+  timeout 60 tail --pid="$pid" -f /dev/null || { echo "q did not end the program"; finish; }
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$log"; exit 1; }
+  pid=
+}
+# Waits up to 20 s for `file` to exist.
+await() {
+  for _ in $(seq 1 40); do [ -e "$1" ] && return 0; sleep 0.5; done
+  echo "$1 was not written"; tail "$log"; finish
+}
+
+# ---- Shots, maps and the paint map file ----
+start
+shot before
+key asterisk; await shot0000.png; await map0000.png
+run_capture shot shot0000.png "$out/before.ppm"
+python3 "$check" path "$out/before.ppm" >"$out/path.txt" || { cat "$out/path.txt"; finish; }
+drag "$out/path.txt"
+shot painted
+run_check painted "$out/before.ppm" "$out/painted.ppm" "$out/path.txt"
+key asterisk; await shot0001.png; await map0001.png
+run_capture shot shot0001.png "$out/painted.ppm"
+run_capture stroke map0000.png map0001.png
+key s; await paintmap.png
+run_capture paintmap map0001.png paintmap.png
+quit
+
+# ---- The paint map back in a new run, then the fix-up ----
+start
+shot fresh
+if python3 "$check" painted "$out/before.ppm" "$out/fresh.ppm" "$out/path.txt" >/dev/null; then
+  echo "a new run shows the stroke before l"; finish
+fi
+key l; shot loaded
+run_check painted "$out/before.ppm" "$out/loaded.ppm" "$out/path.txt"
+key bar; shot fixed
+grep -q "^fixup up adaptive paint map" "$log" || { echo "no fix-up message"; tail "$log"; finish; }
+read -r x y < <(head -n 1 "$out/path.txt")
+run_capture crop "$out/loaded.ppm" $((x - 24)) $((y - 24)) 48 48 6 "$out/seam_before.png"
+run_capture crop "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48 6 "$out/seam_after.png"
+run_capture same-crop "$out/loaded.ppm" "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48
+quit
+
+# ---- A save that cannot be written ----
+mkdir readonly
+cp paintmap.png readonly/paintmap.png
+chmod 555 readonly
+paint_option="--paint readonly/paintmap.png"
+# Root would write there anyway: the run goes without the permission overrides.
+if [ "$(id -u)" -eq 0 ]; then
+  start setpriv --bounding-set -dac_override,-dac_read_search,-fowner
+else
+  start
+fi
+paint_option=
+key l; shot readonly_loaded
+run_check painted "$out/before.ppm" "$out/readonly_loaded.ppm" "$out/path.txt" >/dev/null
+key s
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^FATAL Error$" | head -n 1)
+[ -n "$box" ] || { echo "no FATAL Error box"; tail "$log"; finish; }
+kill -0 "$pid" || { echo "the program ended with the box"; exit 1; }
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 2
+kill -0 "$pid" 2>/dev/null || { echo "the program ended after the box"; exit 1; }
+xdotool windowfocus --sync "$id"
+shot after_box
+run_check painted "$out/before.ppm" "$out/after_box.ppm" "$out/path.txt" >/dev/null
+cmp readonly/paintmap.png paintmap.png || { echo "the old paint map file changed"; finish; }
+[ "$(ls readonly)" = "paintmap.png" ] || { echo "left in the folder: $(ls readonly)"; finish; }
+echo "unwritable folder: box shown, program went on, old file intact, nothing left behind"
+
+# ---- Two recordings in one run; q finishes the second ----
+key R; sleep 3; key R; sleep 1
+key R; sleep 4
+quit
+chmod 755 readonly
+frames=$(tr '\r' '\n' <"$log" | grep '^Wrote frame ' | tail -n 1 | sed 's/Wrote frame \([0-9]*\)\./\1/')
+starts=$(grep -c '^Starting 1024 x 768 capture to file: movie.avi$' "$log")
+[ "$starts" -eq 2 ] || { echo "$starts recordings started, expected 2"; finish; }
+[ -n "$frames" ] && [ "$frames" -gt 10 ] || { echo "too few frames written: '$frames'"; finish; }
+probe=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries \
+  stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=noprint_wrappers=1 movie.avi)
+expected=$(printf 'codec_name=mjpeg\nwidth=1024\nheight=768\nr_frame_rate=33/1\nnb_read_frames=%s' "$frames")
+[ "$probe" = "$expected" ] || { echo "movie.avi: $probe"; echo "expected: $expected"; exit 1; }
+errors=$(ffmpeg -nostdin -v error -i movie.avi -f null - 2>&1) || { echo "decoding failed"; exit 1; }
+[ -z "$errors" ] || { echo "decoding errors: $errors"; exit 1; }
+echo "movie.avi: the second recording, $frames frames as written, 1024 x 768, 33/1, decodes"
