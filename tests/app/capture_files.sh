@@ -5,9 +5,9 @@
 #     the maps differ by the stroke, the paint map file holds it with its alpha;
 #   a new run, l: the stroke is back on the screen; | resamples the paint (crops of
 #     the window before and after are kept);
-#   a paint map file in a folder without write permission, l then s: the "FATAL Error"
-#     box, the program goes on with the stroke shown, the old file is unchanged and no
-#     temporary is left;
+#   a working folder without write permission, l then s: the "FATAL Error" box, the
+#     program goes on with the stroke shown, the old file is unchanged and no temporary
+#     is left; R there: the failed step is named once and capture stays off;
 #   R ... R, then R ... q: movie.avi is the second recording, complete, one movie
 #     frame per frame written, 1024 x 768, 33 per second, decoding without error.
 set -u
@@ -32,7 +32,7 @@ finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 start() {
   run=$((run + 1))
   log="$out/run$run.log"
-  "$@" "$program" "$model" --depth 6 --cg_path "$source/cg" ${paint_option:-} \
+  "$@" "$program" "$model" --depth 6 --cg_path "$source/cg" \
     >"$out/run$run.out" 2>"$log" &
   pid=$!
   await_window "$out/run$run.out"
@@ -87,18 +87,18 @@ run_capture crop "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48 6 "$out/seam_aft
 run_capture same-crop "$out/loaded.ppm" "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48
 quit
 
-# ---- A save that cannot be written ----
+# ---- A working folder without write permission: s, and a movie that cannot start ----
 mkdir readonly
 cp paintmap.png readonly/paintmap.png
+ln -s "$source/paint.cg" readonly/paint.cg
 chmod 555 readonly
-paint_option="--paint readonly/paintmap.png"
+cd readonly || finish
 # Root would write there anyway: the run goes without the permission overrides.
 if [ "$(id -u)" -eq 0 ]; then
   start setpriv --bounding-set -dac_override,-dac_read_search,-fowner
 else
   start
 fi
-paint_option=
 key l; shot readonly_loaded
 run_check painted "$out/before.ppm" "$out/readonly_loaded.ppm" "$out/path.txt" >/dev/null
 key s
@@ -112,15 +112,24 @@ kill -0 "$pid" 2>/dev/null || { echo "the program ended after the box"; exit 1; 
 xdotool windowfocus --sync "$id"
 shot after_box
 run_check painted "$out/before.ppm" "$out/after_box.ppm" "$out/path.txt" >/dev/null
-cmp readonly/paintmap.png paintmap.png || { echo "the old paint map file changed"; finish; }
-[ "$(ls readonly)" = "paintmap.png" ] || { echo "left in the folder: $(ls readonly)"; finish; }
-echo "unwritable folder: box shown, program went on, old file intact, nothing left behind"
+cmp paintmap.png ../paintmap.png || { echo "the old paint map file changed"; finish; }
+[ "$(ls)" = "$(printf 'paint.cg\npaintmap.png')" ] || { echo "left in the folder: $(ls)"; finish; }
+echo "unwritable folder: box shown, program went on with its paint, old file intact, nothing left"
+# The movie file cannot be made: one message naming the step, no frame, for the whole run.
+key R; sleep 2; key R; key R; sleep 2; key R
+quit
+[ "$(grep -c '^avio_open failed (Permission denied)\.$' "$log")" -eq 1 ] ||
+  { echo "expected one message of the failed step:"; tail "$log"; exit 1; }
+! grep -q 'Wrote frame' "$log" || { echo "frames written without a file"; exit 1; }
+echo "unwritable folder: the movie step failed once, named, and capture stayed off"
+cd .. || exit 1
+chmod 755 readonly
 
 # ---- Two recordings in one run; q finishes the second ----
+start
 key R; sleep 3; key R; sleep 1
 key R; sleep 4
 quit
-chmod 755 readonly
 frames=$(tr '\r' '\n' <"$log" | grep '^Wrote frame ' | tail -n 1 | sed 's/Wrote frame \([0-9]*\)\./\1/')
 starts=$(grep -c '^Starting 1024 x 768 capture to file: movie.avi$' "$log")
 [ "$starts" -eq 2 ] || { echo "$starts recordings started, expected 2"; finish; }
