@@ -11,7 +11,7 @@
 #   R ... R, then R ... q: movie.avi is the second recording, complete, one movie
 #     frame per frame written, 1024 x 768, 33 per second, decoding without error.
 set -u
-source "$(cd "$(dirname "$0")" && pwd)/window_session.sh"
+source "$(cd "$(dirname "$0")" && pwd)/window_helpers.sh"
 program=$1
 model=$2
 source=$3
@@ -25,49 +25,50 @@ cd "$out/work" || exit 1
 ln -s "$source/paint.cg" paint.cg
 
 pid=
-id=
 run=0
 finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
-# Starts quiltmap with the extra options given and waits for its window and build.
+# Starts quiltmap (behind the command words given, if any) and waits for its window
+# and the end of the build.
 start() {
   run=$((run + 1))
   log="$out/run$run.log"
-  "$@" "$program" "$model" --depth 6 --cg_path "$source/cg" \
-    >"$out/run$run.out" 2>"$log" &
+  "$@" "$program" "$model" --depth 5 --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
   pid=$!
-  await_window "$out/run$run.out"
+  id=$(quiltmap_window "$pid")
+  [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
+  xdotool windowmove --sync "$id" 240 240
+  wait_for "$pid" 240 built || { cat "$log"; finish; }
 }
+built() { grep -q "total construction time" "$out/run$run.out"; }
+# Keys go to the window only; a grab waits until the window shows what was sent.
+key() { xdotool key --window "$id" "$1"; }
+shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
 run_check() { python3 "$check" "$@" || finish; }
 run_capture() { python3 "$capture" "$@" || finish; }
+written() { [ -e "$1" ]; }
 quit() {
-  # To the focused window: the program is gone before the key's release arrives.
-  xdotool windowfocus --sync "$id"
-  xdotool key q
-  timeout 60 tail --pid="$pid" -f /dev/null || { echo "q did not end the program"; finish; }
+  # Only the press: the window is gone before a release could reach it.
+  xdotool keydown --window "$id" q
+  exits "$pid" 60 || { echo "q did not end the program"; finish; }
   wait "$pid"
   local status=$?
   [ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$log"; exit 1; }
   pid=
 }
-# Waits up to 20 s for `file` to exist.
-await() {
-  for _ in $(seq 1 40); do [ -e "$1" ] && return 0; sleep 0.5; done
-  echo "$1 was not written"; tail "$log"; finish
-}
 
 # ---- Shots, maps and the paint map file ----
 start
 shot before
-key asterisk; await shot0000.png; await map0000.png
+key asterisk; wait_for "$pid" 30 written map0000.png || finish
 run_capture shot shot0000.png "$out/before.ppm"
 python3 "$check" path "$out/before.ppm" >"$out/path.txt" || { cat "$out/path.txt"; finish; }
-drag "$out/path.txt"
+drag_path "$id" "$out/path.txt"
 shot painted
 run_check painted "$out/before.ppm" "$out/painted.ppm" "$out/path.txt"
-key asterisk; await shot0001.png; await map0001.png
+key asterisk; wait_for "$pid" 30 written map0001.png || finish
 run_capture shot shot0001.png "$out/painted.ppm"
 run_capture stroke map0000.png map0001.png
-key s; await paintmap.png
+key s; wait_for "$pid" 30 written paintmap.png || finish
 run_capture paintmap map0001.png paintmap.png
 quit
 
@@ -102,14 +103,10 @@ fi
 key l; shot readonly_loaded
 run_check painted "$out/before.ppm" "$out/readonly_loaded.ppm" "$out/path.txt" >/dev/null
 key s
-box=$(timeout 20 xdotool search --sync --onlyvisible --name "^FATAL Error$" | head -n 1)
+box=$(dialog_window "$pid" "FATAL Error")
 [ -n "$box" ] || { echo "no FATAL Error box"; tail "$log"; finish; }
-kill -0 "$pid" || { echo "the program ended with the box"; exit 1; }
 xdotool windowfocus --sync "$box"
 xdotool key Return
-sleep 2
-kill -0 "$pid" 2>/dev/null || { echo "the program ended after the box"; exit 1; }
-xdotool windowfocus --sync "$id"
 shot after_box
 run_check painted "$out/before.ppm" "$out/after_box.ppm" "$out/path.txt" >/dev/null
 cmp paintmap.png ../paintmap.png || { echo "the old paint map file changed"; finish; }
@@ -117,6 +114,7 @@ cmp paintmap.png ../paintmap.png || { echo "the old paint map file changed"; fin
 echo "unwritable folder: box shown, program went on with its paint, old file intact, nothing left"
 # The movie file cannot be made: one message naming the step, no frame, for the whole run.
 key R; sleep 2; key R; key R; sleep 2; key R
+shot after_movie
 quit
 [ "$(grep -c '^avio_open failed (Permission denied)\.$' "$log")" -eq 1 ] ||
   { echo "expected one message of the failed step:"; tail "$log"; exit 1; }
