@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Capture.h"
+#include "app/MovieCapture.h"
 #include "app/SelectionCommands.h"
 #include "app/TopLevel.h"
 #include "app/ViewManipulator.h"
@@ -40,7 +42,10 @@ bool runFileCommand(const std::function<void()>& command) {
 
 void onKeyDown(uint8_t key) {
   switch (key) {
-    case 'q': std::exit(0);
+    case 'q':
+      // A movie being recorded is finished first, so that it plays.
+      if (g_Recording) MovieCapture::stop();
+      std::exit(0);
     case '1': glClearColor(0.0f, 0.0f, 0.0f, 0.0f); break;
     case '2': glClearColor(1.0f, 1.0f, 1.0f, 0.0f); break;
     case '3': glClearColor(0.1f, 0.1f, 0.1f, 0.0f); break;
@@ -65,8 +70,21 @@ void onKeyDown(uint8_t key) {
     case '!': runFileCommand([] { g_PaintTree->rebindPrograms(); }); break;
     case 'x': g_ShowSamples = !g_ShowSamples; break;
     case '|':
-      // Outside the tree view this key belongs to the paint-map fix-up.
-      if (g_ShowTree) g_CommandHooks.beep();
+      if (g_ShowTree) {
+        g_CommandHooks.beep();
+      } else {
+        runFileCommand([] { g_PaintTree->fixupAdaptivePaint(); });
+      }
+      break;
+    case '*': requestShot(); break;
+    case 's': runFileCommand(&savePaintMap); break;
+    case 'l': runFileCommand(&loadPaintMap); break;
+    case 'R':
+      if (g_Recording) {
+        MovieCapture::stop();
+      } else {
+        MovieCapture::start(g_ScreenWidth, g_ScreenHeight);
+      }
       break;
     case '[':
     case ']':

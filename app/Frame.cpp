@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "app/AppState.h"
+#include "app/Capture.h"
 #include "app/FrameRequests.h"
 #include "app/NormalView.h"
 #include "app/PickPass.h"
@@ -35,4 +36,5 @@ void drawFrame() {
     drawNormalView(hit);
     if (g_ShowTileMap) drawTileMapOverlay();
   }
+  serveCaptureRequests();
 }

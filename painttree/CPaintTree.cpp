@@ -80,6 +80,15 @@ void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush
 
 void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
 
+void CPaintTree::fixupAdaptivePaint() {
+  m_PaintMap->fixupAdaptivePaint(*m_Root, *m_TileManager, m_Maps);
+}
+
+void CPaintTree::fixupTile(const LeafRef& leaf,
+                           Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image) {
+  PaintMap::fixupTile(leaf, *m_Root, *m_TileManager, m_Maps, image);
+}
+
 void CPaintTree::build() {
   splitBoundary();
   balance();

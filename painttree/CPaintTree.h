@@ -55,6 +55,11 @@ class CPaintTree {
   void paintStroke(const Brush& brush);
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
+  // Resamples the paint where fine tiles meet coarser cells (PaintMap::fixupAdaptivePaint)
+  // and the step of one leaf owning a tile on the paint read back into `image`
+  // (PaintMap::fixupTile). Need the build done.
+  void fixupAdaptivePaint();
+  void fixupTile(const LeafRef& leaf, Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
 
   // The tile records; throws Vantor::Errors::Fatal before the layout exists.
   TileManager& tileManager();

@@ -3,11 +3,49 @@
 #include <cstdio>
 
 #include "platform/cg/CgGL.h"
+#include "tiles/AdaptiveFixup.h"
 #include "tiles/CellsFile.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/GPUTex/Tex2D.h"
+#include "vantor/Image/ImageFormat.h"
+#include "vantor/System/Progress.h"
 
 using Vantor::Math::Tuple4b;
+
+namespace {
+
+// The cell of `leaf` as a coarser neighbour of density `density`.
+CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
+  const CBox box = leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+  const CVertex lo = box.corner(0, 0, 0), hi = box.corner(1, 1, 1);
+  CoarserNeighbour n;
+  n.density = density;
+  for (int axis = 0; axis < 3; ++axis) n.center[axis] = float((lo[axis] + hi[axis]) / 2);
+  n.half = float((hi.x() - lo.x()) / 2);
+  return n;
+}
+
+// The steps of PaintMap::fixupTile.
+void resampleLeafTiles(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                       const TileMaps& maps, Vantor::Memory::Array2D<Tuple4b>& image) {
+  const TileInfo& record = tiles.tileNfo(leaf);
+  const int density = tileDensity(record);
+
+  // The leaves overlapping the cell whose own tiles are coarser; leaves that use
+  // another leaf's tile have no record and are left out.
+  std::vector<LeafRef> overlapping;
+  root.collectLeavesInBox(leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]), overlapping);
+  std::vector<CoarserNeighbour> neighbours;
+  for (const LeafRef& other : overlapping) {
+    const auto found = tiles.tiles().find(other);
+    if (found == tiles.tiles().end()) continue;
+    const int d = tileDensity(found->second);
+    if (d < density) neighbours.push_back(neighbourOf(other, d));
+  }
+  if (!neighbours.empty()) resampleAtCoarserSpacing(record, neighbours, maps.tileMap, image);
+}
+
+}  // namespace
 
 PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu) : m_Gpu(gpu) {
   VANTOR_CALLER(m_PaintEffect.init(source.c_str()));
@@ -92,6 +130,73 @@ void PaintMap::copyIntoPaint(GLuint texture) {
   swapPaint();
 }
 
+void PaintMap::copyIntoPaint(const Vantor::Memory::Array2D<Tuple4b>& image) {
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
+  VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
+                    new Vantor::GPUTex::Tex2DRGBA(image)));
+  copyIntoPaint(texture->texture());
+}
+
+void PaintMap::readPaint(Vantor::Memory::Array2D<Tuple4b>& paint) const {
+  m_PaintRT[1 - m_CurrentRT]->readBack(paint);
+}
+
+void PaintMap::save(const char* fileName) const {
+  Vantor::Image::ImageRGBA image;
+  readPaint(image.pixels());
+  Vantor::Image::saveImage(fileName, image);
+}
+
+void PaintMap::load(const char* fileName) {
+  using Vantor::Image::ImageRGB;
+  using Vantor::Image::ImageRGBA;
+  Vantor::Memory::Pointer<Vantor::Image::Image> loaded = Vantor::Image::loadImage(fileName);
+  const ImageRGBA* rgba = dynamic_cast<const ImageRGBA*>(loaded.raw());
+  const ImageRGB* rgb = dynamic_cast<const ImageRGB*>(loaded.raw());
+  if (rgba == nullptr && rgb == nullptr) {
+    Vantor::Errors::fatal("loadImage<> - Image format mismatch! (%s)", fileName);
+  }
+  // A map of another layout would put its colours on the wrong surface points.
+  const Vantor::GPUTex::RenderTarget2D& shown = *m_PaintRT[1 - m_CurrentRT];
+  if (loaded->w() != shown.width() || loaded->h() != shown.height()) {
+    Vantor::Errors::fatal("PaintMap::load - %s is %d x %d, the paint map is %d x %d", fileName,
+                          loaded->w(), loaded->h(), shown.width(), shown.height());
+  }
+
+  // RGB maps get alpha 0.
+  Vantor::Memory::Array2D<Tuple4b> image;
+  image.allocate(loaded->w(), loaded->h());
+  for (int y = 0; y < loaded->h(); ++y) {
+    for (int x = 0; x < loaded->w(); ++x) {
+      if (rgba != nullptr) {
+        image(x, y) = rgba->pixel(x, y);
+      } else {
+        const ImageRGB::Pixel& p = rgb->pixel(x, y);
+        image(x, y) = Tuple4b(p[0], p[1], p[2], 0);
+      }
+    }
+  }
+  copyIntoPaint(image);
+}
+
+void PaintMap::fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps) {
+  Vantor::Memory::Array2D<Tuple4b> image;
+  readPaint(image);
+  std::fprintf(stderr, "fixup up adaptive paint map  ");
+  Vantor::System::ProgressBar::start(int(tiles.tiles().size()));
+  for (const auto& entry : tiles.tiles()) {
+    fixupTile(entry.first, root, tiles, maps, image);
+    Vantor::System::ProgressBar::step();
+  }
+  Vantor::System::ProgressBar::end();
+  copyIntoPaint(image);
+}
+
+void PaintMap::fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                         const TileMaps& maps, Vantor::Memory::Array2D<Tuple4b>& image) {
+  VANTOR_CALLER(resampleLeafTiles(leaf, root, tiles, maps, image));
+}
+
 void PaintMap::initDefaultPaint(const TileMaps& maps) {
   // Normal n as ((n + 1) / 2) 255, validity as alpha.
   Vantor::Memory::Array2D<Tuple4b> image;
@@ -104,10 +209,7 @@ void PaintMap::initDefaultPaint(const TileMaps& maps) {
                             uint8_t(int(float(maps.tileMap(x, y)[3]) * 255)));
     }
   }
-  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
-  VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
-                    new Vantor::GPUTex::Tex2DRGBA(image)));
-  copyIntoPaint(texture->texture());
+  copyIntoPaint(image);
 }
 
 void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) {

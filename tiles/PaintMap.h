@@ -11,6 +11,8 @@
 #include <string>
 
 #include "gputree/CHrdwTree.h"
+#include "octree/CPaintNode.h"
+#include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 #include "vantor/CgHelpers/CgImageProcessing.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
@@ -45,6 +47,8 @@ class PaintMap {
   void paintStroke(const Brush& brush);
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
+  // Replaces the whole paint by `image` (the targets' size), uploaded for the pass.
+  void copyIntoPaint(const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
   // The initial paint from the normals of `maps`: ((n + 1) / 2) 255, validity as alpha.
   void initDefaultPaint(const TileMaps& maps);
   // The initial paint from the cells file `cellsFile` at the positions of `maps`
@@ -53,6 +57,33 @@ class PaintMap {
   // Binds the paint the user sees to PaintMap of the main program again, with linear
   // magnification (after the programs were reloaded).
   void showPaint();
+
+  // The paint the user sees, target(1 - currentRT()), read into `paint`: allocated to
+  // the targets' size when empty, else it must have that size (the Fatal of
+  // RenderTarget2D::readBack). Row 0 is the texture's row t = 0.
+  void readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint) const;
+  // Writes the paint the user sees to `fileName` as an RGBA image (saveImage); the old
+  // file is replaced only by a complete new one. Throws the Fatal of the image format.
+  void save(const char* fileName) const;
+  // Replaces the paint by the image `fileName`: RGBA keeps its alpha, RGB gets alpha
+  // 0. Throws Vantor::Errors::Fatal, the paint untouched, for what loadImage refuses,
+  // for another kind ("loadImage<> - Image format mismatch! (<name>)") and for a size
+  // other than the targets' ("PaintMap::load - <name> is <w> x <h>, the paint map is
+  // <W> x <H>").
+  void load(const char* fileName);
+
+  // Reads the paint the user sees back, resamples every tile of `tiles` that has a
+  // coarser neighbour (fixupTile) with a progress bar, and makes the result the paint
+  // with one copy pass. `root` is the octree whose leaves the records name; `maps` the
+  // tile maps of the layout.
+  void fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps);
+  // The step of one leaf owning a tile, on the paint read back into `image` (the maps'
+  // size): finds the leaves overlapping its cell whose tiles are coarser and resamples
+  // its texels near them (resampleAtCoarserSpacing). Neighbours without a tile record
+  // are skipped. A Fatal passes with a "[caller]" line. Needs no GL.
+  static void fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                        const TileMaps& maps,
+                        Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
 
   // Target i (0 or 1; null before createTargets) and the index of the next pass's target.
   const Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>& target(int i) const {

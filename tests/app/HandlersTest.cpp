@@ -268,8 +268,8 @@ TEST_F(Handlers, SelectionCommandsWithoutASelectionPrintNothing) {
 }
 
 TEST_F(Handlers, KeysAreCaseSensitiveAndUnknownKeysDoNothing) {
-  // R and the capture keys wait for the capture commands; r is the view's.
-  for (char key : {'Q', 'R', 'F', 'W', 'a', '*', 's', 'l', '0', '\t'}) {
+  // r is the view's.
+  for (char key : {'Q', 'F', 'W', 'a', 'L', 'S', '0', '\t'}) {
     const Snapshot before = Snapshot::take();
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
@@ -288,14 +288,29 @@ TEST_F(Handlers, KeysAreCaseSensitiveAndUnknownKeysDoNothing) {
   EXPECT_EQ(g_Beeps, 0);
 }
 
-TEST_F(Handlers, BarBeepsOnlyInTheTreeView) {
-  onKeyDown('|');
-  EXPECT_EQ(g_Beeps, 0);
+// Outside the tree view | runs the paint fix-up, which needs the whole program.
+TEST_F(Handlers, BarBeepsInTheTreeView) {
   g_ShowTree = true;
   const Snapshot before = Snapshot::take();
   onKeyDown('|');
   EXPECT_EQ(g_Beeps, 1);
   EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(Handlers, RStartsAndStopsTheMovieAtTheWindowSize) {
+  g_ScreenWidth = 320;
+  g_ScreenHeight = 200;
+  testing::internal::CaptureStderr();
+  onKeyDown('R');
+  EXPECT_TRUE(g_Recording);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Starting 320 x 200 capture to file: movie.avi\n");
+  testing::internal::CaptureStderr();
+  onKeyDown('R');
+  EXPECT_FALSE(g_Recording);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
+  g_ScreenWidth = 1024;
+  g_ScreenHeight = 768;
 }
 
 TEST_F(Handlers, ColourKeyTakesTheChosenColourOnlyOnOk) {

@@ -29,17 +29,7 @@ wait_for "$pid" 240 built || { cat "$log"; finish; }
 # Keys go to the window only; a grab waits until the window shows what was sent.
 key() { xdotool key --window "$id" "$1"; }
 shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
-# A left drag through the "x y" points of file $1, window coordinates: pressed at the
-# first, held there a moment, moved through the others at a hand's pace, released at
-# the last; one xdotool run.
-drag() {
-  local steps=() first=1
-  while read -r x y; do
-    steps+=(mousemove --window "$id" "$x" "$y")
-    if [ "$first" = 1 ]; then steps+=(mousedown 1 sleep 0.2); first=0; else steps+=(sleep 0.02); fi
-  done <"$1"
-  xdotool "${steps[@]}" sleep 0.1 mouseup 1
-}
+drag() { drag_path "$id" "$1"; }
 # The checks of the grabs run beside the program; all must have passed at the end.
 checks=()
 run_check() { python3 "$check" "$@" & checks+=($!); }

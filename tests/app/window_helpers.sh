@@ -44,3 +44,15 @@ exits() {
     sleep 0.05
   done
 }
+
+# drag_path ID FILE: a left drag in window ID through the "x y" points of FILE, window
+# coordinates: pressed at the first, held there a moment, moved through the others at
+# a hand's pace, released at the last; one xdotool run.
+drag_path() {
+  local steps=() first=1
+  while read -r x y; do
+    steps+=(mousemove --window "$1" "$x" "$y")
+    if [ "$first" = 1 ]; then steps+=(mousedown 1 sleep 0.2); first=0; else steps+=(sleep 0.02); fi
+  done <"$2"
+  xdotool "${steps[@]}" sleep 0.1 mouseup 1
+}

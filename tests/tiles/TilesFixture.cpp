@@ -11,13 +11,14 @@ namespace tilestest {
 void ensureGpu() { testsupport::ensureCgPrograms(); }
 
 std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
-                             const std::string& cellsFile) {
+                             const std::string& cellsFile, uint32_t maxres) {
   ensureGpu();
   auto b = std::make_unique<Built>();
   b->surface = std::move(surface);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  b->cube = std::make_unique<IntersectionCube>(b->surface.get(), uint32_t(4 << maxDepth));
+  if (maxres == 0) maxres = uint32_t(4 << maxDepth);
+  b->cube = std::make_unique<IntersectionCube>(b->surface.get(), maxres);
   b->cube->computeIntersections();
   OctreeSettings settings;
   settings.maxDepth = maxDepth;
@@ -35,8 +36,9 @@ std::unique_ptr<Built> buildSheets(std::vector<Sheet> sheets, int maxDepth,
   return build(std::make_unique<Sheets>(std::move(sheets)), maxDepth, cellsFile);
 }
 
-std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth) {
-  return build(std::make_unique<PolygonalMesh>(polygons), maxDepth);
+std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth,
+                                 uint32_t maxres) {
+  return build(std::make_unique<PolygonalMesh>(polygons), maxDepth, "", maxres);
 }
 
 std::vector<CPolygon> box(double lo, double hi) {

@@ -25,12 +25,14 @@ struct Built {
   std::unique_ptr<CPaintTree> tree;
   std::string err, out;
 };
-// Samples `surface` at maxres = 4 * 2^maxDepth and constructs the tree on it.
+// Samples `surface` at `maxres` (0: 4 * 2^maxDepth) and constructs the tree on it. A
+// maxres below 2^maxDepth gives every tile 2 x 2 texels, so finer cells have denser tiles.
 std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> surface, int maxDepth,
-                             const std::string& cellsFile = "");
+                             const std::string& cellsFile = "", uint32_t maxres = 0);
 std::unique_ptr<Built> buildSheets(std::vector<Sheet> sheets, int maxDepth,
                                    const std::string& cellsFile = "");
-std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth);
+std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxDepth,
+                                 uint32_t maxres = 0);
 
 // The six faces of [lo, hi]^3, two triangles each, outward normals.
 std::vector<CPolygon> box(double lo, double hi);
