@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/cg/BinaryOperators.h"
 #include "platform/cg/Nesting.h"
 
 namespace Cg {
@@ -571,21 +572,7 @@ class Parser {
   }
 
   static int precedence(const Token& t) {
-    if (t.kind != TokenKind::Punct) return -1;
-    static const char* const levels[][4] = {{"||"},
-                                            {"&&"},
-                                            {"|"},
-                                            {"^"},
-                                            {"&"},
-                                            {"==", "!="},
-                                            {"<", ">", "<=", ">="},
-                                            {"<<", ">>"},
-                                            {"+", "-"},
-                                            {"*", "/", "%"}};
-    for (int i = 0; i < 10; ++i)
-      for (const char* o : levels[i])
-        if (o && t.text == o) return i;
-    return -1;
+    return t.kind == TokenKind::Punct ? binaryPrecedence(t.text) : -1;
   }
 
   ExprPtr binary(int minLevel) {

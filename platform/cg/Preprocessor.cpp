@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/cg/BinaryOperators.h"
 #include "platform/cg/Nesting.h"
 
 namespace Cg {
@@ -59,28 +60,12 @@ class ConditionEvaluator {
     }
     return c;
   }
-  static int precedence(const std::string& op) {
-    static const char* const levels[][4] = {{"||"},
-                                            {"&&"},
-                                            {"|"},
-                                            {"^"},
-                                            {"&"},
-                                            {"==", "!="},
-                                            {"<", ">", "<=", ">="},
-                                            {"<<", ">>"},
-                                            {"+", "-"},
-                                            {"*", "/", "%"}};
-    for (int i = 0; i < 10; ++i)
-      for (const char* o : levels[i])
-        if (o && op == o) return i;
-    return -1;
-  }
   long long binary(int minLevel) {
     long long left = unary();
     for (;;) {
       if (m_Pos >= m_Tokens.size() || m_Tokens[m_Pos].kind != TokenKind::Punct) return left;
       std::string op = m_Tokens[m_Pos].text;
-      int level = precedence(op);
+      int level = binaryPrecedence(op);
       if (level < minLevel || level < 0) return left;
       ++m_Pos;
       long long right = binary(level + 1);
