@@ -31,11 +31,11 @@ function(quiltmap_library name)
   endif()
 endfunction()
 
-# quiltmap_test(NAME sources... [DEPS libs...] [GL])
+# quiltmap_test(NAME sources... [DEPS libs...] [GL] [TIMEOUT seconds])
 # A GoogleTest executable registered with CTest. GL marks tests that need a display
-# (label "gl"); tools/run-tests starts Xvfb for them.
+# (label "gl"); tools/run-tests starts Xvfb for them. TIMEOUT bounds each of its tests.
 function(quiltmap_test name)
-  cmake_parse_arguments(ARG "GL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "TIMEOUT" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
   target_compile_definitions(${name} PRIVATE
@@ -47,9 +47,13 @@ function(quiltmap_test name)
   else()
     set(labels cpu)
   endif()
+  set(timeout)
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS "${labels}" ${timeout})
 endfunction()
 
 # Loki (small-object allocator): Debian ships it as a static library only.

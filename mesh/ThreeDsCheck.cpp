@@ -1,0 +1,172 @@
+#include "mesh/ThreeDsCheck.h"
+
+#include <cstring>
+#include <vector>
+
+#include "mesh/ThreeDsChunks.h"
+#include "vantor/Errors/Errors.h"
+
+namespace {
+
+using Chunk = ThreeDsChunks::Chunk;
+
+constexpr size_t kNameBuffer = 64;  // lib3ds's name fields, terminator included
+
+// Fails unless `bytes` of the chunk's data hold a count (u16) and `count * itemSize`
+// bytes after `skip` bytes; returns the count.
+size_t countedArray(const Chunk& c, size_t skip, size_t itemSize, const char* what,
+                    const char* path) {
+  if (c.dataSize < skip + 2) {
+    Vantor::Errors::fatal(
+        "[Mesh::load3DS] chunk 0x%04X at offset %zu is too short for its %s "
+        "count in file %s",
+        c.id, c.offset, what, path);
+  }
+  const size_t count = ThreeDsChunks::u16(c.data + skip);
+  if (c.dataSize - skip - 2 < count * itemSize) {
+    Vantor::Errors::fatal(
+        "[Mesh::load3DS] chunk 0x%04X at offset %zu holds %zu %s in %zu bytes "
+        "in file %s",
+        c.id, c.offset, count, what, c.dataSize, path);
+  }
+  return count;
+}
+
+// Fails unless a name terminated inside the chunk's data and shorter than lib3ds's
+// buffer starts `at` bytes into it; returns the offset after its terminator.
+size_t name(const Chunk& c, size_t at, const char* path) {
+  const void* nul = at < c.dataSize ? std::memchr(c.data + at, 0, c.dataSize - at) : nullptr;
+  if (nul == nullptr) {
+    Vantor::Errors::fatal(
+        "[Mesh::load3DS] chunk 0x%04X at offset %zu holds a name not "
+        "terminated inside it in file %s",
+        c.id, c.offset, path);
+  }
+  const size_t length = static_cast<size_t>(static_cast<const unsigned char*>(nul) - c.data) - at;
+  if (length >= kNameBuffer) {
+    Vantor::Errors::fatal(
+        "[Mesh::load3DS] chunk 0x%04X at offset %zu holds a name of %zu "
+        "characters (at most 63) in file %s",
+        c.id, c.offset, length, path);
+  }
+  return at + length + 1;
+}
+
+// The face count of a face array (the walker has checked that its list fits).
+size_t faceCount(const Chunk& faceArray) { return ThreeDsChunks::u16(faceArray.data); }
+
+// Points of the last point array and faces of the last face array among the direct
+// children of the triangle object `mesh`: the ones lib3ds keeps.
+void checkMesh(const std::vector<Chunk>& chunks, size_t mesh, const char* path) {
+  size_t points = 0;
+  const Chunk* faces = nullptr;
+  for (size_t i = mesh + 1; i < chunks[mesh].end; ++i) {
+    if (chunks[i].parent != mesh) continue;
+    if (chunks[i].id == 0x4110) points = ThreeDsChunks::u16(chunks[i].data);
+    if (chunks[i].id == 0x4120) faces = &chunks[i];
+  }
+  if (faces == nullptr) return;
+  const char* meshName = chunks[chunks[mesh].parent].id == 0x4000
+                             ? reinterpret_cast<const char*>(chunks[chunks[mesh].parent].data)
+                             : "";
+  const size_t count = faceCount(*faces);
+  for (size_t f = 0; f < count; ++f) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const size_t p = ThreeDsChunks::u16(faces->data + 2 + 8 * f + 2 * corner);
+      if (p >= points) {
+        Vantor::Errors::fatal(
+            "[Mesh::load3DS] face %zu of mesh '%.64s' references point %zu of "
+            "%zu in file %s",
+            f, meshName, p, points, path);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* path) {
+  const std::vector<Chunk> chunks = ThreeDsChunks::walk(bytes, size, path);
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const Chunk& c = chunks[i];
+    const Chunk* parent = c.parent == ThreeDsChunks::kNone ? nullptr : &chunks[c.parent];
+    const bool inFaceArray = parent != nullptr && parent->id == 0x4120;
+    switch (c.id) {
+      case 0x4000:  // named object
+        name(c, 0, path);
+        break;
+      case 0x4110: countedArray(c, 0, 12, "points", path); break;
+      case 0x4111: countedArray(c, 0, 2, "point flags", path); break;
+      case 0x4140: countedArray(c, 0, 8, "texels", path); break;
+      case 0x4160:
+        if (c.dataSize < 48) {
+          Vantor::Errors::fatal(
+              "[Mesh::load3DS] chunk 0x4160 at offset %zu holds a matrix in "
+              "%zu bytes in file %s",
+              c.offset, c.dataSize, path);
+        }
+        break;
+      case 0x4150:  // smoothing groups, one per face
+        if (inFaceArray && c.dataSize < 4 * faceCount(*parent)) {
+          Vantor::Errors::fatal(
+              "[Mesh::load3DS] chunk 0x4150 at offset %zu holds %zu smoothing "
+              "groups in %zu bytes in file %s",
+              c.offset, faceCount(*parent), c.dataSize, path);
+        }
+        break;
+      case 0x4130:  // material group: a material name and the faces that use it
+        if (inFaceArray) {
+          const size_t at = name(c, 0, path);
+          const size_t count = countedArray(c, at, 2, "material faces", path);
+          for (size_t k = 0; k < count; ++k) {
+            const size_t face = ThreeDsChunks::u16(c.data + at + 2 + 2 * k);
+            if (face >= faceCount(*parent)) {
+              Vantor::Errors::fatal(
+                  "[Mesh::load3DS] chunk 0x4130 at offset %zu gives face %zu "
+                  "of %zu a material in file %s",
+                  c.offset, face, faceCount(*parent), path);
+            }
+          }
+        }
+        break;
+      case 0x4190: {  // box map: six material names
+        size_t at = 0;
+        for (int k = 0; k < 6; ++k) at = name(c, at, path);
+        break;
+      }
+      case 0xA000:
+      case 0xA300:
+      case 0x1100:
+      case 0xB010:
+      case 0xB011:  // names
+        name(c, 0, path);
+        break;
+      case 0xB020:
+      case 0xB021:
+      case 0xB022:
+      case 0xB023:
+      case 0xB024:
+      case 0xB025:
+      case 0xB026:
+      case 0xB027:
+      case 0xB028:
+      case 0xB029: {
+        // Track: flags, two words of nothing, the key count, then keys of at least a
+        // frame number and a flags word each.
+        const size_t keys = c.dataSize >= 14 ? ThreeDsChunks::u32(c.data + 10) : 0;
+        if (c.dataSize < 14 || (c.dataSize - 14) / 6 < keys) {
+          Vantor::Errors::fatal(
+              "[Mesh::load3DS] chunk 0x%04X at offset %zu holds %zu keys in "
+              "%zu bytes in file %s",
+              c.id, c.offset, keys, c.dataSize, path);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  // Face indices, once every point array is known to hold its count.
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i].id == 0x4100) checkMesh(chunks, i, path);
+  }
+}
