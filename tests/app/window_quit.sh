@@ -6,20 +6,17 @@ program=$1
 model=$2
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
+. "$(dirname "$0")/window_steps.sh"
 
 "$program" "$model" --depth 5 2>"$err" >/dev/null &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
+id=$(window_of "$pid" Quiltmap 60)
 if [ -z "$id" ]; then
   echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1
 fi
-xdotool windowfocus --sync "$id"
-xdotool key q
-if ! timeout 120 tail --pid="$pid" -f /dev/null; then
-  echo "q did not end the program"; kill "$pid"; exit 1
-fi
-wait "$pid"
+key_to_end "$pid" "$id" q 120
 status=$?
+[ "$status" -ne 124 ] || { echo "q did not end the program"; exit 1; }
 [ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$err"; exit 1; }
 for line in "      zeph v1.80" "-> initializing extensions" "[ OK ] GL_EXT_texture3D (required)" \
             "[ OK ] GL_EXT_framebuffer_object" "[ OK ] GL_ARB_shader_objects"; do
