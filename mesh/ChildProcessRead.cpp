@@ -1,5 +1,6 @@
 #include "mesh/ChildProcessRead.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ ChildProcessRead::Result ChildProcessRead::run(const std::function<void(int fd)>
   if (pipe(fds) != 0) {
     Vantor::Errors::fatal("[ChildProcessRead] cannot make a pipe: %s", std::strerror(errno));
   }
+  // A larger pipe saves switches between the two processes on big answers (best effort).
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 18);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
