@@ -1,6 +1,8 @@
 #include "mesh/ThreeDsChunks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "vantor/Errors/Errors.h"
 
@@ -13,69 +15,37 @@ struct Kind {
   size_t fixed;  // bytes of own data before the children for FixedThenChildren
 };
 
+// Chunks whose body is nothing but children.
+constexpr uint16_t kParents[] = {
+    0x4D4D, 0x3DAA, 0xC23D, 0x3D3D,                  // top chunks, scene data
+    0xB000, 0xB001, 0xB002, 0xB003, 0xB004, 0xB005,  // keyframer and its nodes
+    0xB006, 0xB007,                                  //
+    0x4100, 0xAFFF,                                  // triangle object, material entry
+    0xA010, 0xA020, 0xA030,                          // material colours
+    0xA040, 0xA041, 0xA050, 0xA052, 0xA053, 0xA084,  // material percentages
+    0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A,  // material maps and masks
+    0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342, 0xA344,  //
+    0xA346, 0xA348, 0xA34A, 0xA34C,                  //
+    0x2100, 0x1200, 0x3000,  // ambient light, solid background, default view
+};
+
 Kind kindOf(uint16_t id) {
+  if (std::find(std::begin(kParents), std::end(kParents), id) != std::end(kParents)) {
+    return {Body::Children, 0};
+  }
   switch (id) {
-    // Top chunks, scene data, keyframer and its nodes.
-    case 0x4D4D:
-    case 0x3DAA:
-    case 0xC23D:
-    case 0x3D3D:
-    case 0xB000:
-    case 0xB001:
-    case 0xB002:
-    case 0xB003:
-    case 0xB004:
-    case 0xB005:
-    case 0xB006:
-    case 0xB007:
-    // Triangle object, material entry, its colours, percentages and maps.
-    case 0x4100:
-    case 0xAFFF:
-    case 0xA010:
-    case 0xA020:
-    case 0xA030:
-    case 0xA040:
-    case 0xA041:
-    case 0xA050:
-    case 0xA052:
-    case 0xA053:
-    case 0xA084:
-    case 0xA200:
-    case 0xA204:
-    case 0xA210:
-    case 0xA220:
-    case 0xA230:
-    case 0xA33A:
-    case 0xA33C:
-    case 0xA33D:
-    case 0xA33E:
-    case 0xA340:
-    case 0xA342:
-    case 0xA344:
-    case 0xA346:
-    case 0xA348:
-    case 0xA34A:
-    case 0xA34C:
-    // Ambient light, solid background, default view.
-    case 0x2100:
-    case 0x1200:
-    case 0x3000: return {Body::Children, 0};
     case 0x4000: return {Body::NameThenChildren, 0};
     case 0x4120: return {Body::FaceListThenChildren, 0};
-    case 0x1300:  // gradient midpoint
-      return {Body::FixedThenChildren, 4};
+    case 0x1300:
+      return {Body::FixedThenChildren, 4};  // gradient midpoint
+    // Fog, distance cue and layer fog settings.
     case 0x2200:
     case 0x2300:
-    case 0x2302:  // fog, distance cue, layer fog settings
-      return {Body::FixedThenChildren, 16};
-    case 0x7001:  // viewport layout words
-      return {Body::FixedThenChildren, 14};
-    case 0x4600:  // light position
-      return {Body::FixedThenChildren, 12};
-    case 0x4610:  // spotlight target, hotspot and falloff
-      return {Body::FixedThenChildren, 20};
-    case 0x4700:  // camera position, target, roll and lens
-      return {Body::FixedThenChildren, 32};
+    case 0x2302: return {Body::FixedThenChildren, 16};
+    case 0x7001: return {Body::FixedThenChildren, 14};  // viewport layout words
+    case 0x4600: return {Body::FixedThenChildren, 12};  // light position
+    case 0x4610: return {Body::FixedThenChildren, 20};  // spotlight target, hotspot, falloff
+    case 0x4700: return {Body::FixedThenChildren, 32};  // camera position, target, roll, lens
     default: return {Body::Leaf, 0};
   }
 }
