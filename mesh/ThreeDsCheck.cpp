@@ -1,5 +1,7 @@
 #include "mesh/ThreeDsCheck.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,8 +14,8 @@ using Chunk = ThreeDsChunks::Chunk;
 
 constexpr size_t kNameBuffer = 64;  // lib3ds's name fields, terminator included
 
-// Fails unless `bytes` of the chunk's data hold a count (u16) and `count * itemSize`
-// bytes after `skip` bytes; returns the count.
+// Fails unless the chunk's data hold, after `skip` bytes, a count (u16) and
+// count * itemSize bytes; returns the count.
 size_t countedArray(const Chunk& c, size_t skip, size_t itemSize, const char* what,
                     const char* path) {
   if (c.dataSize < skip + 2) {
@@ -50,6 +52,22 @@ size_t name(const Chunk& c, size_t at, const char* path) {
         c.id, c.offset, length, path);
   }
   return at + length + 1;
+}
+
+// Fails unless the `count` floats `at` bytes into the chunk's data (inside it) are
+// finite numbers: a point or matrix value of infinity or NaN is damage.
+void finiteFloats(const Chunk& c, size_t at, size_t count, const char* path) {
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t bits = ThreeDsChunks::u32(c.data + at + 4 * k);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) {
+      Vantor::Errors::fatal(
+          "[Mesh::load3DS] chunk 0x%04X at offset %zu holds %s, not a finite "
+          "number, in file %s",
+          c.id, c.offset, std::isnan(value) ? "NaN" : "infinity", path);
+    }
+  }
 }
 
 // The face count of a face array (the walker has checked that its list fits).
@@ -95,7 +113,7 @@ void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* pa
       case 0x4000:  // named object
         name(c, 0, path);
         break;
-      case 0x4110: countedArray(c, 0, 12, "points", path); break;
+      case 0x4110: finiteFloats(c, 2, 3 * countedArray(c, 0, 12, "points", path), path); break;
       case 0x4111: countedArray(c, 0, 2, "point flags", path); break;
       case 0x4140: countedArray(c, 0, 8, "texels", path); break;
       case 0x4160:
@@ -105,6 +123,7 @@ void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* pa
               "%zu bytes in file %s",
               c.offset, c.dataSize, path);
         }
+        finiteFloats(c, 0, 12, path);
         break;
       case 0x4150:  // smoothing groups, one per face
         if (inFaceArray && c.dataSize < 4 * faceCount(*parent)) {

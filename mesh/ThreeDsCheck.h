@@ -10,9 +10,10 @@ class ThreeDsCheck {
   // (ThreeDsChunks::walk); the point, point flag, texel, face, smoothing,
   // material-group and matrix chunks against their chunk sizes and counts; the face
   // indices of every mesh against its point count and the material-group face
-  // indices against their face count; names terminated inside their chunk and
-  // shorter than lib3ds's 64-byte name buffers; keyframe tracks against their key
-  // counts. Throws Vantor::Errors::Fatal "[Mesh::load3DS] ..." naming `path` at the
-  // first failure; returns when the file passes.
+  // indices against their face count; point and matrix values finite; names
+  // terminated inside their chunk and shorter than lib3ds's 64-byte name buffers;
+  // keyframe tracks against their key counts. Throws Vantor::Errors::Fatal
+  // "[Mesh::load3DS] ..." naming `path` at the first failure; returns when the file
+  // passes.
   static void check(const unsigned char* bytes, size_t size, const char* path);
 };

@@ -45,7 +45,7 @@ Bytes chunk(uint16_t id, const Bytes& body) {
 // The parts of one small mesh file, each replaceable by a case.
 struct Parts {
   uint32_t points = 3;                  // count of the point array
-  size_t pointBytes = 36;               // bytes of point data
+  Bytes pointData = zeros(36);          // three points
   Bytes faces = u16s({1, 0, 1, 2, 7});  // face count and faces
   Bytes smoothing = u16s({1, 0});       // one u32 per face
   Bytes group = cat({text("mat"), u16s({1, 0})});
@@ -59,7 +59,7 @@ Bytes file(const Parts& p) {
   const Bytes faceArray =
       chunk(0x4120, cat({p.faces, chunk(0x4150, p.smoothing), chunk(0x4130, p.group)}));
   const Bytes mesh =
-      chunk(0x4100, cat({chunk(0x4110, cat({u16s({p.points}), zeros(p.pointBytes)})),
+      chunk(0x4100, cat({chunk(0x4110, cat({u16s({p.points}), p.pointData})),
                          chunk(0x4140, p.texels), chunk(0x4160, p.matrix), faceArray, p.extra}));
   return chunk(0x4D4D, cat({chunk(0x0002, u16s({3, 0})),
                             chunk(0x3D3D, cat({chunk(0xAFFF, chunk(0xA000, text("mat"))),
@@ -123,8 +123,10 @@ TEST(ThreeDsChunks, RefusesBadFiles) {
     Bytes bytes;
     std::string error;
   };
-  Parts longName, bigPoints, smallTexels, shortMatrix, fewSmoothing, badGroupFace, longGroup,
-      unterminatedGroup, badFace, longFaces, track, camera;
+  Parts nanPoint, infiniteMatrix, longName, bigPoints, smallTexels, shortMatrix, fewSmoothing,
+      badGroupFace, longGroup, unterminatedGroup, badFace, longFaces, track, camera;
+  for (int i = 0; i < 4; ++i) nanPoint.pointData[16 + i] = "\x00\x00\xC0\x7F"[i];
+  for (int i = 0; i < 4; ++i) infiniteMatrix.matrix[44 + i] = "\x00\x00\x80\xFF"[i];
   longName.name = std::string(64, 'n');
   bigPoints.points = 4;
   smallTexels.texels = cat({u16s({4}), zeros(24)});
@@ -154,6 +156,10 @@ TEST(ThreeDsChunks, RefusesBadFiles) {
        "[Mesh::load3DS] chunk header at offset 38 runs past its parent 0xAFFF" + in},
       {"name too long", file(longName),
        "[Mesh::load3DS] chunk 0x4000 at offset 38 holds a name of 64 characters (at most 63)" + in},
+      {"point not a number", file(nanPoint),
+       "[Mesh::load3DS] chunk 0x4110 at offset 54 holds NaN, not a finite number," + in},
+      {"matrix value infinite", file(infiniteMatrix),
+       "[Mesh::load3DS] chunk 0x4160 at offset 130 holds infinity, not a finite number," + in},
       {"points past the chunk", file(bigPoints),
        "[Mesh::load3DS] chunk 0x4110 at offset 54 holds 4 points in 38 bytes" + in},
       {"texels past the chunk", file(smallTexels),

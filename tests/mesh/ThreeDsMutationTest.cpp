@@ -1,12 +1,13 @@
-// Damaged copies of realistic .3ds files through the real loader: each loads a mesh
-// whose indices are in range or fails with a Fatal naming the file; none crashes,
-// hangs or trips a sanitizer, in this process or in the loader's child (lib3ds's
-// string copies are routed to ones the sanitizer sees, FortifiedCopies.cpp).
+// Damaged copies of realistic .3ds files through the real loader: each either loads a
+// mesh with indices in range and finite positions or fails with a Fatal naming the
+// file; none crashes, hangs or trips a sanitizer, in this process or in the loader's
+// child (lib3ds's string copies go to ones the sanitizer sees, FortifiedCopies.cpp).
 
 #include <gtest/gtest.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -65,6 +66,10 @@ struct Outcomes {
         for (uint32_t v : triangles[t].v) {
           ASSERT_LT(v, static_cast<uint32_t>(vertices.size())) << what << ", triangle " << t;
         }
+      }
+      for (int32_t v = 0; v < vertices.size(); ++v) {
+        for (float c : vertices[v].position)
+          ASSERT_TRUE(std::isfinite(c)) << what << ", vertex " << v;
       }
       return;
     }
