@@ -14,6 +14,7 @@
 
 #include "MeshTestFiles.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshFormat_3ds.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -327,6 +328,25 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
     EXPECT_TRUE(startsWith(e, "[Mesh::load3DS] ")) << n << ": " << e;
     EXPECT_NE(e.find(path), std::string::npos) << n << ": " << e;
   }
+}
+
+// A lib3ds read that does not answer in time is reported as damage of the file, and
+// the arrays stay empty.
+TEST(Mesh, ThreeDsReaderOutOfTimeIsDamage) {
+  const std::string dir = fixtureDir();
+  write3ds(dir + "box.3ds", {box(0, 0, 0, 1, 1, 1)});
+  Vantor::Memory::Array<MeshVertex> vertices;
+  Vantor::Memory::Array<MeshTriangle> triangles;
+  std::string error;
+  try {
+    MeshFormat_3ds::load((dir + "box.3ds").c_str(), vertices, triangles, 0.0);
+  } catch (const Fatal& e) {
+    error = e.message();
+  }
+  EXPECT_EQ(error, "[Mesh::load3DS] file " + dir +
+                       "box.3ds is damaged (the .3ds reader stopped: no answer within 0 s)");
+  EXPECT_EQ(vertices.size(), 0);
+  EXPECT_EQ(triangles.size(), 0);
 }
 
 std::vector<unsigned char> meshWithZeroAreaTriangle() {

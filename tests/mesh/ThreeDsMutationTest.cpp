@@ -86,6 +86,21 @@ struct Outcomes {
   }
 };
 
+// The undamaged fixtures load whole, with the loader's usual console line.
+TEST(ThreeDsMutation, FixturesLoadWhole) {
+  for (const ThreeDsFixture& fixture : writeThreeDsFixtures(fixtureDir())) {
+    Vantor::Memory::Array<MeshVertex> vertices;
+    Vantor::Memory::Array<MeshTriangle> triangles;
+    testing::internal::CaptureStderr();
+    MeshFormat_3ds::load(fixture.path.c_str(), vertices, triangles);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " (" + std::to_string(fixture.points) + " points, " +
+                  std::to_string(fixture.triangles) + " triangles) ");
+    EXPECT_EQ(vertices.size(), fixture.points);
+    EXPECT_EQ(triangles.size(), fixture.triangles);
+  }
+}
+
 TEST(ThreeDsMutation, DamagedCopiesLoadOrFailCleanly) {
   const std::string dir = fixtureDir();
   const std::string path = dir + "damaged.3ds";
