@@ -159,10 +159,13 @@ void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& v
   const ChildProcessRead::Result r =
       ChildProcessRead::run([&](int fd) { answer(fd, bytes, path); }, limitSeconds);
   if (r.end == ChildProcessRead::End::TimedOut) {
-    damaged(path, "no answer within " + std::to_string(static_cast<int>(limitSeconds)) + " s");
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", limitSeconds);
+    damaged(path, "no answer within " + std::string(limit) + " s");
   }
-  if (r.end == ChildProcessRead::End::Signalled)
+  if (r.end == ChildProcessRead::End::Signalled) {
     damaged(path, ChildProcessRead::signalName(r.code));
+  }
   if (r.code != 0) damaged(path, "it ended with status " + std::to_string(r.code));
   const std::string& a = r.answer;
   if (!a.empty() && a[0] == 'E') Vantor::Errors::fatal("%s", a.c_str() + 1);
