@@ -86,8 +86,7 @@ Lib3dsMesh* tetrahedron(const char* name) {
   Lib3dsMesh* mesh = lib3ds_mesh_new(name);
   lib3ds_mesh_new_point_list(mesh, 4);
   const float p[4][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
-  std::memcpy(mesh->pointL[0].pos, p[0], sizeof p[0]);
-  for (int i = 1; i < 4; ++i) std::memcpy(mesh->pointL[i].pos, p[i], sizeof p[i]);
+  for (int i = 0; i < 4; ++i) std::memcpy(mesh->pointL[i].pos, p[i], sizeof p[i]);
   const Lib3dsWord faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
   lib3ds_mesh_new_face_list(mesh, 4);
   for (int f = 0; f < 4; ++f) {
@@ -162,7 +161,7 @@ std::vector<ThreeDsFixture> writeThreeDsFixtures(const std::string& dir) {
     Lib3dsFile* file = lib3ds_file_new();
     lib3ds_file_insert_material(file, material("wood", 0.6f, 0.4f, 0.2f, "wood.tga"));
     Lib3dsMesh* mesh = box("box", "wood");
-    translate(mesh, 0, 0, 0);
+    translate(mesh, 0.5f, 0, 0);
     lib3ds_file_insert_mesh(file, mesh);
     save(file, dir + "box.3ds");
     fixtures.push_back({dir + "box.3ds", 8, 12});
