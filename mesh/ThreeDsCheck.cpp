@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "mesh/ThreeDsChunks.h"
@@ -101,6 +102,66 @@ void checkMesh(const std::vector<Chunk>& chunks, size_t mesh, const char* path) 
   }
 }
 
+// The keyframer nodes: lib3ds links every node under the node its parent id names and
+// relinks the nodes that name it, recursively, so the ids must be unique and the
+// parent links free of cycles.
+void checkNodes(const std::vector<Chunk>& chunks, const char* path) {
+  constexpr uint32_t kNoNode = 0xFFFF;
+  struct Node {
+    uint32_t id = 0, parent = 0;  // lib3ds's values for a node without id or header chunk
+    const Chunk* chunk;
+  };
+  std::vector<Node> nodes;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const Chunk& c = chunks[i];
+    if (c.id < 0xB001 || c.id > 0xB007 || c.parent == ThreeDsChunks::kNone ||
+        chunks[c.parent].id != 0xB000) {
+      continue;
+    }
+    Node node;
+    node.chunk = &c;
+    for (size_t j = i + 1; j < c.end; ++j) {
+      if (chunks[j].parent != i) continue;
+      if (chunks[j].id == 0xB030) node.id = ThreeDsChunks::u16(chunks[j].data);
+      if (chunks[j].id == 0xB010) {
+        const size_t nameEnd = std::strlen(reinterpret_cast<const char*>(chunks[j].data)) + 1;
+        node.parent = ThreeDsChunks::u16(chunks[j].data + nameEnd + 4);
+      }
+    }
+    nodes.push_back(node);
+  }
+  std::map<uint32_t, size_t> byId;
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    if (nodes[k].id != kNoNode && !byId.emplace(nodes[k].id, k).second) {
+      Vantor::Errors::fatal(
+          "[Mesh::load3DS] chunk 0x%04X at offset %zu repeats node id %u in "
+          "file %s",
+          nodes[k].chunk->id, nodes[k].chunk->offset, nodes[k].id, path);
+    }
+  }
+  // Follow the parent links from every node; a link back into the path is a cycle.
+  enum : char { kUnseen, kOnPath, kDone };
+  std::vector<char> state(nodes.size(), kUnseen);
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    std::vector<size_t> walked;
+    size_t at = k;
+    while (state[at] == kUnseen) {
+      state[at] = kOnPath;
+      walked.push_back(at);
+      const auto parent = byId.find(nodes[at].parent);
+      if (parent == byId.end()) break;
+      at = parent->second;
+      if (state[at] == kOnPath) {
+        Vantor::Errors::fatal(
+            "[Mesh::load3DS] chunk 0x%04X at offset %zu makes node %u its own "
+            "ancestor in file %s",
+            nodes[at].chunk->id, nodes[at].chunk->offset, nodes[at].id, path);
+      }
+    }
+    for (size_t w : walked) state[w] = kDone;
+  }
+}
+
 }  // namespace
 
 void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* path) {
@@ -156,9 +217,24 @@ void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* pa
       case 0xA000:
       case 0xA300:
       case 0x1100:
-      case 0xB010:
       case 0xB011:  // names
         name(c, 0, path);
+        break;
+      case 0xB010:  // node header: name, two flag words, parent id
+        if (c.dataSize < name(c, 0, path) + 6) {
+          Vantor::Errors::fatal(
+              "[Mesh::load3DS] chunk 0xB010 at offset %zu is too short for "
+              "its node header in file %s",
+              c.offset, path);
+        }
+        break;
+      case 0xB030:  // node id
+        if (c.dataSize < 2) {
+          Vantor::Errors::fatal(
+              "[Mesh::load3DS] chunk 0xB030 at offset %zu is too short for "
+              "its node id in file %s",
+              c.offset, path);
+        }
         break;
       case 0xB020:
       case 0xB021:
@@ -184,8 +260,9 @@ void ThreeDsCheck::check(const unsigned char* bytes, size_t size, const char* pa
       default: break;
     }
   }
-  // Face indices, once every point array is known to hold its count.
+  // Face indices and the node tree, once every chunk is known to hold its data.
   for (size_t i = 0; i < chunks.size(); ++i) {
     if (chunks[i].id == 0x4100) checkMesh(chunks, i, path);
   }
+  checkNodes(chunks, path);
 }

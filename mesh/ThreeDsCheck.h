@@ -12,8 +12,8 @@ class ThreeDsCheck {
   // indices of every mesh against its point count and the material-group face
   // indices against their face count; point and matrix values finite; names
   // terminated inside their chunk and shorter than lib3ds's 64-byte name buffers;
-  // keyframe tracks against their key counts. Throws Vantor::Errors::Fatal
-  // "[Mesh::load3DS] ..." naming `path` at the first failure; returns when the file
-  // passes.
+  // keyframe tracks against their key counts; keyframer node ids unique and their
+  // parent links free of cycles. Throws Vantor::Errors::Fatal "[Mesh::load3DS] ..."
+  // naming `path` at the first failure; returns when the file passes.
   static void check(const unsigned char* bytes, size_t size, const char* path);
 };

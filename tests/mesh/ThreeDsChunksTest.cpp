@@ -52,7 +52,8 @@ struct Parts {
   Bytes texels = cat({u16s({3}), zeros(24)});
   Bytes matrix = zeros(48);
   std::string name = "obj";
-  Bytes extra;  // more chunks in the triangle object
+  Bytes extra;      // more chunks in the triangle object
+  Bytes keyframer;  // after the scene data
 };
 
 Bytes file(const Parts& p) {
@@ -63,7 +64,14 @@ Bytes file(const Parts& p) {
                          chunk(0x4140, p.texels), chunk(0x4160, p.matrix), faceArray, p.extra}));
   return chunk(0x4D4D, cat({chunk(0x0002, u16s({3, 0})),
                             chunk(0x3D3D, cat({chunk(0xAFFF, chunk(0xA000, text("mat"))),
-                                               chunk(0x4000, cat({text(p.name), mesh}))}))}));
+                                               chunk(0x4000, cat({text(p.name), mesh}))})),
+                            p.keyframer}));
+}
+
+// An object node with its id and its parent's.
+Bytes node(uint32_t id, uint32_t parent) {
+  return chunk(0xB002, cat({chunk(0xB030, u16s({id})),
+                            chunk(0xB010, cat({text("n"), u16s({0, 0, parent})}))}));
 }
 
 std::string checkError(const Bytes& b) {
@@ -123,8 +131,16 @@ TEST(ThreeDsChunks, RefusesBadFiles) {
     Bytes bytes;
     std::string error;
   };
-  Parts nanPoint, infiniteMatrix, longName, bigPoints, smallTexels, shortMatrix, fewSmoothing,
-      badGroupFace, longGroup, unterminatedGroup, badFace, longFaces, track, camera;
+  Parts tree, headerless, selfParent, cycle, repeatedId, shortNodeHeader, nanPoint, infiniteMatrix,
+      longName, bigPoints, smallTexels, shortMatrix, fewSmoothing, badGroupFace, longGroup,
+      unterminatedGroup, badFace, longFaces, track, camera;
+  tree.keyframer = chunk(0xB000, cat({node(1, 0xFFFF), node(2, 1), node(3, 1)}));
+  selfParent.keyframer = chunk(0xB000, node(1, 1));
+  headerless.keyframer = chunk(0xB000, chunk(0xB002, chunk(0xB030, u16s({0}))));
+  cycle.keyframer = chunk(0xB000, cat({node(1, 2), node(2, 1)}));
+  repeatedId.keyframer = chunk(0xB000, cat({node(1, 0xFFFF), node(1, 0xFFFF)}));
+  shortNodeHeader.keyframer =
+      chunk(0xB000, chunk(0xB002, chunk(0xB010, cat({text("n"), u16s({0})}))));
   for (int i = 0; i < 4; ++i) nanPoint.pointData[16 + i] = "\x00\x00\xC0\x7F"[i];
   for (int i = 0; i < 4; ++i) infiniteMatrix.matrix[44 + i] = "\x00\x00\x80\xFF"[i];
   longName.name = std::string(64, 'n');
@@ -156,6 +172,17 @@ TEST(ThreeDsChunks, RefusesBadFiles) {
        "[Mesh::load3DS] chunk header at offset 38 runs past its parent 0xAFFF" + in},
       {"name too long", file(longName),
        "[Mesh::load3DS] chunk 0x4000 at offset 38 holds a name of 64 characters (at most 63)" + in},
+      {"node tree", file(tree), ""},
+      {"node its own parent", file(selfParent),
+       "[Mesh::load3DS] chunk 0xB002 at offset 230 makes node 1 its own ancestor" + in},
+      {"node without header, parent 0 of its own id 0", file(headerless),
+       "[Mesh::load3DS] chunk 0xB002 at offset 230 makes node 0 its own ancestor" + in},
+      {"node cycle", file(cycle),
+       "[Mesh::load3DS] chunk 0xB002 at offset 230 makes node 1 its own ancestor" + in},
+      {"node id repeated", file(repeatedId),
+       "[Mesh::load3DS] chunk 0xB002 at offset 258 repeats node id 1" + in},
+      {"node header cut", file(shortNodeHeader),
+       "[Mesh::load3DS] chunk 0xB010 at offset 236 is too short for its node header" + in},
       {"point not a number", file(nanPoint),
        "[Mesh::load3DS] chunk 0x4110 at offset 54 holds NaN, not a finite number," + in},
       {"matrix value infinite", file(infiniteMatrix),
