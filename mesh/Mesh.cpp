@@ -1,5 +1,6 @@
 #include "mesh/Mesh.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -9,14 +10,30 @@
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
+namespace {
+
+// The text after the last '.' of the file name (not of a folder), in lower case; ""
+// when the name has no '.'.
+std::string lowerCaseExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+}  // namespace
+
 Mesh::Mesh(const std::string& path) {
   std::fprintf(stderr, "Loading mesh %s ... ", path.c_str());
-  // The loader is chosen by substring, .3ds first.
+  // The loader is chosen by the extension of the file name, in any case.
+  const std::string extension = lowerCaseExtension(path);
   bool scaleToCube;
-  if (path.find(".3ds") != std::string::npos) {
+  if (extension == "3ds") {
     load3DS(path);
     scaleToCube = true;
-  } else if (path.find(".mesh") != std::string::npos) {
+  } else if (extension == "mesh") {
     loadMesh(path);
     scaleToCube = false;
   } else {

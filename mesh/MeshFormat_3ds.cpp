@@ -1,12 +1,19 @@
 #include "mesh/MeshFormat_3ds.h"
 
 #include <lib3ds/file.h>
+#include <lib3ds/io.h>
 #include <lib3ds/mesh.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "mesh/ChildProcessRead.h"
+#include "mesh/ThreeDsCheck.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -14,27 +21,69 @@ namespace {
 struct FileDeleter {
   void operator()(Lib3dsFile* file) const { lib3ds_file_free(file); }
 };
+struct IoDeleter {
+  void operator()(Lib3dsIo* io) const { lib3ds_io_free(io); }
+};
 
-}  // namespace
+// The file's bytes as lib3ds's input.
+struct MemoryInput {
+  const std::vector<unsigned char>* bytes;
+  long at;
 
-void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                          Vantor::Memory::Array<MeshTriangle>& triangles) {
-  std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_load(path));
+  static Lib3dsBool error(void*) { return LIB3DS_FALSE; }
+  static long seek(void* self, long offset, Lib3dsIoSeek origin) {
+    MemoryInput& in = *static_cast<MemoryInput*>(self);
+    const long base = origin == LIB3DS_SEEK_SET   ? 0
+                      : origin == LIB3DS_SEEK_CUR ? in.at
+                                                  : static_cast<long>(in.bytes->size());
+    if (offset < -base) return -1;
+    in.at = base + offset;
+    return 0;
+  }
+  static long tell(void* self) { return static_cast<MemoryInput*>(self)->at; }
+  static size_t read(void* self, void* buffer, size_t size) {
+    MemoryInput& in = *static_cast<MemoryInput*>(self);
+    const size_t at = static_cast<size_t>(in.at), end = in.bytes->size();
+    const size_t n = at < end ? std::min(size, end - at) : 0;
+    if (n > 0) std::memcpy(buffer, in.bytes->data() + at, n);
+    in.at += static_cast<long>(n);
+    return n;
+  }
+  static size_t write(void*, const void*, size_t) { return 0; }
+};
+
+std::vector<unsigned char> readWholeFile(const char* path) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path, "rb"));
   if (file == nullptr) Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  if (std::ferror(file.get())) Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+  return bytes;
+}
 
-  // Count points and faces of all meshes; check every face before lib3ds reads
-  // points through it for the normals.
+// lib3ds's reading of the checked bytes, into the two empty arrays.
+void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
+                    Vantor::Memory::Array<MeshVertex>& vertices,
+                    Vantor::Memory::Array<MeshTriangle>& triangles) {
+  MemoryInput input{&bytes, 0};
+  std::unique_ptr<Lib3dsIo, IoDeleter> io(lib3ds_io_new(&input, MemoryInput::error,
+                                                        MemoryInput::seek, MemoryInput::tell,
+                                                        MemoryInput::read, MemoryInput::write));
+  std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
+  if (io == nullptr || file == nullptr || !lib3ds_file_read(file.get(), io.get())) {
+    Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+  }
+
+  // Count points and faces of all meshes (their indices are checked).
   uint64_t points = 0, faces = 0;
   for (Lib3dsMesh* m = file->meshes; m != nullptr; m = m->next) {
-    for (Lib3dsDword f = 0; f < m->faces; ++f) {
-      for (int c = 0; c < 3; ++c) {
-        if (m->faceL[f].points[c] >= m->points) {
-          Vantor::Errors::fatal(
-              "[Mesh::load3DS] face %u of mesh '%.64s' references point %u of %u in file %s", f,
-              m->name, m->faceL[f].points[c], m->points, path);
-        }
-      }
-    }
     points += m->points;
     faces += m->faces;
   }
@@ -73,6 +122,67 @@ void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& v
     }
     offset += static_cast<int32_t>(m->points);
   }
-  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(points),
-               static_cast<int>(faces));
+}
+
+// The child's answer: 'M', the vertex and triangle counts (int32 each) and the two
+// arrays as stored, or 'E' and the message of the Fatal that ended the read.
+void answer(int fd, const std::vector<unsigned char>& bytes, const char* path) {
+  Vantor::Memory::Array<MeshVertex> vertices;
+  Vantor::Memory::Array<MeshTriangle> triangles;
+  try {
+    readWithLib3ds(bytes, path, vertices, triangles);
+  } catch (const Vantor::Errors::Fatal& e) {
+    ChildProcessRead::writeAll(fd, "E", 1);
+    ChildProcessRead::writeAll(fd, e.message(), std::strlen(e.message()));
+    return;
+  }
+  const int32_t counts[2] = {vertices.size(), triangles.size()};
+  ChildProcessRead::writeAll(fd, "M", 1);
+  ChildProcessRead::writeAll(fd, counts, sizeof counts);
+  ChildProcessRead::writeAll(fd, vertices.raw(), sizeof(MeshVertex) * size_t(counts[0]));
+  ChildProcessRead::writeAll(fd, triangles.raw(), sizeof(MeshTriangle) * size_t(counts[1]));
+}
+
+[[noreturn]] void damaged(const char* path, const std::string& why) {
+  Vantor::Errors::fatal("[Mesh::load3DS] file %s is damaged (the .3ds reader stopped: %s)", path,
+                        why.c_str());
+}
+
+}  // namespace
+
+void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
+                          Vantor::Memory::Array<MeshTriangle>& triangles, double limitSeconds) {
+  const std::vector<unsigned char> bytes = readWholeFile(path);
+  ThreeDsCheck::check(bytes.data(), bytes.size(), path);
+
+  // lib3ds reads in a child process; the answer comes back through the pipe.
+  const ChildProcessRead::Result r =
+      ChildProcessRead::run([&](int fd) { answer(fd, bytes, path); }, limitSeconds);
+  if (r.end == ChildProcessRead::End::TimedOut) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", limitSeconds);
+    damaged(path, "no answer within " + std::string(limit) + " s");
+  }
+  if (r.end == ChildProcessRead::End::Signalled) {
+    damaged(path, ChildProcessRead::signalName(r.code));
+  }
+  if (r.code != 0) damaged(path, "it ended with status " + std::to_string(r.code));
+  const std::string& a = r.answer;
+  if (!a.empty() && a[0] == 'E') Vantor::Errors::fatal("%s", a.c_str() + 1);
+
+  // Take the arrays from a complete answer.
+  int32_t counts[2] = {0, 0};
+  if (a.size() >= 1 + sizeof counts) std::memcpy(counts, a.data() + 1, sizeof counts);
+  const size_t vertexBytes = sizeof(MeshVertex) * static_cast<size_t>(counts[0] & INT32_MAX);
+  const size_t triangleBytes = sizeof(MeshTriangle) * static_cast<size_t>(counts[1] & INT32_MAX);
+  if (a.empty() || a[0] != 'M' || counts[0] < 0 || counts[1] < 0 ||
+      a.size() != 1 + sizeof counts + vertexBytes + triangleBytes) {
+    damaged(path, "it ended without a complete answer");
+  }
+  vertices.allocate(counts[0]);
+  triangles.allocate(counts[1]);
+  std::memcpy(vertices.raw(), a.data() + 1 + sizeof counts, vertexBytes);
+  std::memcpy(triangles.raw(), a.data() + 1 + sizeof counts + vertexBytes, triangleBytes);
+  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(counts[0]),
+               static_cast<int>(counts[1]));
 }

@@ -22,6 +22,7 @@ if ! exits "$pid" 120; then
 fi
 wait "$pid"
 status=$?
+[ "$status" -ne 124 ] || { echo "q did not end the program"; exit 1; }
 [ "$status" -eq 0 ] || { echo "status $status, expected 0"; cat "$err"; exit 1; }
 for line in "      zeph v1.80" "-> initializing extensions" "[ OK ] GL_EXT_texture3D (required)" \
             "[ OK ] GL_EXT_framebuffer_object" "[ OK ] GL_ARB_shader_objects"; do

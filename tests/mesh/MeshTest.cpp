@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -14,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "MeshTestFiles.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshFormat_3ds.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -22,32 +22,6 @@
 namespace {
 
 using Vantor::Errors::Fatal;
-
-// A fresh folder per test for the fixtures it writes.
-std::string fixtureDir() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = testing::TempDir() + "quiltmap_mesh_" + info->name();
-  std::string cmd = "mkdir -p '" + dir + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return dir + "/";
-}
-
-void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::vector<unsigned char> readFile(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-  std::fclose(f);
-  return bytes;
-}
 
 // Little-endian .mesh file builder.
 struct MeshBytes {
@@ -96,34 +70,6 @@ std::string loadError(const std::string& path) {
     message = e.message();
   }
   testing::internal::GetCapturedStderr();
-  return message;
-}
-
-// loadError in a child process. lib3ds 1.3 keeps reader state across loads that
-// every failed load leaves worse (and leaks memory on some cuts), so a process must
-// try only a few bad .3ds files; the program itself loads one mesh per run. A child
-// that crashes fails the test.
-std::string loadErrorInChild(const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string e = loadError(path);
-    const ssize_t written = write(fds[1], e.data(), e.size());
-    _exit(written == static_cast<ssize_t>(e.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string message;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-    message.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " status " << status;
   return message;
 }
 
@@ -203,16 +149,29 @@ TEST(Mesh, LoaderChoiceAndMessages) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Loading mesh " + dir + "model.3ds ...  (8 points, 12 triangles) done.\n");
 
+  // The extension of the file name in any case chooses; folders and earlier dots do not.
+  writeFile(dir + "MODEL.3DS", readFile(dir + "model.3ds"));
+  writeFile(dir + "Model.Mesh", readFile(dir + "model.mesh"));
   struct Case {
     std::string path, error;
   };
+  const std::string unknown = "[Mesh::Mesh] unknow mesh format (";
   const Case cases[] = {
-      {"dir.3ds/model.obj", "[Mesh::load3DS] Cannot open file dir.3ds/model.obj"},
-      {"model.obj", "[Mesh::Mesh] unknow mesh format (model.obj)"},
-      {dir + "absent.mesh", "[Mesh::loadMesh] Cannot load " + dir + "absent.mesh"},
-      {dir + "absent.3ds.mesh", "[Mesh::load3DS] Cannot open file " + dir + "absent.3ds.mesh"},
       {dir + "model.3ds", ""},
       {dir + "model.mesh", ""},
+      {dir + "MODEL.3DS", ""},
+      {dir + "Model.Mesh", ""},
+      {"model.obj", unknown + "model.obj)"},
+      {"dir.3ds/model.obj", unknown + "dir.3ds/model.obj)"},
+      {"dir.mesh/model", unknown + "dir.mesh/model)"},
+      {"model.3ds.obj", unknown + "model.3ds.obj)"},
+      {"model.", unknown + "model.)"},
+      {"3ds", unknown + "3ds)"},
+      {dir + "absent.mesh", "[Mesh::loadMesh] Cannot load " + dir + "absent.mesh"},
+      {dir + "absent.3ds.mesh", "[Mesh::loadMesh] Cannot load " + dir + "absent.3ds.mesh"},
+      {"/data/v1.3ds_models/bunny.mesh",
+       "[Mesh::loadMesh] Cannot load /data/v1.3ds_models/bunny.mesh"},
+      {dir + "absent.3Ds", "[Mesh::load3DS] Cannot open file " + dir + "absent.3Ds"},
   };
   for (const Case& c : cases) EXPECT_EQ(loadError(c.path), c.error) << c.path;
 }
@@ -345,34 +304,49 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
   const std::string dir = fixtureDir();
   const std::string path = dir + "bad.3ds";
   writeFile(path, {'n', 'o', 't', ' ', 'a', ' ', '3', 'd', 's'});
-  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] Cannot open file " + path);
+  EXPECT_EQ(loadError(path), "[Mesh::load3DS] Cannot open file " + path);
 
   Mesh3ds empty;
   empty.points = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
   write3ds(path, {empty});
-  EXPECT_EQ(loadErrorInChild(path), "[Mesh::load3DS] no triangle in file " + path);
+  EXPECT_EQ(loadError(path), "[Mesh::load3DS] no triangle in file " + path);
 
   Mesh3ds outOfRange = box(0, 0, 0, 1, 1, 1);
   outOfRange.faces[3][1] = 9;
   write3ds(path, {outOfRange});
-  EXPECT_EQ(loadErrorInChild(path),
+  EXPECT_EQ(loadError(path),
             "[Mesh::load3DS] face 3 of mesh 'm0' references point 9 of 8 in file " + path);
 
-  // Every prefix of a valid file either fails with the loader's error or loads
-  // whole triangles (lib3ds accepts some cuts as shorter files).
+  // Every prefix of a valid file fails with the loader's error: its top chunk runs
+  // past the end of the file.
   write3ds(dir + "good.3ds", {box(0, 0, 0, 1, 1, 1), box(3, 0, 0, 1, 2, 1)});
   const std::vector<unsigned char> good = readFile(dir + "good.3ds");
   ASSERT_GT(good.size(), 100u);
-  int failures = 0;
   for (size_t n = 0; n < good.size(); ++n) {
     writeFile(path, std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
-    const std::string e = loadErrorInChild(path);
-    if (e.empty()) continue;
-    ++failures;
+    const std::string e = loadError(path);
     EXPECT_TRUE(startsWith(e, "[Mesh::load3DS] ")) << n << ": " << e;
     EXPECT_NE(e.find(path), std::string::npos) << n << ": " << e;
   }
-  EXPECT_GT(failures, 0);
+}
+
+// A lib3ds read that does not answer in time is reported as damage of the file, and
+// the arrays stay empty.
+TEST(Mesh, ThreeDsReaderOutOfTimeIsDamage) {
+  const std::string dir = fixtureDir();
+  write3ds(dir + "box.3ds", {box(0, 0, 0, 1, 1, 1)});
+  Vantor::Memory::Array<MeshVertex> vertices;
+  Vantor::Memory::Array<MeshTriangle> triangles;
+  std::string error;
+  try {
+    MeshFormat_3ds::load((dir + "box.3ds").c_str(), vertices, triangles, 0.0);
+  } catch (const Fatal& e) {
+    error = e.message();
+  }
+  EXPECT_EQ(error, "[Mesh::load3DS] file " + dir +
+                       "box.3ds is damaged (the .3ds reader stopped: no answer within 0 s)");
+  EXPECT_EQ(vertices.size(), 0);
+  EXPECT_EQ(triangles.size(), 0);
 }
 
 std::vector<unsigned char> meshWithZeroAreaTriangle() {
