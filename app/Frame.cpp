@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/FrameRequests.h"
 #include "app/NormalView.h"
+#include "app/OnScreenText.h"
 #include "app/PickPass.h"
 #include "app/TreeView.h"
 #include "app/World.h"
@@ -34,5 +35,6 @@ void drawFrame() {
   } else {
     drawNormalView(hit);
     if (g_ShowTileMap) drawTileMapOverlay();
+    drawOnScreenText();
   }
 }

@@ -61,6 +61,18 @@ void CFont::upload() {
                     GL_UNSIGNED_BYTE, m_Texture->data());
 }
 
+double CFont::textWidth(const char* text) const {
+  double units = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ' ') {
+      units += 0.5;
+    } else if (*p > kFirstList && *p < kFirstList + kListCount) {
+      units += m_Metrics.width[int(*p)] / m_Metrics.widestFraction;
+    }
+  }
+  return units * kLineHeight;
+}
+
 void CFont::drawText(double x, double y, const char* text) const {
   glPushAttrib(GL_ENABLE_BIT);
   glEnable(GL_TEXTURE_2D);

@@ -26,6 +26,10 @@ class CFont {
   // state, the list base and the modelview matrix.
   void drawText(double x, double y, const char* text) const;
 
+  // How far drawText advances over the one line `text` (not null): 0.03 a unit, the
+  // widest glyph one unit, the space half a unit; characters without a glyph add nothing.
+  double textWidth(const char* text) const;
+
   const GlyphMetrics& metrics() const { return m_Metrics; }
 
  private:
