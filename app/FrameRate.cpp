@@ -7,7 +7,6 @@
 
 #include "app/AppState.h"
 #include "app/OnScreenText.h"
-#include "app/OutlinedText.h"
 #include "textures/CFont.h"
 #include "textures/CProfiler.h"
 #include "vantor/System/Clock.h"
@@ -38,8 +37,9 @@ void drawFrameRate() {
   glDisable(GL_BLEND);
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
-  // Near the top-right corner, but never past it with the outline.
+  // Near the top-right corner, but never past it.
   const double right = double(g_ScreenWidth) / double(g_ScreenHeight);
-  const double x = std::min(0.9 * right, right - g_Font->textWidth(text) - 2.0 / g_ScreenHeight);
-  drawOutlinedText(*g_Font, x, 0.01, text, 1.0);
+  const double x = std::min(0.9 * right, right - g_Font->textWidth(text) - 1.0 / g_ScreenHeight);
+  glColor3d(1, 1, 1);
+  g_Font->drawText(x, 0.01, text);
 }

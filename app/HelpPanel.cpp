@@ -4,9 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/OnScreenText.h"
-#include "app/OutlinedText.h"
+#include "textures/CFont.h"
 #include "textures/CProfiler.h"
 
 const char* const kHelpLines[] = {
@@ -35,6 +36,8 @@ struct HelpPanel {
   int64_t start = -1;
 };
 HelpPanel s_Panel;
+// The rows below the top one, as one text.
+std::string s_Rows;
 
 }  // namespace
 
@@ -62,11 +65,24 @@ void drawHelpPanel() {
   }
   const double t = profiler.clock() - double(s_Panel.start);
 
+  // The top row fades on its own; the rows below it, full lines from the first shown
+  // down to the bottom one, 0.03 apart like the lines of a text, go in one text.
   glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_LIGHTING);
-  for (int row = 0; row < kRows; ++row) {
-    const HelpRow r = helpRow(row, t, s_Panel.lines);
-    if (r.line >= 0) drawOutlinedText(*g_Font, 0, r.y, kHelpLines[r.line], r.alpha);
+  const HelpRow top = helpRow(0, t, s_Panel.lines);
+  if (top.line >= 0) {
+    glColor4d(1, 1, 1, top.alpha);
+    g_Font->drawText(0, top.y, kHelpLines[top.line]);
   }
+  s_Rows.clear();
+  double y = 0;
+  for (int row = 1; row < kRows; ++row) {
+    const HelpRow r = helpRow(row, t, s_Panel.lines);
+    if (r.line < 0) continue;
+    if (s_Rows.empty()) y = r.y;
+    s_Rows.append(kHelpLines[r.line]).append("\n");
+  }
+  glColor4d(1, 1, 1, 1);
+  g_Font->drawText(0, y, s_Rows.c_str());
   glPopAttrib();
 }

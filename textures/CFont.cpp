@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kFirstList = ' ';
-constexpr int kListCount = '~' - ' ' + 1;
+constexpr char kFirstCode = ' ';
+constexpr char kLastCode = '~';
 constexpr double kLineHeight = 0.03;
 
 // The line being drawn, grown to the longest text so far.
@@ -21,35 +21,36 @@ CFont::CFont(const char* sheet) {
   const std::unique_ptr<CTexture> glyphs = loadTexture(sheet);
   scanGlyphs(*glyphs, m_Metrics);
   m_Texture = repackGlyphs(*glyphs, m_Metrics);
-  buildLists();
   m_Texture->computeAlpha(0, 0, 0, 0);
   upload();
 }
 
-void CFont::buildLists() {
-  m_ListBase = glGenLists(kListCount);
+void CFont::emitLine(const std::string& line, double row) const {
+  // The glyph of code c, k = c - '!': the band is one unit high, the glyph r = its width
+  // against the widest wide, cut from cell (k mod 10, k div 10) of the glyph texture;
+  // the quad covers only the rows of its ink.
   const GlyphMetrics& m = m_Metrics;
-  for (int c = kFirstList; c < kFirstList + kListCount; ++c) {
-    glNewList(m_ListBase + c - kFirstList, GL_COMPILE);
+  const double band = m.bandLastFraction - m.bandFirstFraction;
+  double x = 0;
+  for (const char ch : line) {
+    const int c = ch;
     if (c == ' ') {
-      glTranslated(0.5, 0, 0);
-    } else {
-      // One unit high, as wide as the glyph against the widest one.
-      const int k = c - GlyphMetrics::kFirst;
-      const double s0 = (k % 10) * 0.1, t0 = (k / 10) * 0.1, r = m.width[c] / m.widestFraction;
-      glBegin(GL_QUADS);
-      glTexCoord2d(s0, t0 + m.bandFirstFraction);
-      glVertex2d(0, 0);
-      glTexCoord2d(s0, t0 + m.bandLastFraction);
-      glVertex2d(0, 1);
-      glTexCoord2d(s0 + m.width[c], t0 + m.bandLastFraction);
-      glVertex2d(r, 1);
-      glTexCoord2d(s0 + m.width[c], t0 + m.bandFirstFraction);
-      glVertex2d(r, 0);
-      glEnd();
-      glTranslated(r, 0, 0);
+      x += 0.5;
+      continue;
     }
-    glEndList();
+    const int k = c - GlyphMetrics::kFirst;
+    const double s0 = (k % 10) * 0.1, t0 = (k / 10) * 0.1, r = m.width[c] / m.widestFraction;
+    const double y0 = row + (m.top[c] - m.bandFirstFraction) / band;
+    const double y1 = row + (m.bottom[c] - m.bandFirstFraction) / band;
+    glTexCoord2d(s0, t0 + m.top[c]);
+    glVertex2d(x, y0);
+    glTexCoord2d(s0, t0 + m.bottom[c]);
+    glVertex2d(x, y1);
+    glTexCoord2d(s0 + m.width[c], t0 + m.bottom[c]);
+    glVertex2d(x + r, y1);
+    glTexCoord2d(s0 + m.width[c], t0 + m.top[c]);
+    glVertex2d(x + r, y0);
+    x += r;
   }
 }
 
@@ -66,7 +67,7 @@ double CFont::textWidth(const char* text) const {
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == ' ') {
       units += 0.5;
-    } else if (*p > kFirstList && *p < kFirstList + kListCount) {
+    } else if (*p > kFirstCode && *p <= kLastCode) {
       units += m_Metrics.width[int(*p)] / m_Metrics.widestFraction;
     }
   }
@@ -83,28 +84,27 @@ void CFont::drawText(double x, double y, const char* text) const {
   } else {
     glDisable(GL_ALPHA_TEST);
   }
-  glListBase(m_ListBase - kFirstList);
   glPushMatrix();
   glTranslated(x, y, 0);
+  glScaled(kLineHeight, kLineHeight, 1);
 
-  // One row per non-empty line.
+  // One row per non-empty line, all in one batch.
+  glBegin(GL_QUADS);
+  double row = 0;
   for (const char* p = text; *p != '\0';) {
     const char* lineEnd = p;
     while (*lineEnd != '\0' && *lineEnd != '\n') ++lineEnd;
     if (lineEnd != p) {
       s_Line.clear();
       for (const char* q = p; q != lineEnd; ++q) {
-        if (*q >= kFirstList && *q < kFirstList + kListCount) s_Line += *q;
+        if (*q >= kFirstCode && *q <= kLastCode) s_Line += *q;
       }
-      glPushMatrix();
-      glScaled(kLineHeight, kLineHeight, 1);
-      glCallLists(GLsizei(s_Line.size()), GL_UNSIGNED_BYTE, s_Line.data());
-      glPopMatrix();
-      glTranslated(0, kLineHeight, 0);
+      emitLine(s_Line, row);
+      row += 1;
     }
     p = *lineEnd == '\n' ? lineEnd + 1 : lineEnd;
   }
-  glListBase(0);
+  glEnd();
   glPopMatrix();
   glPopAttrib();
 }

@@ -29,6 +29,21 @@ int32_t bandEnd(const CTexture& sheet) {
   return 0;
 }
 
+// Sets the ink rows of the glyph of code c, between its start and end columns, with a
+// row of margin on each side inside the band.
+void findInkRows(const CTexture& sheet, GlyphMetrics& m, int c) {
+  int32_t top = m.bandLast, bottom = m.bandFirst;
+  for (int32_t y = m.bandFirst; y < m.bandLast; ++y) {
+    for (int32_t x = int32_t(m.start[c]); x < int32_t(m.end[c]); ++x) {
+      if (isBlack(sheet.pixel(x, y))) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  m.top[c] = std::max(m.bandFirst, top - 1);
+  m.bottom[c] = std::min(m.bandLast, bottom + 1);
+}
+
 }  // namespace
 
 void scanGlyphs(const CTexture& sheet, GlyphMetrics& metrics) {
@@ -58,6 +73,7 @@ void scanGlyphs(const CTexture& sheet, GlyphMetrics& metrics) {
       metrics.end[c] = x;
       metrics.width[c] = x - metrics.start[c] + 1;
       metrics.widest = std::max(metrics.widest, int32_t(metrics.width[c]));
+      findInkRows(sheet, metrics, c);
       inGlyph = false;
       if (++c > 255) corbelError("Too many characters in font %s !", sheet.name());
     }
@@ -96,6 +112,8 @@ std::unique_ptr<CTexture> repackGlyphs(const CTexture& sheet, GlyphMetrics& metr
   // Sizes as fractions of the side.
   for (int c = GlyphMetrics::kFirst; c < GlyphMetrics::kFirst + GlyphMetrics::kCount; ++c) {
     metrics.width[c] /= side;
+    metrics.top[c] /= side;
+    metrics.bottom[c] /= side;
   }
   metrics.bandFirstFraction = double(metrics.bandFirst) / side;
   metrics.bandLastFraction = double(metrics.bandLast) / side;

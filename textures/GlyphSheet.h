@@ -18,6 +18,10 @@ struct GlyphMetrics {
   double width[256];
   double start[256];
   double end[256];
+  // Per character code: the rows of the band the glyph's ink spans, with one row of
+  // margin for the filtering, from the first row to the row past the last.
+  double top[256];
+  double bottom[256];
   // The rows of the band every glyph is cut from: first row (0) and the row past its
   // last, in sheet pixels.
   int32_t bandFirst, bandLast;
@@ -39,6 +43,6 @@ void scanGlyphs(const CTexture& sheet, GlyphMetrics& metrics);
 // The glyphs of a scanned `sheet` in a black RGB texture "font_internal" of side 10 x
 // the cell side (the larger of the band height + 1 and the widest glyph): glyph k from
 // '!' in cell column k mod 10, cell row k div 10, its band at the top of the cell.
-// Turns the widths, the band and the widest width of `metrics` into fractions of the
-// side and gives the space half the widest glyph.
+// Turns the widths, the ink rows, the band and the widest width of `metrics` into
+// fractions of the side and gives the space half the widest glyph.
 std::unique_ptr<CTexture> repackGlyphs(const CTexture& sheet, GlyphMetrics& metrics);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ TEST(GlyphScan, FindsColumnsAndBand) {
   EXPECT_EQ(m.start['#'], 6);
   EXPECT_EQ(m.width['#'], 4);  // three columns and the blank
   EXPECT_EQ(m.widest, 4);
+  // Ink rows with a row of margin below, cut at the band: glyph k spans rows 0 to k % 5.
+  EXPECT_EQ(m.top['!'], 0);
+  EXPECT_EQ(m.bottom['!'], 2);
+  EXPECT_EQ(m.bottom['"'], 3);
+  EXPECT_EQ(m.bottom['#'], 4);
+  EXPECT_EQ(m.bottom['%'], 5);  // rows 0 to 4: the margin would pass the band
 }
 
 TEST(GlyphScan, RepacksIntoTenByTenCells) {
@@ -90,6 +97,7 @@ TEST(GlyphScan, RepacksIntoTenByTenCells) {
     EXPECT_EQ(packed->pixel(x0 + k % 3, y0)[2], k + 1);
     EXPECT_EQ(packed->pixel(x0 + k % 3 + 1, y0)[0], 0);  // the blank after the glyph
     EXPECT_DOUBLE_EQ(m.width[c], (2 + k % 3) / double(kSide));
+    EXPECT_DOUBLE_EQ(m.bottom[c], std::min(5, k % 5 + 2) / double(kSide));
   }
   EXPECT_DOUBLE_EQ(m.bandLastFraction, 5.0 / kSide);
   EXPECT_DOUBLE_EQ(m.widestFraction, 4.0 / kSide);
@@ -113,4 +121,5 @@ TEST(GlyphScan, TheProjectSheetHoldsThe94Glyphs) {
   EXPECT_GT(blanks, 0);
   EXPECT_EQ(m.end['~'] < t->width(), true);
   EXPECT_GT(m.bandLast, 0);
+  EXPECT_GT(m.top['_'], m.top['|']);  // the underscore's quad starts low
 }
