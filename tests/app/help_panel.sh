@@ -17,7 +17,7 @@ log="$out/quiltmap.log"
 "$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
 pid=$!
 finish() { kill "$pid" 2>/dev/null; exit 1; }
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quiltmap$" | head -n 1)
+id=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "^Quiltmap$" | head -n 1)
 [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
 xdotool windowmove --sync "$id" 240 240
 

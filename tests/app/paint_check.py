@@ -44,7 +44,11 @@ class Grab:
         return self.p[i], self.p[i + 1], self.p[i + 2]
 
     def model(self, x, y):
-        # The background is the white clear colour.
+        # The background is the white clear colour; the on-screen text, which changes
+        # from frame to frame (the help panel in the lowest fifth, the frame rate at the
+        # top right), is no part of the model.
+        if y >= 0.78 * self.h or (x >= 0.85 * self.w and y < 0.06 * self.h):
+            return False
         return min(self.rgb(x, y)) < 235
 
 
