@@ -6,6 +6,7 @@
 #include "app/Capture.h"
 #include "app/FrameRequests.h"
 #include "app/NormalView.h"
+#include "app/OnScreenText.h"
 #include "app/PickPass.h"
 #include "app/TreeView.h"
 #include "app/World.h"
@@ -35,6 +36,7 @@ void drawFrame() {
   } else {
     drawNormalView(hit);
     if (g_ShowTileMap) drawTileMapOverlay();
+    drawOnScreenText();
   }
   serveCaptureRequests();
 }

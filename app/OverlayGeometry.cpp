@@ -6,7 +6,11 @@
 #include "app/AppState.h"
 #include "octree/CBox.h"
 
-void beginMapFrame() {
+namespace {
+
+// Saves the enable state and both matrices; identity modelview, and the projection
+// gluOrtho2D(0, right, bottom, 0).
+void beginFrame2D(double right, double bottom) {
   glPushAttrib(GL_ENABLE_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -14,10 +18,16 @@ void beginMapFrame() {
   glPushMatrix();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluOrtho2D(0.0, 1.0, double(g_ScreenHeight) / double(g_ScreenWidth), 0.0);
+  gluOrtho2D(0.0, right, bottom, 0.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
+
+}  // namespace
+
+void beginMapFrame() { beginFrame2D(1.0, double(g_ScreenHeight) / double(g_ScreenWidth)); }
+
+void beginScreenFrame() { beginFrame2D(double(g_ScreenWidth) / double(g_ScreenHeight), 1.0); }
 
 void endMapFrame() {
   glMatrixMode(GL_PROJECTION);
@@ -26,6 +36,8 @@ void endMapFrame() {
   glPopMatrix();
   glPopAttrib();
 }
+
+void endScreenFrame() { endMapFrame(); }
 
 void drawMapQuad(double f) {
   glBegin(GL_QUADS);

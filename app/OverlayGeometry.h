@@ -12,6 +12,11 @@ void beginMapFrame();
 // modelview matrix current.
 void endMapFrame();
 
+// As beginMapFrame, with the screen frame gluOrtho2D(0, W/H, 1, 0): x from 0 to W/H
+// across the width, y from 0 at the top to 1 at the bottom. Pair with endScreenFrame.
+void beginScreenFrame();
+void endScreenFrame();
+
 // One GL_QUADS quad (0, 0), (0, f), (1, f), (1, 0) whose texture coordinates equal its
 // vertices.
 void drawMapQuad(double f);

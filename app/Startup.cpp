@@ -8,6 +8,7 @@
 #include "app/Commands.h"
 #include "app/Frame.h"
 #include "app/MouseHandlers.h"
+#include "app/OnScreenText.h"
 #include "app/Options.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
@@ -64,6 +65,8 @@ void runStartup(const StartupOptions& options) {
   initCgPrograms();
   setCgPath(options.cgPath.c_str());
   checkGl("main - GL Error (2)");
+
+  createTextResources();
 
   std::printf("[q]     - quit\n");
   std::fflush(stdout);

@@ -1,5 +1,6 @@
 // Cost of the frame on the bundled knot (octree depth 6) at 1024 x 768: the normal
-// view with and without the wireframe and the tree view, each against a reference
+// view with and without the on-screen text, with the wireframe, and the tree view,
+// each against a reference
 // frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
 // the tile map's size (texture coordinates from the position). Every frame ends with
 // glFinish. Run from anywhere; it works in the repository root (paint.cg, cg/).
@@ -8,6 +9,7 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "app/AppState.h"
 #include "app/Frame.h"
+#include "app/OnScreenText.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
@@ -109,23 +112,54 @@ int main(int argc, char** argv) {
   const int w = g_PaintTree->tileManager().resolution();
   const GLuint tex = referenceTexture(w);
 
+  // The text is drawn only while g_Font is set: the cases without it hide the font.
+  createTextResources();
+  CFont* const font = g_Font;
   struct Case {
     const char* name;
-    bool tree, wireframe;
+    bool tree, wireframe, text;
   };
-  const Case cases[] = {{"normal view", false, false},
-                        {"normal view + wireframe", false, true},
-                        {"tree view", true, false}};
-  const double reference = timeFrames(frames, [tex] { drawReference(tex); });
-  std::printf("\nframe at %d x %d, tile map %d x %d, %d frames per case\n", g_ScreenWidth,
-              g_ScreenHeight, w, w, frames);
-  std::printf("%-26s %10s %8s\n", "case", "ms/frame", "ratio");
-  std::printf("%-26s %10.3f %8.2f\n", "reference (textured mesh)", reference, 1.0);
-  for (const Case& c : cases) {
-    g_ShowTree = c.tree;
-    g_Wireframe = c.wireframe;
-    const double ms = timeFrames(frames, &drawFrame);
-    std::printf("%-26s %10.3f %8.2f\n", c.name, ms, ms / reference);
+  const Case cases[] = {{"normal view", false, false, false},
+                        {"normal view + text", false, false, true},
+                        {"normal view + wireframe", false, true, false},
+                        {"tree view", true, false, false}};
+  constexpr size_t kCases = sizeof cases / sizeof cases[0];
+
+  // The reference and the cases take turns in rounds of frames / 20, so that the load
+  // of the machine, which drifts, falls on all of them alike; each reports its median.
+  constexpr int kRounds = 20;
+  const int perRound = std::max(1, frames / kRounds);
+  std::vector<double> reference;
+  std::vector<std::vector<double>> rounds(kCases);
+  for (int round = 0; round < kRounds; ++round) {
+    reference.push_back(timeFrames(perRound, [tex] { drawReference(tex); }));
+    for (size_t i = 0; i < kCases; ++i) {
+      g_ShowTree = cases[i].tree;
+      g_Wireframe = cases[i].wireframe;
+      g_Font = cases[i].text ? font : nullptr;
+      rounds[i].push_back(timeFrames(perRound, &drawFrame));
+    }
   }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+
+  const double ref = median(reference);
+  std::printf("\nframe at %d x %d, tile map %d x %d, %d rounds of %d frames per case\n",
+              g_ScreenWidth, g_ScreenHeight, w, w, kRounds, perRound);
+  std::printf("%-26s %10s %8s\n", "case", "ms/frame", "ratio");
+  std::printf("%-26s %10.3f %8.2f\n", "reference (textured mesh)", ref, 1.0);
+  for (size_t i = 0; i < kCases; ++i) {
+    const double ms = median(rounds[i]);
+    std::printf("%-26s %10.3f %8.2f\n", cases[i].name, ms, ms / ref);
+  }
+  // The text against the normal view of the same round, measured right before it.
+  std::vector<double> textShare;
+  for (int round = 0; round < kRounds; ++round) {
+    textShare.push_back(rounds[1][size_t(round)] / rounds[0][size_t(round)] - 1.0);
+  }
+  std::printf("text: %+.1f %% of the normal view's frame (median of the rounds)\n",
+              100.0 * median(textShare));
   return 0;
 }

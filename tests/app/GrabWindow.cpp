@@ -1,7 +1,8 @@
 // Test helper: writes what a window shows as a binary PPM (P6) file.
 // Usage: grab_window [--settle] <window id> <file.ppm>. With --settle it grabs again
 // every 150 ms (longer than a frame of the slowest view) until two grabs in a row are
-// equal, and writes that picture: the window has drawn what its last input asked for.
+// equal outside the on-screen text (which changes every frame), and writes that
+// picture: the window has drawn what its last input asked for.
 // Exit status 1 on any failure, and when the window does not settle within 30 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -83,6 +84,23 @@ bool write(const Picture& picture, const char* path) {
   return std::fclose(out) == 0;
 }
 
+// The on-screen text of the normal view: the help panel in the lowest quarter and the
+// frame rate at the top right (paint_check.py's in_text leaves out the same places).
+bool inText(const Picture& p, int x, int y) {
+  return y * 4 >= p.height * 3 || (x * 5 >= p.width * 4 && y * 100 < p.height * 8);
+}
+
+// Equal sizes and equal pixels outside the on-screen text.
+bool sameOutsideText(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = 3 * (size_t(y) * size_t(a.width) + size_t(x));
+      if (!inText(a, x, y) && std::memcmp(&a.rgb[i], &b.rgb[i], 3) != 0) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,8 +130,7 @@ int main(int argc, char** argv) {
       }
       usleep(kStepMs * 1000);
       if (!grab(display, window, next)) return 1;
-      const bool same =
-          next.width == picture.width && next.height == picture.height && next.rgb == picture.rgb;
+      const bool same = sameOutsideText(picture, next);
       std::swap(picture, next);
       if (same) break;
     }

@@ -15,7 +15,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paint_check import Grab  # noqa: E402
+from paint_check import Grab, in_text  # noqa: E402
 
 
 def fail(message):
@@ -92,11 +92,14 @@ def cmd_shot(shot_path, grab_path):
     if c != 3 or (w, h) != (grab.w, grab.h):
         fail(f"shot is {w}x{h} with {c} channels, the grab {grab.w}x{grab.h}")
     differ = 0
+    # The on-screen text moves between the grab and the shot's frame.
     for y in range(h):
         for x in range(w):
+            if in_text(w, h, x, y):
+                continue
             s, g = pixel(shot, x, y), grab.rgb(x, y)
             differ += max(abs(s[k] - g[k]) for k in range(3)) > 8
-    print(f"shot {w}x{h}: {differ} of {w * h} pixels differ from the grab")
+    print(f"shot {w}x{h}: {differ} of {w * h} pixels differ from the grab, the text aside")
     if differ > w * h * 0.002:
         fail("the shot is not what the window shows")
 

@@ -23,6 +23,7 @@ rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work" || exit 1
 ln -s "$source/paint.cg" paint.cg
+ln -s "$source/default.tga" default.tga
 
 pid=
 run=0
@@ -92,6 +93,7 @@ quit
 mkdir readonly
 cp paintmap.png readonly/paintmap.png
 ln -s "$source/paint.cg" readonly/paint.cg
+ln -s "$source/default.tga" readonly/default.tga
 chmod 555 readonly
 cd readonly || finish
 # Root would write there anyway: the run goes without the permission overrides.
@@ -110,7 +112,7 @@ xdotool key Return
 shot after_box
 run_check painted "$out/before.ppm" "$out/after_box.ppm" "$out/path.txt" >/dev/null
 cmp paintmap.png ../paintmap.png || { echo "the old paint map file changed"; finish; }
-[ "$(ls)" = "$(printf 'paint.cg\npaintmap.png')" ] || { echo "left in the folder: $(ls)"; finish; }
+[ "$(ls)" = "$(printf 'default.tga\npaint.cg\npaintmap.png')" ] || { echo "left in the folder: $(ls)"; finish; }
 echo "unwritable folder: box shown, program went on with its paint, old file intact, nothing left"
 # The movie file cannot be made: one message naming the step, no frame, for the whole run.
 key R; sleep 2; key R; key R; sleep 2; key R

@@ -10,7 +10,7 @@ Commands (exit status 1 with a message when a check fails):
   overlay-changed O1 O2     the tile-map overlay (top left) differs
   overlay-same O1 O2        the tile-map overlay is unchanged
   tree NORMAL TREE          the tree view shows many grey cell edges the normal view lacks
-  same GRAB1 GRAB2          the two grabs are equal to the pixel
+  same GRAB1 GRAB2          the two grabs are equal to the pixel, the on-screen text aside
 """
 import sys
 
@@ -40,12 +40,24 @@ def read_ppm(path):
 DARK = bytes(int(v < 235) for v in range(256))
 
 
+def in_text(w, h, x, y):
+    """The on-screen text of the normal view: the help panel in the lowest quarter and
+    the frame rate at the top right (grab_window --settle leaves out the same places)."""
+    return y >= 0.75 * h or (x >= 0.8 * w and y < 0.08 * h)
+
+
 class Grab:
     def __init__(self, path):
         self.w, self.h, self.p = read_ppm(path)
         dark = self.p.translate(DARK)
-        # One byte a pixel, 1 where the model (anything but the white clear colour) is.
-        self.mask = bytes(map(max, dark[0::3], dark[1::3], dark[2::3]))
+        # One byte a pixel, 1 where the model (anything but the white clear colour) is;
+        # the on-screen text, which changes from frame to frame, is no part of it.
+        mask = bytearray(map(max, dark[0::3], dark[1::3], dark[2::3]))
+        for y in range(self.h):
+            for x in range(self.w):
+                if in_text(self.w, self.h, x, y):
+                    mask[y * self.w + x] = 0
+        self.mask = bytes(mask)
 
     def rgb(self, x, y):
         i = 3 * (y * self.w + x)
@@ -194,8 +206,9 @@ def cmd_tree(normal, tree):
 def cmd_same(before, after):
     if (before.w, before.h) != (after.w, after.h):
         fail("the window changed its size")
-    changed = 0 if before.p == after.p else sum(map(int.__ne__, before.p, after.p))
-    print(f"channel values changed: {changed}")
+    changed = sum(before.rgb(x, y) != after.rgb(x, y) for y in range(before.h)
+                  for x in range(before.w) if not in_text(before.w, before.h, x, y))
+    print(f"pixels changed, the on-screen text aside: {changed}")
     if changed:
         fail("the view differs from the one it should be back to")
 

@@ -1,0 +1,45 @@
+#include "app/FrameRate.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/AppState.h"
+#include "app/OnScreenText.h"
+#include "textures/CFont.h"
+#include "textures/CProfiler.h"
+#include "vantor/System/Clock.h"
+
+FrameRateCounter g_FrameRate;
+
+void FrameRateCounter::count(uint32_t (*clock)()) {
+  const uint32_t now = clock();
+  if (now - last > 1000u) {
+    perSecond = double(frames) * 1000.0 / double(now - last);
+    frames = 0;
+    last = clock();
+  } else {
+    ++frames;
+  }
+}
+
+void formatFrameRate(double perSecond, char (&text)[32]) {
+  std::snprintf(text, sizeof text, "%3d FPS", int(perSecond));
+}
+
+void drawFrameRate() {
+  g_FrameRate.count(&Vantor::System::time);
+  CProfiler::instance().step();
+
+  char text[32];
+  formatFrameRate(g_FrameRate.perSecond, text);
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  // Near the top-right corner, but never past it.
+  const double right = double(g_ScreenWidth) / double(g_ScreenHeight);
+  const double x = std::min(0.9 * right, right - g_Font->textWidth(text) - 1.0 / g_ScreenHeight);
+  glColor3d(1, 1, 1);
+  g_Font->drawText(x, 0.01, text);
+}
