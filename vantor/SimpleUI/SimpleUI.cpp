@@ -1,6 +1,6 @@
 #include "vantor/SimpleUI/SimpleUI.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 
 #include "vantor/SimpleUI/WindowProcess.h"
 #include "vantor/System/Clock.h"
@@ -15,6 +15,7 @@ int32_t s_Width = 0;
 int32_t s_Height = 0;
 bool s_ClockStarted = false;
 uint32_t s_PreviousTime = 0;
+int32_t s_KeyModifiers = 0, s_KeyX = 0, s_KeyY = 0;
 
 int32_t buttonCode(int button) {
   switch (button) {
@@ -31,6 +32,15 @@ int32_t buttonFlags(int state) {
     case GLUT_UP: return kReleased;
     default: return 0;
   }
+}
+
+// GLUT's modifiers as kShiftKey, kControlKey and kAltKey; none outside GLUT.
+int32_t heldModifiers() {
+  if (glutGet(GLUT_INIT_STATE) == 0) return 0;
+  const int held = glutGetModifiers();
+  if (held < 0) return 0;
+  return ((held & GLUT_ACTIVE_SHIFT) ? kShiftKey : 0) |
+         ((held & GLUT_ACTIVE_CTRL) ? kControlKey : 0) | ((held & GLUT_ACTIVE_ALT) ? kAltKey : 0);
 }
 
 }  // namespace
@@ -98,7 +108,16 @@ void onReshape(int width, int height) {
   reshapeHandler(width, height);
 }
 
-void onKeyboard(unsigned char key, int, int) { keyDownHandler(key); }
+int32_t keyModifiers() { return s_KeyModifiers; }
+int32_t keyMouseX() { return s_KeyX; }
+int32_t keyMouseY() { return s_KeyY; }
+
+void onKeyboard(unsigned char key, int x, int y) {
+  s_KeyModifiers = heldModifiers();
+  s_KeyX = x;
+  s_KeyY = y;
+  keyDownHandler(key);
+}
 
 void onKeyboardUp(unsigned char key, int, int) { keyUpHandler(key); }
 

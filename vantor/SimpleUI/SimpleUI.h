@@ -17,6 +17,11 @@ constexpr int32_t kRightButton = 4;
 constexpr int32_t kPressed = 1;
 constexpr int32_t kReleased = 2;
 
+// Modifier bits of keyModifiers.
+constexpr int32_t kShiftKey = 1;
+constexpr int32_t kControlKey = 2;
+constexpr int32_t kAltKey = 4;
+
 using RenderHandler = void (*)();
 using KeyHandler = void (*)(uint8_t key);
 // Window pixels with the origin at the top left, a button code and its flags.
@@ -55,6 +60,13 @@ void init(int32_t width, int32_t height);
 // Enters the GLUT event loop, which calls the slots from now on; does not return while
 // the window is open.
 void loop();
+
+// The modifier keys held at the last key press (0 when GLUT does not run), and the
+// mouse position in window pixels then (origin top-left). Valid inside keyDownHandler
+// and after it.
+int32_t keyModifiers();
+int32_t keyMouseX();
+int32_t keyMouseY();
 
 // The size of the last reshape (0 x 0 before the first).
 int32_t windowWidth();

@@ -80,6 +80,10 @@ TEST_F(SimpleUITest, KeysMotionAndReshapeReachTheirSlots) {
             (std::vector<std::vector<double>>{{3, 'r'}, {4, 255}, {2, -3, 800}, {5, 640, 480}}));
   EXPECT_EQ(UI::windowWidth(), 640);
   EXPECT_EQ(UI::windowHeight(), 480);
+  // Outside GLUT no modifier is held; the key's mouse position is kept.
+  EXPECT_EQ(UI::keyModifiers(), 0);
+  EXPECT_EQ(UI::keyMouseX(), 5);
+  EXPECT_EQ(UI::keyMouseY(), 6);
 }
 
 TEST_F(SimpleUITest, FramesAnimateWithTheTimeSinceThePreviousAnimateCall) {
