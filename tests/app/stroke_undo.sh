@@ -1,31 +1,14 @@
 #!/usr/bin/env bash
 # A fast stroke as a user makes it: quiltmap on the bundled model seen closer, a left
 # drag of 300 pixels along the model in moves of 75 leaves an unbroken blue band along
-# the straight moves; Ctrl+Z gives back exactly the window before the stroke, Ctrl+Y the painted
-# one, Ctrl+Z and Ctrl+Shift+Z the same again. The grabs stay in the output folder.
+# the straight moves; Ctrl+Z gives back exactly the window before the stroke, Ctrl+Y
+# the painted one, Ctrl+Z and Ctrl+Shift+Z the same again. The grabs stay in the
+# output folder.
 set -u
-program=$1
-model=$2
-grab=$3
+source "$(dirname "$0")/window_helpers.sh"
+open_built "$1" "$2" "$6" "$3"
 paint_check=$4
 stroke_check=$5
-out=$6
-source "$(dirname "$0")/window_helpers.sh"
-mkdir -p "$out"
-rm -f "$out"/*.ppm
-log="$out/quiltmap.log"
-
-"$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
-pid=$!
-finish() { kill "$pid" 2>/dev/null; exit 1; }
-id=$(quiltmap_window "$pid")
-[ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
-xdotool windowmove --sync "$id" 240 240
-built() { grep -q "total construction time" "$out/quiltmap.out"; }
-wait_for "$pid" 240 built || { cat "$log"; finish; }
-
-key() { xdotool key --window "$id" "$1"; }
-shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
 same() { python3 "$paint_check" same "$out/$1.ppm" "$out/$2.ppm" || finish; }
 
 # Closer, with the middle button, so that the model is wide enough for the drag.
@@ -35,14 +18,8 @@ shot before
 python3 "$paint_check" path "$out/before.ppm" >"$out/path.txt" || { cat "$out/path.txt"; finish; }
 python3 "$stroke_check" fast "$out/path.txt" >"$out/fast.txt"
 echo "fast drag through $(tr '\n' ' ' <"$out/fast.txt")"
-# Pressed, held a moment so that the press is picked, then 75 pixels per move.
-steps=()
-first=1
-while read -r x y; do
-  steps+=(mousemove --window "$id" "$x" "$y")
-  if [ "$first" = 1 ]; then steps+=(mousedown 1 sleep 0.3); first=0; else steps+=(sleep 0.01); fi
-done <"$out/fast.txt"
-xdotool "${steps[@]}" sleep 0.2 mouseup 1
+# 75 pixels every 20 ms.
+drag_path "$id" "$out/fast.txt"
 shot painted
 python3 "$stroke_check" band "$out/before.ppm" "$out/painted.ppm" "$out/fast.txt" || finish
 
