@@ -2,12 +2,17 @@
 // view with and without the wireframe and the tree view, each against a reference
 // frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
 // the tile map's size (texture coordinates from the position). Every frame ends with
-// glFinish. Run from anywhere; it works in the repository root (paint.cg, cg/).
+// glFinish. Then the cost of painting: frames that serve a fast paint drag (75 pixels
+// of mouse path a frame, sub-sampled into dabs at half the brush's screen radius, each
+// picked on the surface, painted in one stroke), plain and mirrored, and the end of a
+// stroke (its release: the read-back of the paint and the undo step), each against the
+// same reference. Run from anywhere; it works in the repository root (paint.cg, cg/).
 // Usage: bench_frame [frames per case, default 300]
 
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 
 #include "app/AppState.h"
 #include "app/Frame.h"
+#include "app/StrokePath.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
@@ -97,6 +103,42 @@ double timeFrames(int frames, const std::function<void()>& frame) {
   return spent.count() / frames;
 }
 
+// The mouse of a fast paint drag across the model in the initial view: back and forth
+// along y = 420 between x = 349 and 499, 75 pixels a frame.
+void moveFastDrag() {
+  static int s_Step = 0;
+  const int xs[] = {349, 424, 499, 424};
+  const int x = xs[s_Step++ % 4];
+  g_PickPending = g_PaintPending = true;
+  g_PickX = x;
+  g_PickY = 420;
+  addStrokePoint(x, 420);
+}
+
+void beginFastDrag() {
+  g_Drag = Drag::Paint;
+  beginStrokePath(349, 420);
+}
+
+// Milliseconds per stroke end, each after a stroke of four drag frames.
+double timeStrokeEnds(int strokes) {
+  double spent = 0.0;
+  for (int s = 0; s < strokes; ++s) {
+    beginFastDrag();
+    for (int f = 0; f < 4; ++f) {
+      moveFastDrag();
+      drawFrame();
+    }
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    g_PaintTree->paintMap().endStroke();
+    glFinish();
+    spent +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  return spent / strokes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +169,24 @@ int main(int argc, char** argv) {
     const double ms = timeFrames(frames, &drawFrame);
     std::printf("%-26s %10.3f %8.2f\n", c.name, ms, ms / reference);
   }
+
+  // Painting, in the normal view.
+  g_ShowTree = g_Wireframe = false;
+  for (bool mirror : {false, true}) {
+    g_Mirror = mirror;
+    beginFastDrag();
+    const double ms = timeFrames(frames, [] {
+      moveFastDrag();
+      drawFrame();
+    });
+    g_PaintTree->paintMap().endStroke();
+    std::printf("%-26s %10.3f %8.2f\n", mirror ? "fast paint drag, mirrored" : "fast paint drag",
+                ms, ms / reference);
+  }
+  g_Mirror = false;
+  const double end = timeStrokeEnds(std::max(1, frames / 20));
+  std::printf("%-26s %10.3f %8.2f   (brush radius %.3f: %.1f pixels on screen)\n",
+              "stroke end (release)", end, end / reference, g_BrushRadius,
+              screenRadius(g_BrushCenter, g_BrushRadius, g_ScreenHeight));
   return 0;
 }
