@@ -147,8 +147,8 @@ void onKeyDown(uint8_t key) {
     case 'e':
       // The frame picks the surface under the mouse and reads the paint there.
       g_EyedropPending = true;
-      g_EyedropX = Vantor::SimpleUI::keyMouseX();
-      g_EyedropY = Vantor::SimpleUI::keyMouseY();
+      g_EyedropX = Vantor::SimpleUI::mouseX();
+      g_EyedropY = Vantor::SimpleUI::mouseY();
       break;
     case 'y':
       g_Mirror = !g_Mirror;

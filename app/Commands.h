@@ -25,7 +25,7 @@ extern CommandHooks g_CommandHooks;
 // the shot (*), the paint map saved (s) and loaded (l), the movie (R) and the
 // adaptive paint fix-up (| outside the tree view; it beeps inside), undo (Ctrl+Z)
 // and redo (Ctrl+Y, Ctrl+Shift+Z) of strokes, the brush hardness ({ }) and opacity
-// (< >) in tenths, the eyedropper (e, served by the next frame at the key's mouse
+// (< >) in tenths, the eyedropper (e, served by the next frame at the last mouse
 // position) and mirror painting (y), each echoed on standard error. q finishes a movie
 // being recorded and ends the process with status 0. Keys that reach the octree
 // (m ! / * s l | Ctrl+Z Ctrl+Y) need g_PaintTree. Fatal errors of the commands propagate to the

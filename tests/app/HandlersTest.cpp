@@ -296,9 +296,9 @@ TEST_F(Handlers, HardnessOpacityAndMirrorKeysStepClampAndEcho) {
             "[Brush] mirror across x = 0.5 on\n[Brush] mirror across x = 0.5 off\n");
   EXPECT_FALSE(g_Mirror);
 
-  // e asks the next frame for the eyedropper at the key's mouse position.
-  Vantor::SimpleUI::keyDownHandler = &VM::keyDown;
-  Vantor::SimpleUI::onKeyboard('e', 31, 47);
+  // e asks the next frame for the eyedropper at the last mouse position.
+  Vantor::SimpleUI::onPassiveMotion(31, 47);
+  VM::keyDown('e');
   EXPECT_TRUE(g_EyedropPending);
   EXPECT_EQ(g_EyedropX, 31);
   EXPECT_EQ(g_EyedropY, 47);

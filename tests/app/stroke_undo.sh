@@ -2,8 +2,8 @@
 # A fast stroke as a user makes it: quiltmap on the bundled model seen closer, a left
 # drag of 300 pixels along the model in moves of 75 leaves an unbroken blue band along
 # the straight moves; Ctrl+Z gives back exactly the window before the stroke, Ctrl+Y
-# the painted one, Ctrl+Z and Ctrl+Shift+Z the same again. The grabs stay in the
-# output folder.
+# the painted one, Ctrl+Z and Ctrl+Shift+Z the same again; e over the band reads its
+# blue. The grabs stay in the output folder.
 set -u
 source "$(dirname "$0")/window_helpers.sh"
 open_built "$1" "$2" "$6" "$3"
@@ -32,6 +32,12 @@ same painted redone_shift
 for line in "[Undo] stroke undone (0 left to undo)" "[Redo] stroke redone (0 left to redo)"; do
   grep -qF -- "$line" "$log" || { echo "missing echo: $line"; tail "$log"; finish; }
 done
+
+# The eyedropper over the band, at the last mouse position, reads the brush blue.
+read -r ex ey < <(sed -n 3p "$out/fast.txt")
+xdotool mousemove --window "$id" "$ex" "$ey" key --window "$id" e
+shot eyedropped
+grep -q "^\[Eyedropper\] brush colour 0 0 255$" "$log" || { echo "no blue from the band"; tail "$log"; finish; }
 
 xdotool keydown --window "$id" q
 exits "$pid" 60 || { echo "q did not end the program"; finish; }

@@ -15,7 +15,7 @@ int32_t s_Width = 0;
 int32_t s_Height = 0;
 bool s_ClockStarted = false;
 uint32_t s_PreviousTime = 0;
-int32_t s_KeyModifiers = 0, s_KeyX = 0, s_KeyY = 0;
+int32_t s_KeyModifiers = 0, s_MouseX = 0, s_MouseY = 0;
 
 int32_t buttonCode(int button) {
   switch (button) {
@@ -66,6 +66,7 @@ void init(int32_t width, int32_t height) {
 
   glutMouseFunc(&onMouse);
   glutMotionFunc(&onMotion);
+  glutPassiveMotionFunc(&onPassiveMotion);
   glutKeyboardFunc(&onKeyboard);
   glutKeyboardUpFunc(&onKeyboardUp);
   glutDisplayFunc(&onDisplay);
@@ -109,23 +110,30 @@ void onReshape(int width, int height) {
 }
 
 int32_t keyModifiers() { return s_KeyModifiers; }
-int32_t keyMouseX() { return s_KeyX; }
-int32_t keyMouseY() { return s_KeyY; }
+int32_t mouseX() { return s_MouseX; }
+int32_t mouseY() { return s_MouseY; }
 
-void onKeyboard(unsigned char key, int x, int y) {
+void onKeyboard(unsigned char key, int, int) {
   s_KeyModifiers = heldModifiers();
-  s_KeyX = x;
-  s_KeyY = y;
   keyDownHandler(key);
 }
 
 void onKeyboardUp(unsigned char key, int, int) { keyUpHandler(key); }
 
 void onMouse(int button, int state, int x, int y) {
+  onPassiveMotion(x, y);
   buttonHandler(x, y, buttonCode(button), buttonFlags(state));
 }
 
-void onMotion(int x, int y) { motionHandler(x, y); }
+void onMotion(int x, int y) {
+  onPassiveMotion(x, y);
+  motionHandler(x, y);
+}
+
+void onPassiveMotion(int x, int y) {
+  s_MouseX = x;
+  s_MouseY = y;
+}
 
 void onIdle() { glutPostRedisplay(); }
 

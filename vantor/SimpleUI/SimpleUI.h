@@ -61,12 +61,13 @@ void init(int32_t width, int32_t height);
 // the window is open.
 void loop();
 
-// The modifier keys held at the last key press (0 when GLUT does not run), and the
-// mouse position in window pixels then (origin top-left). Valid inside keyDownHandler
-// and after it.
+// The modifier keys held at the last key press (0 when GLUT does not run); valid
+// inside keyDownHandler and after it.
 int32_t keyModifiers();
-int32_t keyMouseX();
-int32_t keyMouseY();
+// The last mouse position seen, by a button, a drag or a move without a button, in
+// window pixels (origin top-left); (0, 0) before any.
+int32_t mouseX();
+int32_t mouseY();
 
 // The size of the last reshape (0 x 0 before the first).
 int32_t windowWidth();
@@ -85,6 +86,8 @@ void onKeyboardUp(unsigned char key, int x, int y);
 // Takes GLUT's button (GLUT_LEFT_BUTTON, ...) and state (GLUT_DOWN, GLUT_UP).
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
+// A move without a button: only remembered, reaches no slot.
+void onPassiveMotion(int x, int y);
 // Posts a redisplay, so frames follow each other without pause.
 void onIdle();
 
