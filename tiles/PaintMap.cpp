@@ -247,6 +247,7 @@ void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique,
 }
 
 void PaintMap::copyIntoPaint(GLuint texture) {
+  endStroke();
   m_Previous.setTexture(texture);
   runPass(m_TechInit);
   swapPaint();

@@ -80,7 +80,8 @@ class PaintMap {
   // The colour the user sees at unit-cube point `p`: the shown paint at the valid
   // texel of `maps` whose surface point is nearest to p; false when no texel is valid.
   bool colorAt(const double p[3], const TileMaps& maps, Vantor::Math::Tuple4b& colour) const;
-  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
+  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller),
+  // after ending a stroke in progress; no undo step of its own.
   void copyIntoPaint(GLuint texture);
   // Replaces the whole paint by `image` (the targets' size), uploaded for the pass.
   void copyIntoPaint(const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
