@@ -1,6 +1,7 @@
 #include "tiles/PaintMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/cg/CgGL.h"
@@ -81,7 +82,8 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
                            {&m_Dabs, "Dabs"},
                            {&m_DabCount, "DabCount"},
                            {&m_Start, "Start"},
-                           {&m_Coverage, "Coverage"}};
+                           {&m_Coverage, "Coverage"},
+                           {&m_DabBounds, "DabBounds"}};
   for (const auto& p : kParameters) p.parameter->init(shader, p.name);
 }
 
@@ -142,7 +144,8 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
   if (mirror)
     for (const DabCentre& c : centres) dabs.push_back(mirrored(c));
   for (size_t first = 0; first < dabs.size(); first += kDabsPerPass)
-    paintDabPass(&dabs[first], int(std::min(dabs.size() - first, size_t(kDabsPerPass))));
+    paintDabPass(&dabs[first], int(std::min(dabs.size() - first, size_t(kDabsPerPass))),
+                 brush.radius);
 }
 
 void PaintMap::beginStroke() {
@@ -164,12 +167,32 @@ void PaintMap::beginStroke() {
   m_StrokeOpen = true;
 }
 
-void PaintMap::paintDabPass(const DabCentre* centres, int count) {
+void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) {
   float dabs[kDabsPerPass * 4] = {};
   for (int i = 0; i < count; ++i)
     for (int a = 0; a < 3; ++a) dabs[4 * i + a] = float(centres[i][a]);
   cgGLSetParameterArray4f(m_Dabs.handle(), 0, kDabsPerPass, dabs);
   m_DabCount.set(float(count));
+
+  // Texels outside a sphere around all dabs skip them: the box centre and the farthest
+  // dab from it, plus the radius and a margin for the float rounding.
+  double lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) lo[a] = hi[a] = centres[0][a];
+  for (int i = 1; i < count; ++i) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], centres[i][a]);
+      hi[a] = std::max(hi[a], centres[i][a]);
+    }
+  }
+  double mid[3], reach = 0.0;
+  for (int a = 0; a < 3; ++a) mid[a] = 0.5 * (lo[a] + hi[a]);
+  for (int i = 0; i < count; ++i) {
+    double d = 0.0;
+    for (int a = 0; a < 3; ++a) d += (centres[i][a] - mid[a]) * (centres[i][a] - mid[a]);
+    reach = std::max(reach, std::sqrt(d));
+  }
+  m_DabBounds.set(float(mid[0]), float(mid[1]), float(mid[2]),
+                  float(reach + radius) * 1.001f + 1e-5f);
   m_Start.setTexture(m_PaintRT[m_CurrentRT]->texture());
   m_Coverage.setTexture(m_CoverageRT[m_CurrentCoverage]->texture());
   runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT]);

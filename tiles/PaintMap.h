@@ -137,8 +137,8 @@ class PaintMap {
   }
   // Starts a stroke from the shown paint: coverage 0 everywhere.
   void beginStroke();
-  // The paint and coverage passes of up to 32 dabs.
-  void paintDabPass(const DabCentre* centres, int count);
+  // The paint and coverage passes of up to 32 dabs of `radius`.
+  void paintDabPass(const DabCentre* centres, int count, double radius);
   // Undo or redo on the paint read back, shown again when the history had a step.
   bool stepHistory(bool (PaintHistory::*step)(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>&));
   // `after` (the paint of the targets' size) as the paint, one undo step from the paint
@@ -150,7 +150,7 @@ class PaintMap {
   Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove, m_TechCoverage;
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
       m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize,
-      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage;
+      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
   // The stroke in progress: the coverage ping-pong pair (made at the first stroke),
