@@ -2,10 +2,10 @@
 // view with and without the wireframe and the tree view, each against a reference
 // frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
 // the tile map's size (texture coordinates from the position). Every frame ends with
-// glFinish. Then the cost of painting: frames that serve a fast paint drag (75 pixels
-// of mouse path a frame, sub-sampled into dabs at half the brush's screen radius, each
-// picked on the surface, painted in one stroke), plain and mirrored, and the end of a
-// stroke (its release: the read-back of the paint and the undo step), each against the
+// glFinish. Then the cost of painting: frames that serve a slow paint drag (one dab a
+// frame) and a fast one (75 pixels of mouse path a frame, sub-sampled into dabs at half the brush's
+// screen radius, each picked on the surface, painted in one stroke), plain and mirrored, and the
+// end of a stroke (its release: the read-back of the paint and the undo step), each against the
 // same reference. Run from anywhere; it works in the repository root (paint.cg, cg/).
 // Usage: bench_frame [frames per case, default 300]
 
@@ -103,17 +103,20 @@ double timeFrames(int frames, const std::function<void()>& frame) {
   return spent.count() / frames;
 }
 
-// The mouse of a fast paint drag across the model in the initial view: back and forth
-// along y = 420 between x = 349 and 499, 75 pixels a frame.
-void moveFastDrag() {
+// The mouse of a paint drag across the model in the initial view, back and forth along
+// y = 420: `step` pixels a frame (75 for a fast drag, between x = 349 and 499; 1 for a
+// slow one, a single dab a frame).
+void moveDrag(int step) {
   static int s_Step = 0;
-  const int xs[] = {349, 424, 499, 424};
+  const int xs[] = {349, 349 + step, 349 + 2 * step, 349 + step};
   const int x = xs[s_Step++ % 4];
   g_PickPending = g_PaintPending = true;
   g_PickX = x;
   g_PickY = 420;
   addStrokePoint(x, 420);
 }
+
+void moveFastDrag() { moveDrag(75); }
 
 void beginFastDrag() {
   g_Drag = Drag::Paint;
@@ -172,16 +175,23 @@ int main(int argc, char** argv) {
 
   // Painting, in the normal view.
   g_ShowTree = g_Wireframe = false;
-  for (bool mirror : {false, true}) {
-    g_Mirror = mirror;
+  const struct {
+    const char* name;
+    int step;
+    bool mirror;
+  } kDrags[] = {{"slow paint drag (1 dab)", 1, false},
+                {"fast paint drag", 75, false},
+                {"fast paint drag, mirrored", 75, true}};
+  for (const auto& d : kDrags) {
+    g_Mirror = d.mirror;
     beginFastDrag();
-    const double ms = timeFrames(frames, [] {
-      moveFastDrag();
+    const int step = d.step;
+    const double ms = timeFrames(frames, [step] {
+      moveDrag(step);
       drawFrame();
     });
     g_PaintTree->paintMap().endStroke();
-    std::printf("%-26s %10.3f %8.2f\n", mirror ? "fast paint drag, mirrored" : "fast paint drag",
-                ms, ms / reference);
+    std::printf("%-26s %10.3f %8.2f\n", d.name, ms, ms / reference);
   }
   g_Mirror = false;
   const double end = timeStrokeEnds(std::max(1, frames / 20));
