@@ -14,6 +14,11 @@ extern bool g_ShowCellTiles;
 extern bool g_ShowAllTiles;
 extern bool g_ShowSamples;
 extern double g_BrushRadius;
+// The soft brush (fraction of the radius at full strength, 0 to 1), how much a stroke
+// covers the old colour (0 to 1), and whether strokes are also painted mirrored
+// across x = 0.5.
+extern double g_BrushHardness, g_BrushOpacity;
+extern bool g_Mirror;
 
 struct BrushColor {
   uint8_t r, g, b;
@@ -36,6 +41,10 @@ enum class Drag { None, Undecided, Paint, View };
 extern Drag g_Drag;
 
 extern bool g_PickPending, g_PaintPending;
+// Requests of the end of a paint drag (its release) and of the eyedropper at a window
+// point.
+extern bool g_StrokeEndPending, g_EyedropPending;
+extern int32_t g_EyedropX, g_EyedropY;
 extern int32_t g_PickX, g_PickY;
 extern int32_t g_LastButton;
 extern bool g_Recording;

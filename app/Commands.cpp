@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,7 @@
 #include "app/World.h"
 #include "platform/dialogs/Beep.h"
 #include "platform/dialogs/ColorDialog.h"
+#include "vantor/SimpleUI/SimpleUI.h"
 
 namespace {
 
@@ -30,6 +33,43 @@ void printView() {
   const Vantor::Math::Tuple4f& r = ViewManipulator::rotation();
   const Vantor::Math::Tuple3f& t = ViewManipulator::translation();
   std::fprintf(stderr, "(%g,%g,%g,%g)\n(%g,%g,%g)\n", r[0], r[1], r[2], r[3], t[0], t[1], t[2]);
+}
+
+// Ctrl+Z and Ctrl+Y arrive as these control characters; Ctrl+Shift+Z as Ctrl+Z.
+constexpr uint8_t kCtrlY = 25;
+constexpr uint8_t kCtrlZ = 26;
+
+// `value` moved by `step` tenths, kept in [0, 1] on the tenths.
+double stepTenths(double value, int step) {
+  return std::min(1.0, std::max(0.0, std::round(value * 10.0 + step) / 10.0));
+}
+
+void undoStroke() {
+  PaintMap& paint = g_PaintTree->paintMap();
+  if (paint.undo()) {
+    std::fprintf(stderr, "[Undo] stroke undone (%d left to undo)\n", paint.history().undoSteps());
+  } else {
+    std::fprintf(stderr, "[Undo] nothing to undo\n");
+  }
+}
+
+void redoStroke() {
+  PaintMap& paint = g_PaintTree->paintMap();
+  if (paint.redo()) {
+    std::fprintf(stderr, "[Redo] stroke redone (%d left to redo)\n", paint.history().redoSteps());
+  } else {
+    std::fprintf(stderr, "[Redo] nothing to redo\n");
+  }
+}
+
+void stepHardness(int step) {
+  g_BrushHardness = stepTenths(g_BrushHardness, step);
+  std::fprintf(stderr, "[Brush] hardness %.1f\n", g_BrushHardness);
+}
+
+void stepOpacity(int step) {
+  g_BrushOpacity = stepTenths(g_BrushOpacity, step);
+  std::fprintf(stderr, "[Brush] opacity %.1f\n", g_BrushOpacity);
 }
 
 }  // namespace
@@ -92,6 +132,28 @@ void onKeyDown(uint8_t key) {
       break;
     case '\\': printView(); break;
     case '/': g_PaintTree->printMemoryReport(); break;
+    case kCtrlZ:
+      if (Vantor::SimpleUI::keyModifiers() & Vantor::SimpleUI::kShiftKey) {
+        redoStroke();
+      } else {
+        undoStroke();
+      }
+      break;
+    case kCtrlY: redoStroke(); break;
+    case '{': stepHardness(-1); break;
+    case '}': stepHardness(1); break;
+    case '<': stepOpacity(-1); break;
+    case '>': stepOpacity(1); break;
+    case 'e':
+      // The frame picks the surface under the mouse and reads the paint there.
+      g_EyedropPending = true;
+      g_EyedropX = Vantor::SimpleUI::mouseX();
+      g_EyedropY = Vantor::SimpleUI::mouseY();
+      break;
+    case 'y':
+      g_Mirror = !g_Mirror;
+      std::fprintf(stderr, "[Brush] mirror across x = 0.5 %s\n", g_Mirror ? "on" : "off");
+      break;
     default: break;
   }
 }

@@ -12,6 +12,10 @@ struct PickResult {
   double point[3];
   bool hit;
 };
+// A window pixel, origin top-left.
+struct WindowPoint {
+  int32_t x, y;
+};
 using PickFunction = std::function<PickResult(int32_t x, int32_t y)>;
 using StrokeFunction = std::function<void(uint8_t r, uint8_t g, uint8_t b)>;
 

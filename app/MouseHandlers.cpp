@@ -1,6 +1,7 @@
 #include "app/MouseHandlers.h"
 
 #include "app/AppState.h"
+#include "app/StrokePath.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 
 namespace {
@@ -21,7 +22,10 @@ void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
   if (flags == Vantor::SimpleUI::kPressed && picking()) {
     requestPick(x, y);
     g_Drag = Drag::Undecided;
+    beginStrokePath(x, y);
   } else if (flags == Vantor::SimpleUI::kReleased) {
+    // The frame paints what is left of the path, then ends the stroke.
+    if (g_Drag == Drag::Paint) g_StrokeEndPending = true;
     g_Drag = Drag::None;
   }
 }
@@ -30,5 +34,6 @@ void onMotion(int32_t x, int32_t y) {
   if (g_LastButton == Vantor::SimpleUI::kLeftButton && picking() && g_Drag == Drag::Paint) {
     requestPick(x, y);
     g_PaintPending = true;
+    addStrokePoint(x, y);
   }
 }

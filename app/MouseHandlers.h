@@ -5,11 +5,13 @@
 
 // Remembers the button; a left press in paint mode or in the tree view asks the next
 // frame for a pick at (x, y) (window pixels, origin top-left), whose answer decides
-// what the drag does (g_Drag); a left release ends the drag.
+// what the drag does (g_Drag), and starts the stroke's mouse path there; a left
+// release ends the drag and, for a paint drag, asks the next frame to end the stroke.
 void onButton(int32_t x, int32_t y, int32_t button, int32_t flags);
 
 // A movement of a paint drag (left button, paint mode or tree view, press on the
-// surface) asks the next frame for a pick at (x, y) and a painting pass there;
-// several movements between two frames leave one request, at the last position.
+// surface) asks the next frame for a pick at (x, y) and a painting pass, and adds
+// (x, y) to the stroke's path; several movements between two frames leave one pick,
+// at the last position, and one pass along the whole path.
 // Movements of a view drag, or before the press is decided, ask for nothing.
 void onMotion(int32_t x, int32_t y);

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include "app/AppState.h"
+#include "app/BrushSphere.h"
 #include "app/CurrentPaint.h"
 #include "app/OverlayGeometry.h"
 #include "app/ViewManipulator.h"
@@ -39,6 +40,7 @@ void drawBrushSphere() {
   glutSolidSphere(g_BrushRadius, 10, 10);
   glDisable(GL_BLEND);
   glPopMatrix();
+  drawHardnessSphere();
   glDepthMask(GL_TRUE);
 }
 

@@ -2,6 +2,7 @@
 // The pick pass: the surface point under the mouse from a depth-only draw.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/FrameRequests.h"
 
@@ -12,6 +13,13 @@
 // pixel outside the window, the remembered depth of the last hit (the far plane
 // before the first) is unprojected instead. Needs a current GL context.
 PickResult pickSurface(int32_t x, int32_t y, const std::function<void()>& drawDepth);
+
+// The pick of every point of `points` after one depth draw with `drawDepth` (as
+// pickSurface) and one read of the depths around them: a hit where the depth is below
+// 1; a miss, or a point outside the window, unprojects the remembered depth and is not
+// remembered itself. Needs a current GL context.
+std::vector<PickResult> pickSurfacePoints(const std::vector<WindowPoint>& points,
+                                          const std::function<void()>& drawDepth);
 
 // The remembered depth, 1.0 until the first hit.
 float lastHitDepth();

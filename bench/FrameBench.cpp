@@ -3,7 +3,11 @@
 // each against a reference
 // frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
 // the tile map's size (texture coordinates from the position). Every frame ends with
-// glFinish. Run from anywhere; it works in the repository root (paint.cg, cg/).
+// glFinish. Then the cost of painting: frames that serve a slow paint drag (one dab a
+// frame) and a fast one (75 pixels of mouse path a frame, sub-sampled into dabs at half the brush's
+// screen radius, each picked on the surface, painted in one stroke), plain and mirrored, and the
+// end of a stroke (its release: the read-back of the paint and the undo step), each against the
+// same reference. Run from anywhere; it works in the repository root (paint.cg, cg/).
 // Usage: bench_frame [frames per case, default 300]
 
 #include <GL/freeglut.h>
@@ -19,6 +23,7 @@
 #include "app/AppState.h"
 #include "app/Frame.h"
 #include "app/OnScreenText.h"
+#include "app/StrokePath.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
@@ -100,6 +105,45 @@ double timeFrames(int frames, const std::function<void()>& frame) {
   return spent.count() / frames;
 }
 
+// The mouse of a paint drag across the model in the initial view, back and forth along
+// y = 420: `step` pixels a frame (75 for a fast drag, between x = 349 and 499; 1 for a
+// slow one, a single dab a frame).
+void moveDrag(int step) {
+  static int s_Step = 0;
+  const int xs[] = {349, 349 + step, 349 + 2 * step, 349 + step};
+  const int x = xs[s_Step++ % 4];
+  g_PickPending = g_PaintPending = true;
+  g_PickX = x;
+  g_PickY = 420;
+  addStrokePoint(x, 420);
+}
+
+void moveFastDrag() { moveDrag(75); }
+
+void beginFastDrag() {
+  g_Drag = Drag::Paint;
+  beginStrokePath(349, 420);
+}
+
+// Milliseconds per stroke end, each after a stroke of four drag frames.
+double timeStrokeEnds(int strokes) {
+  double spent = 0.0;
+  for (int s = 0; s < strokes; ++s) {
+    beginFastDrag();
+    for (int f = 0; f < 4; ++f) {
+      moveFastDrag();
+      drawFrame();
+    }
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    g_PaintTree->paintMap().endStroke();
+    glFinish();
+    spent +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  return spent / strokes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +205,32 @@ int main(int argc, char** argv) {
   }
   std::printf("text: %+.1f %% of the normal view's frame (median of the rounds)\n",
               100.0 * median(textShare));
+
+  // Painting, in the normal view with the text.
+  g_ShowTree = g_Wireframe = false;
+  g_Font = font;
+  const struct {
+    const char* name;
+    int step;
+    bool mirror;
+  } kDrags[] = {{"slow paint drag (1 dab)", 1, false},
+                {"fast paint drag", 75, false},
+                {"fast paint drag, mirrored", 75, true}};
+  for (const auto& d : kDrags) {
+    g_Mirror = d.mirror;
+    beginFastDrag();
+    const int step = d.step;
+    const double ms = timeFrames(frames, [step] {
+      moveDrag(step);
+      drawFrame();
+    });
+    g_PaintTree->paintMap().endStroke();
+    std::printf("%-26s %10.3f %8.2f\n", d.name, ms, ms / ref);
+  }
+  g_Mirror = false;
+  const double end = timeStrokeEnds(std::max(1, frames / 20));
+  std::printf("%-26s %10.3f %8.2f   (brush radius %.3f: %.1f pixels on screen)\n",
+              "stroke end (release)", end, end / ref, g_BrushRadius,
+              screenRadius(g_BrushCenter, g_BrushRadius, g_ScreenHeight));
   return 0;
 }

@@ -74,11 +74,17 @@ void CPaintTree::rebindPrograms() {
 
 void CPaintTree::printMemoryReport() {
   m_Encoding->printMemoryReport(m_TileManager.isNull() ? nullptr : &*m_TileManager);
+  m_PaintMap->printHistoryReport();
 }
 
 void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush); }
 
 void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
+
+bool CPaintTree::paintColorAt(const double p[3], Vantor::Math::Tuple4b& colour) const {
+  if (m_TileManager.isNull()) return false;
+  return m_PaintMap->colorAt(p, m_Maps, colour);
+}
 
 void CPaintTree::fixupAdaptivePaint() {
   m_PaintMap->fixupAdaptivePaint(*m_Root, *m_TileManager, m_Maps);

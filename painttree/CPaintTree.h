@@ -48,13 +48,17 @@ class CPaintTree {
   // Recompiles the octree programs and binds every texture and constant of the
   // encoding and the paint the user sees again.
   void rebindPrograms();
-  // The memory figures of the octree texture, the grids, the tile map and the uv map.
+  // The memory figures of the octree texture, the grids, the tile map and the uv map,
+  // and the undo history of the paint.
   void printMemoryReport();
   // One brush pass with `brush` (PaintMap::paintStroke); nothing when the paint
   // targets do not exist yet.
   void paintStroke(const Brush& brush);
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
+  // The shown colour at unit-cube point `p` (PaintMap::colorAt on the tile map); false
+  // before the build or when no texel is valid.
+  bool paintColorAt(const double p[3], Vantor::Math::Tuple4b& colour) const;
   // Resamples the paint where fine tiles meet coarser cells (PaintMap::fixupAdaptivePaint)
   // and the step of one leaf owning a tile on the paint read back into `image`
   // (PaintMap::fixupTile). Need the build done.

@@ -1,5 +1,7 @@
 #include "tiles/PaintMap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/cg/CgGL.h"
@@ -13,6 +15,12 @@
 using Vantor::Math::Tuple4b;
 
 namespace {
+
+// The undo history's bounds: past either, the oldest strokes are forgotten.
+constexpr int kHistoryStrokes = 256;
+constexpr size_t kHistoryBytes = size_t(256) << 20;
+// Dabs of one paint pass (the length of Dabs in the paint effect).
+constexpr int kDabsPerPass = 32;
 
 // The cell of `leaf` as a coarser neighbour of density `density`.
 CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
@@ -47,12 +55,14 @@ void resampleLeafTiles(const LeafRef& leaf, CPaintNode& root, TileManager& tiles
 
 }  // namespace
 
-PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu) : m_Gpu(gpu) {
+PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
+    : m_Gpu(gpu), m_History(kHistoryStrokes, kHistoryBytes) {
   VANTOR_CALLER(m_PaintEffect.init(source.c_str()));
   Vantor::CgHelpers::CgShader& shader = m_PaintEffect.shader();
   m_TechMain.init(shader, "t_main");
   m_TechInit.init(shader, "t_init");
   m_TechMove.init(shader, "t_move");
+  m_TechCoverage.init(shader, "t_coverage");
   struct {
     Vantor::CgHelpers::CgParameter* parameter;
     const char* name;
@@ -66,11 +76,22 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu) : m_Gpu(gpu) {
                            {&m_SrcRes, "SrcRes"},
                            {&m_DstPos, "DstPos"},
                            {&m_SrcScaling, "SrcScaling"},
-                           {&m_InvPaintMapSize, "InvPaintMapSize"}};
+                           {&m_InvPaintMapSize, "InvPaintMapSize"},
+                           {&m_BrushHardness, "BrushHardness"},
+                           {&m_BrushOpacity, "BrushOpacity"},
+                           {&m_Dabs, "Dabs"},
+                           {&m_DabCount, "DabCount"},
+                           {&m_Start, "Start"},
+                           {&m_Coverage, "Coverage"},
+                           {&m_DabBounds, "DabBounds"}};
   for (const auto& p : kParameters) p.parameter->init(shader, p.name);
 }
 
 void PaintMap::createTargets(int width, int height) {
+  // Strokes and steps of older targets mean nothing to the new ones.
+  m_StrokeOpen = false;
+  m_History.clear();
+  for (auto& rt : m_CoverageRT) rt = Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>();
   for (auto& rt : m_PaintRT) {
     VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
     glBindTexture(GL_TEXTURE_2D, rt->texture());
@@ -103,19 +124,143 @@ void PaintMap::swapPaint() {
 }
 
 void PaintMap::paintStroke(const Brush& brush) {
-  if (m_PaintRT[0].isNull() || m_PaintRT[1].isNull()) return;
+  endStroke();
+  paintDabs(brush, {DabCentre{brush.center[0], brush.center[1], brush.center[2]}}, false);
+  endStroke();
+}
+
+void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror) {
+  if (m_PaintRT[0].isNull() || m_PaintRT[1].isNull() || centres.empty()) return;
+  if (!m_StrokeOpen) beginStroke();
   const float inv = 1.0f / 255.0f;
-  m_BrushCenter.set(float(brush.center[0]), float(brush.center[1]), float(brush.center[2]));
+  m_BrushCenter.set(float(centres[0][0]), float(centres[0][1]), float(centres[0][2]));
   m_BrushRadius.set(float(brush.radius));
   m_BrushColor.set(float(brush.color[0]) * inv, float(brush.color[1]) * inv,
                    float(brush.color[2]) * inv);
-  m_Previous.setTexture(m_PaintRT[1 - m_CurrentRT]->texture());
-  runPass(m_TechMain);
-  swapPaint();
+  m_BrushHardness.set(float(brush.hardness));
+  m_BrushOpacity.set(float(brush.opacity));
+
+  std::vector<DabCentre> dabs = centres;
+  if (mirror)
+    for (const DabCentre& c : centres) dabs.push_back(mirrored(c));
+  for (size_t first = 0; first < dabs.size(); first += kDabsPerPass)
+    paintDabPass(&dabs[first], int(std::min(dabs.size() - first, size_t(kDabsPerPass))),
+                 brush.radius);
 }
 
-void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique) {
-  Vantor::GPUTex::RenderTarget2D& target = *m_PaintRT[m_CurrentRT];
+void PaintMap::beginStroke() {
+  const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
+  for (auto& rt : m_CoverageRT) {
+    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
+  }
+  Vantor::GPUTex::RenderTarget2D& coverage = *m_CoverageRT[m_CurrentCoverage];
+  // The window's clear colour is the user's (keys 1 to 3).
+  GLfloat clearColour[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  coverage.bind();
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  coverage.unbind();
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  // The shown target keeps the start; the passes of the stroke rewrite the other one.
+  m_CurrentRT = 1 - m_CurrentRT;
+  m_StrokeOpen = true;
+}
+
+void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) {
+  float dabs[kDabsPerPass * 4] = {};
+  for (int i = 0; i < count; ++i)
+    for (int a = 0; a < 3; ++a) dabs[4 * i + a] = float(centres[i][a]);
+  cgGLSetParameterArray4f(m_Dabs.handle(), 0, kDabsPerPass, dabs);
+  m_DabCount.set(float(count));
+
+  // Texels outside a sphere around all dabs skip them: the box centre and the farthest
+  // dab from it, plus the radius and a margin for the float rounding.
+  double lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) lo[a] = hi[a] = centres[0][a];
+  for (int i = 1; i < count; ++i) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], centres[i][a]);
+      hi[a] = std::max(hi[a], centres[i][a]);
+    }
+  }
+  double mid[3], reach = 0.0;
+  for (int a = 0; a < 3; ++a) mid[a] = 0.5 * (lo[a] + hi[a]);
+  for (int i = 0; i < count; ++i) {
+    double d = 0.0;
+    for (int a = 0; a < 3; ++a) d += (centres[i][a] - mid[a]) * (centres[i][a] - mid[a]);
+    reach = std::max(reach, std::sqrt(d));
+  }
+  m_DabBounds.set(float(mid[0]), float(mid[1]), float(mid[2]),
+                  float(reach + radius) * 1.001f + 1e-5f);
+  m_Start.setTexture(m_PaintRT[m_CurrentRT]->texture());
+  m_Coverage.setTexture(m_CoverageRT[m_CurrentCoverage]->texture());
+  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT]);
+  runPass(m_TechCoverage, *m_CoverageRT[1 - m_CurrentCoverage]);
+  m_CurrentCoverage = 1 - m_CurrentCoverage;
+  showPaint();
+}
+
+void PaintMap::endStroke() {
+  if (!m_StrokeOpen) return;
+  m_StrokeOpen = false;
+  Vantor::Memory::Array2D<Tuple4b> before, after;
+  m_PaintRT[m_CurrentRT]->readBack(before);
+  readPaint(after);
+  m_History.record(before, after);
+}
+
+void PaintMap::replacePaint(const Vantor::Memory::Array2D<Tuple4b>& after) {
+  endStroke();
+  Vantor::Memory::Array2D<Tuple4b> before;
+  readPaint(before);
+  copyIntoPaint(after);
+  m_History.record(before, after);
+}
+
+bool PaintMap::stepHistory(bool (PaintHistory::*step)(Vantor::Memory::Array2D<Tuple4b>&)) {
+  if (m_PaintRT[0].isNull()) return false;
+  endStroke();
+  Vantor::Memory::Array2D<Tuple4b> paint;
+  readPaint(paint);
+  if (!(m_History.*step)(paint)) return false;
+  copyIntoPaint(paint);
+  return true;
+}
+
+bool PaintMap::undo() { return stepHistory(&PaintHistory::undo); }
+
+bool PaintMap::redo() { return stepHistory(&PaintHistory::redo); }
+
+void PaintMap::printHistoryReport() const {
+  const double mb = 1.0 / double(1 << 20);
+  std::fprintf(stderr,
+               "[PaintMap] undo history: %d strokes to undo, %d to redo, %.2f MB "
+               "(at most %d strokes in %.0f MB)\n",
+               m_History.undoSteps(), m_History.redoSteps(), double(m_History.bytes()) * mb,
+               m_History.maxStrokes(), double(m_History.maxBytes()) * mb);
+}
+
+bool PaintMap::colorAt(const double p[3], const TileMaps& maps, Tuple4b& colour) const {
+  Vantor::Memory::Array2D<Tuple4b> paint;
+  readPaint(paint);
+  double best = -1.0;
+  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
+    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
+      const TileTexel& t = maps.tileMap(x, y);
+      if (!(float(t[3]) > 0.5f)) continue;
+      double d = 0.0;
+      for (int a = 0; a < 3; ++a) d += (double(float(t[a])) - p[a]) * (double(float(t[a])) - p[a]);
+      if (best >= 0.0 && d >= best) continue;
+      best = d;
+      colour = paint(x, y);
+    }
+  }
+  return best >= 0.0;
+}
+
+void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique,
+                       Vantor::GPUTex::RenderTarget2D& target) {
   target.bind();
   glDisable(GL_DEPTH_TEST);
   technique.activate();
@@ -125,6 +270,7 @@ void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique) {
 }
 
 void PaintMap::copyIntoPaint(GLuint texture) {
+  endStroke();
   m_Previous.setTexture(texture);
   runPass(m_TechInit);
   swapPaint();
@@ -176,10 +322,11 @@ void PaintMap::load(const char* fileName) {
       }
     }
   }
-  copyIntoPaint(image);
+  replacePaint(image);
 }
 
 void PaintMap::fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps) {
+  endStroke();
   Vantor::Memory::Array2D<Tuple4b> image;
   readPaint(image);
   std::fprintf(stderr, "fixup up adaptive paint map  ");
@@ -189,7 +336,7 @@ void PaintMap::fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const Ti
     Vantor::System::ProgressBar::step();
   }
   Vantor::System::ProgressBar::end();
-  copyIntoPaint(image);
+  replacePaint(image);
 }
 
 void PaintMap::fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,

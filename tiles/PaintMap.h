@@ -3,27 +3,42 @@
 // is the colour of the surface point at tile map texel (x, y), changed only by
 // full-target passes of the paint effect ("paint.cg"). Between passes,
 // target(1 - currentRT()) holds the paint the user sees and is bound to PaintMap of
-// the main fragment program; target(currentRT()) is the target of the next pass.
+// the main fragment program; target(currentRT()) is the target of the next pass,
+// except during a brush stroke, when it keeps the paint the stroke started from and
+// every pass of the stroke rewrites the shown target from it. Each stroke (press to
+// release, a load, a fix-up) is a step of the undo history.
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
+#include "tiles/PaintHistory.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 #include "vantor/CgHelpers/CgImageProcessing.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
 #include "vantor/Memory/Pointer.h"
 
-// One dab of the brush: a sphere in unit-cube coordinates and its colour.
+// One dab of the brush: a sphere in unit-cube coordinates, its colour, the fraction
+// of the radius painted at full strength (then a smooth falloff to 0 at the radius)
+// and how much one stroke covers the old colour, both from 0 to 1.
 struct Brush {
   double center[3] = {0.0, 0.0, 0.0};
   double radius = 0.0;
   uint8_t color[3] = {0, 0, 0};
+  double hardness = 1.0;
+  double opacity = 1.0;
 };
+
+using DabCentre = std::array<double, 3>;
+
+// The centre mirrored across the plane x = 0.5 of the unit cube.
+inline DabCentre mirrored(const DabCentre& c) { return DabCentre{1.0 - c[0], c[1], c[2]}; }
 
 class PaintMap {
  public:
@@ -43,9 +58,30 @@ class PaintMap {
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture);
 
-  // One brush pass with `brush`; nothing when the targets do not exist yet.
+  // A whole stroke of one dab of `brush` at its centre (beginning and ending it, after
+  // ending a stroke in progress); nothing when the targets do not exist yet.
   void paintStroke(const Brush& brush);
-  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
+  // Adds dabs of `brush` (its centre unused) at `centres` to the stroke in progress,
+  // beginning one when none is, in passes of up to 32 dabs; with `mirror` also at the
+  // mirrored centres. The new paint is the paint at the stroke's beginning mixed with
+  // the brush colour by the stroke's coverage (the maximum strength of its dabs at each
+  // texel) times the opacity. Nothing without targets or centres.
+  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror);
+  // Ends the stroke in progress, if any: what it changed becomes the newest undo step.
+  void endStroke();
+  bool strokeOpen() const { return m_StrokeOpen; }
+  // Puts back the paint before the newest undo step / after the next redo step (after
+  // ending a stroke in progress); false when there is none, the paint unchanged.
+  bool undo();
+  bool redo();
+  const PaintHistory& history() const { return m_History; }
+  // The history's steps and bytes against its bounds, on standard error.
+  void printHistoryReport() const;
+  // The colour the user sees at unit-cube point `p`: the shown paint at the valid
+  // texel of `maps` whose surface point is nearest to p; false when no texel is valid.
+  bool colorAt(const double p[3], const TileMaps& maps, Vantor::Math::Tuple4b& colour) const;
+  // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller),
+  // after ending a stroke in progress; no undo step of its own.
   void copyIntoPaint(GLuint texture);
   // Replaces the whole paint by `image` (the targets' size), uploaded for the pass.
   void copyIntoPaint(const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
@@ -65,17 +101,16 @@ class PaintMap {
   // Writes the paint the user sees to `fileName` as an RGBA image (saveImage); the old
   // file is replaced only by a complete new one. Throws the Fatal of the image format.
   void save(const char* fileName) const;
-  // Replaces the paint by the image `fileName`: RGBA keeps its alpha, RGB gets alpha
-  // 0. Throws Vantor::Errors::Fatal, the paint untouched, for what loadImage refuses,
-  // for another kind ("loadImage<> - Image format mismatch! (<name>)") and for a size
-  // other than the targets' ("PaintMap::load - <name> is <w> x <h>, the paint map is
-  // <W> x <H>").
+  // Replaces the paint by the image `fileName` as one undo step: RGBA keeps its alpha, RGB gets
+  // alpha 0. Throws Vantor::Errors::Fatal, the paint untouched, for what loadImage refuses, for
+  // another kind ("loadImage<> - Image format mismatch! (<name>)") and for a size other than the
+  // targets' ("PaintMap::load - <name> is <w> x <h>, the paint map is <W> x <H>").
   void load(const char* fileName);
 
   // Reads the paint the user sees back, resamples every tile of `tiles` that has a
   // coarser neighbour (fixupTile) with a progress bar, and makes the result the paint
-  // with one copy pass. `root` is the octree whose leaves the records name; `maps` the
-  // tile maps of the layout.
+  // with one copy pass, one undo step. `root` is the octree whose leaves the records name; `maps`
+  // the tile maps of the layout.
   void fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps);
   // The step of one leaf owning a tile, on the paint read back into `image` (the maps'
   // size): finds the leaves overlapping its cell whose tiles are coarser and resamples
@@ -95,14 +130,33 @@ class PaintMap {
  private:
   // The target just written becomes the paint the user sees.
   void swapPaint();
-  // One full-target pass of `technique` into target(currentRT()), depth test off.
-  void runPass(Vantor::CgHelpers::CgTechnique& technique);
+  // One full-target pass of `technique` into `target`, depth test off.
+  void runPass(Vantor::CgHelpers::CgTechnique& technique, Vantor::GPUTex::RenderTarget2D& target);
+  void runPass(Vantor::CgHelpers::CgTechnique& technique) {
+    runPass(technique, *m_PaintRT[m_CurrentRT]);
+  }
+  // Starts a stroke from the shown paint: coverage 0 everywhere.
+  void beginStroke();
+  // The paint and coverage passes of up to 32 dabs of `radius`.
+  void paintDabPass(const DabCentre* centres, int count, double radius);
+  // Undo or redo on the paint read back, shown again when the history had a step.
+  bool stepHistory(bool (PaintHistory::*step)(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>&));
+  // `after` (the paint of the targets' size) as the paint, one undo step from the paint
+  // shown now.
+  void replacePaint(const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& after);
 
   CHrdwTree& m_Gpu;
   Vantor::CgHelpers::CgImageProcessing m_PaintEffect;
-  Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove;
+  Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove, m_TechCoverage;
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
-      m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize;
+      m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize,
+      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
+  // The stroke in progress: the coverage ping-pong pair (made at the first stroke),
+  // coverage so far in m_CoverageRT[m_CurrentCoverage].
+  bool m_StrokeOpen = false;
+  Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_CoverageRT[2];
+  int m_CurrentCoverage = 0;
+  PaintHistory m_History;
 };

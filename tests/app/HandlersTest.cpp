@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "app/FrameRequests.h"
 #include "app/MouseHandlers.h"
+#include "app/StrokePath.h"
 #include "app/ViewManipulator.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -77,6 +78,8 @@ class Handlers : public testing::Test {
     g_PickPending = g_PaintPending = false;
     g_Drag = Drag::None;
     g_PickX = g_PickY = g_LastButton = 0;
+    g_BrushHardness = g_BrushOpacity = 1.0;
+    g_Mirror = g_StrokeEndPending = g_EyedropPending = false;
     g_Beeps = 0;
     g_Reports.clear();
     g_Strokes.clear();
@@ -257,6 +260,110 @@ TEST_F(Handlers, RadiusKeysHaveNoLimits) {
     onKeyDown(uint8_t(s.key));
     EXPECT_NEAR(g_BrushRadius, 0.02 + s.change, 1e-15) << s.key;
   }
+}
+
+TEST_F(Handlers, HardnessOpacityAndMirrorKeysStepClampAndEcho) {
+  const struct {
+    char key;
+    double* value;
+    double start, want;
+    const char* echo;
+  } kSteps[] = {
+      {'{', &g_BrushHardness, 1.0, 0.9, "[Brush] hardness 0.9\n"},
+      {'}', &g_BrushHardness, 1.0, 1.0, "[Brush] hardness 1.0\n"},
+      {'{', &g_BrushHardness, 0.04, 0.0, "[Brush] hardness 0.0\n"},
+      {'}', &g_BrushHardness, 0.3, 0.4, "[Brush] hardness 0.4\n"},
+      {'<', &g_BrushOpacity, 0.0, 0.0, "[Brush] opacity 0.0\n"},
+      {'>', &g_BrushOpacity, 0.5, 0.6, "[Brush] opacity 0.6\n"},
+  };
+  for (const auto& s : kSteps) {
+    *s.value = s.start;
+    testing::internal::CaptureStderr();
+    VM::keyDown(uint8_t(s.key));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), s.echo) << s.key << " from " << s.start;
+    EXPECT_DOUBLE_EQ(*s.value, s.want) << s.key << " from " << s.start;
+  }
+  // Ten steps down from 1 end at exactly 0, ten up at exactly 1.
+  for (int i = 0; i < 12; ++i) onKeyDown('<');
+  EXPECT_EQ(g_BrushOpacity, 0.0);
+  for (int i = 0; i < 12; ++i) onKeyDown('>');
+  EXPECT_EQ(g_BrushOpacity, 1.0);
+
+  testing::internal::CaptureStderr();
+  VM::keyDown('y');
+  VM::keyDown('y');
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Brush] mirror across x = 0.5 on\n[Brush] mirror across x = 0.5 off\n");
+  EXPECT_FALSE(g_Mirror);
+
+  // e asks the next frame for the eyedropper at the last mouse position.
+  Vantor::SimpleUI::onPassiveMotion(31, 47);
+  VM::keyDown('e');
+  EXPECT_TRUE(g_EyedropPending);
+  EXPECT_EQ(g_EyedropX, 31);
+  EXPECT_EQ(g_EyedropY, 47);
+}
+
+TEST_F(Handlers, APaintDragHandsItsWholePathToTheFrameAndItsReleaseEndsTheStroke) {
+  VM::button(100, 200, kLeft, kPress);
+  ASSERT_TRUE(serveFrame(true));
+  ASSERT_EQ(g_Drag, Drag::Paint);
+  // Two movements before a frame: both are in the path, from the press on.
+  VM::motion(110, 200);
+  VM::motion(130, 200);
+  const std::vector<WindowPoint> samples = takeStrokeSamples(5.0);
+  ASSERT_EQ(samples.size(), 6u);
+  EXPECT_EQ(samples.front().x, 105);
+  EXPECT_EQ(samples.back().x, 130);
+  EXPECT_TRUE(takeStrokeSamples(5.0).empty());
+  VM::motion(130, 210);
+  EXPECT_EQ(takeStrokeSamples(20.0).size(), 1u);
+  EXPECT_FALSE(g_StrokeEndPending);
+  VM::button(130, 210, kLeft, kRelease);
+  EXPECT_TRUE(g_StrokeEndPending);
+
+  // A view drag's release ends no stroke.
+  g_StrokeEndPending = false;
+  VM::button(100, 200, kLeft, kPress);
+  ASSERT_FALSE(serveFrame(false));
+  VM::button(100, 200, kLeft, kRelease);
+  EXPECT_FALSE(g_StrokeEndPending);
+}
+
+TEST(StrokePath, SubsamplesEverySegmentAtMostTheSpacingApart) {
+  const struct {
+    WindowPoint from;
+    std::vector<WindowPoint> path;
+    double spacing;
+    std::vector<WindowPoint> want;
+  } kCases[] = {
+      {{0, 0}, {{300, 0}}, 100.0, {{100, 0}, {200, 0}, {300, 0}}},
+      {{0, 0}, {{10, 0}, {10, 10}}, 4.0, {{3, 0}, {7, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}}},
+      {{5, 5}, {{5, 5}}, 3.0, {{5, 5}}},  // no motion: the point itself, once
+      {{0, 0}, {{3, 4}}, 0.1, {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 4}}},  // at least a pixel
+      {{0, 0}, {}, 2.0, {}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<WindowPoint> got = subsamplePath(c.from, c.path, c.spacing);
+    ASSERT_EQ(got.size(), c.want.size()) << c.spacing;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.want[i].x) << c.spacing << " " << i;
+      EXPECT_EQ(got[i].y, c.want[i].y) << c.spacing << " " << i;
+    }
+  }
+}
+
+TEST(StrokePath, ScreenRadiusShrinksWithTheDistance) {
+  VM::rotation() = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
+  VM::centre() = Tuple3f(0.0f, 0.0f, 0.0f);
+  VM::translation() = Tuple3f(0.0f, 0.0f, -2.0f);
+  const double centre[3] = {0.0, 0.0, 0.0};
+  // tan(22.5 degrees) = 0.41421: 0.1 at distance 2 over 768 pixels.
+  EXPECT_NEAR(screenRadius(centre, 0.1, 768), 0.1 / (2.0 * 0.414213562) * 384.0, 1e-3);
+  VM::translation() = Tuple3f(0.0f, 0.0f, -4.0f);
+  EXPECT_NEAR(screenRadius(centre, 0.1, 768), 0.1 / (4.0 * 0.414213562) * 384.0, 1e-3);
+  VM::translation() = Tuple3f(0.0f, 0.0f, 1.0f);
+  EXPECT_EQ(screenRadius(centre, 0.1, 768), 0.0);
 }
 
 TEST_F(Handlers, SelectionCommandsWithoutASelectionPrintNothing) {

@@ -6,29 +6,9 @@
 # after a click there f brings back exactly the view it left. The window is read back
 # after every step; the grabs stay in the output folder for a look.
 set -u
-program=$1
-model=$2
-grab=$3
-check=$4
-out=$5
 source "$(dirname "$0")/window_helpers.sh"
-mkdir -p "$out"
-rm -f "$out"/*.ppm
-log="$out/quiltmap.log"
-
-"$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
-pid=$!
-finish() { kill "$pid" 2>/dev/null; exit 1; }
-id=$(quiltmap_window "$pid")
-[ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
-# Away from the corner where the small windows of other GL tests open.
-xdotool windowmove --sync "$id" 240 240
-built() { grep -q "total construction time" "$out/quiltmap.out"; }
-wait_for "$pid" 240 built || { cat "$log"; finish; }
-
-# Keys go to the window only; a grab waits until the window shows what was sent.
-key() { xdotool key --window "$id" "$1"; }
-shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
+open_built "$1" "$2" "$5" "$3"
+check=$4
 drag() { drag_path "$id" "$1"; }
 # The checks of the grabs run beside the program; all must have passed at the end.
 checks=()

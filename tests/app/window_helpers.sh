@@ -56,3 +56,26 @@ drag_path() {
   done <"$2"
   xdotool "${steps[@]}" sleep 0.1 mouseup 1
 }
+
+# open_built PROGRAM MODEL OUT GRAB: starts PROGRAM on MODEL at depth 5 with its output
+# in OUT (quiltmap.out, quiltmap.log), finds its window, moves it away from the corner
+# where the small windows of other GL tests open and waits for the build. Sets pid, id
+# and log and the helpers finish (kill and fail), key NAME (to the window only) and
+# shot NAME (a grab into OUT once the window shows everything sent before).
+open_built() {
+  local program=$1 model=$2
+  out=$3
+  grab=$4
+  log="$out/quiltmap.log"
+  mkdir -p "$out"
+  rm -f "$out"/*.ppm
+  "$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
+  pid=$!
+  finish() { kill "$pid" 2>/dev/null; exit 1; }
+  key() { xdotool key --window "$id" "$1"; }
+  shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
+  id=$(quiltmap_window "$pid")
+  [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
+  xdotool windowmove --sync "$id" 240 240
+  wait_for "$pid" 240 grep -q "total construction time" "$out/quiltmap.out" || { cat "$log"; finish; }
+}

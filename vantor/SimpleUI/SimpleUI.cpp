@@ -1,6 +1,6 @@
 #include "vantor/SimpleUI/SimpleUI.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 
 #include "vantor/SimpleUI/WindowProcess.h"
 #include "vantor/System/Clock.h"
@@ -15,6 +15,7 @@ int32_t s_Width = 0;
 int32_t s_Height = 0;
 bool s_ClockStarted = false;
 uint32_t s_PreviousTime = 0;
+int32_t s_KeyModifiers = 0, s_MouseX = 0, s_MouseY = 0;
 
 int32_t buttonCode(int button) {
   switch (button) {
@@ -31,6 +32,15 @@ int32_t buttonFlags(int state) {
     case GLUT_UP: return kReleased;
     default: return 0;
   }
+}
+
+// GLUT's modifiers as kShiftKey, kControlKey and kAltKey; none outside GLUT.
+int32_t heldModifiers() {
+  if (glutGet(GLUT_INIT_STATE) == 0) return 0;
+  const int held = glutGetModifiers();
+  if (held < 0) return 0;
+  return ((held & GLUT_ACTIVE_SHIFT) ? kShiftKey : 0) |
+         ((held & GLUT_ACTIVE_CTRL) ? kControlKey : 0) | ((held & GLUT_ACTIVE_ALT) ? kAltKey : 0);
 }
 
 }  // namespace
@@ -56,6 +66,7 @@ void init(int32_t width, int32_t height) {
 
   glutMouseFunc(&onMouse);
   glutMotionFunc(&onMotion);
+  glutPassiveMotionFunc(&onPassiveMotion);
   glutKeyboardFunc(&onKeyboard);
   glutKeyboardUpFunc(&onKeyboardUp);
   glutDisplayFunc(&onDisplay);
@@ -98,15 +109,31 @@ void onReshape(int width, int height) {
   reshapeHandler(width, height);
 }
 
-void onKeyboard(unsigned char key, int, int) { keyDownHandler(key); }
+int32_t keyModifiers() { return s_KeyModifiers; }
+int32_t mouseX() { return s_MouseX; }
+int32_t mouseY() { return s_MouseY; }
+
+void onKeyboard(unsigned char key, int, int) {
+  s_KeyModifiers = heldModifiers();
+  keyDownHandler(key);
+}
 
 void onKeyboardUp(unsigned char key, int, int) { keyUpHandler(key); }
 
 void onMouse(int button, int state, int x, int y) {
+  onPassiveMotion(x, y);
   buttonHandler(x, y, buttonCode(button), buttonFlags(state));
 }
 
-void onMotion(int x, int y) { motionHandler(x, y); }
+void onMotion(int x, int y) {
+  onPassiveMotion(x, y);
+  motionHandler(x, y);
+}
+
+void onPassiveMotion(int x, int y) {
+  s_MouseX = x;
+  s_MouseY = y;
+}
 
 void onIdle() { glutPostRedisplay(); }
 

@@ -17,6 +17,11 @@ constexpr int32_t kRightButton = 4;
 constexpr int32_t kPressed = 1;
 constexpr int32_t kReleased = 2;
 
+// Modifier bits of keyModifiers.
+constexpr int32_t kShiftKey = 1;
+constexpr int32_t kControlKey = 2;
+constexpr int32_t kAltKey = 4;
+
 using RenderHandler = void (*)();
 using KeyHandler = void (*)(uint8_t key);
 // Window pixels with the origin at the top left, a button code and its flags.
@@ -56,6 +61,14 @@ void init(int32_t width, int32_t height);
 // the window is open.
 void loop();
 
+// The modifier keys held at the last key press (0 when GLUT does not run); valid
+// inside keyDownHandler and after it.
+int32_t keyModifiers();
+// The last mouse position seen, by a button, a drag or a move without a button, in
+// window pixels (origin top-left); (0, 0) before any.
+int32_t mouseX();
+int32_t mouseY();
+
 // The size of the last reshape (0 x 0 before the first).
 int32_t windowWidth();
 int32_t windowHeight();
@@ -73,6 +86,8 @@ void onKeyboardUp(unsigned char key, int x, int y);
 // Takes GLUT's button (GLUT_LEFT_BUTTON, ...) and state (GLUT_DOWN, GLUT_UP).
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
+// A move without a button: only remembered, reaches no slot.
+void onPassiveMotion(int x, int y);
 // Posts a redisplay, so frames follow each other without pause.
 void onIdle();
 

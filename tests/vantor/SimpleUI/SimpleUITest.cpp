@@ -80,6 +80,18 @@ TEST_F(SimpleUITest, KeysMotionAndReshapeReachTheirSlots) {
             (std::vector<std::vector<double>>{{3, 'r'}, {4, 255}, {2, -3, 800}, {5, 640, 480}}));
   EXPECT_EQ(UI::windowWidth(), 640);
   EXPECT_EQ(UI::windowHeight(), 480);
+  // Outside GLUT no modifier is held. The mouse position is the last one seen, by a
+  // drag, a move without a button (which reaches no slot) or a button.
+  EXPECT_EQ(UI::keyModifiers(), 0);
+  EXPECT_EQ(UI::mouseX(), -3);
+  EXPECT_EQ(UI::mouseY(), 800);
+  UI::onPassiveMotion(40, 50);
+  EXPECT_EQ(g_Calls.size(), 4u);
+  EXPECT_EQ(UI::mouseX(), 40);
+  EXPECT_EQ(UI::mouseY(), 50);
+  UI::onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 7, 8);
+  EXPECT_EQ(UI::mouseX(), 7);
+  EXPECT_EQ(UI::mouseY(), 8);
 }
 
 TEST_F(SimpleUITest, FramesAnimateWithTheTimeSinceThePreviousAnimateCall) {

@@ -1,0 +1,104 @@
+#include "tiles/PaintHistory.h"
+
+#include <algorithm>
+
+#include "vantor/Errors/Errors.h"
+
+using Vantor::Math::Tuple4b;
+
+namespace {
+
+// The texels of block (bx, by) clipped to the image, row by row: f(x, y) for each.
+template <typename F>
+void forBlock(int width, int height, int block, int bx, int by, F&& f) {
+  const int x1 = std::min(width, (bx + 1) * block), y1 = std::min(height, (by + 1) * block);
+  for (int y = by * block; y < y1; ++y)
+    for (int x = bx * block; x < x1; ++x) f(x, y);
+}
+
+}  // namespace
+
+PaintHistory::PaintHistory(int maxStrokes, size_t maxBytes)
+    : m_MaxStrokes(std::max(1, maxStrokes)), m_MaxBytes(maxBytes) {}
+
+size_t PaintHistory::Step::bytes() const {
+  return blocks.size() * sizeof(int32_t) + (before.size() + after.size()) * sizeof(Tuple4b);
+}
+
+bool PaintHistory::record(const Image& before, const Image& after) {
+  const int w = before.xsize(), h = before.ysize();
+  if (after.xsize() != w || after.ysize() != h) {
+    Vantor::Errors::fatal("PaintHistory::record - the paint was %d x %d before and %d x %d after",
+                          w, h, after.xsize(), after.ysize());
+  }
+
+  // The blocks with at least one changed texel, both states of each.
+  Step step;
+  step.width = w;
+  step.height = h;
+  const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      bool changed = false;
+      forBlock(w, h, kBlock, bx, by,
+               [&](int x, int y) { changed = changed || before(x, y) != after(x, y); });
+      if (!changed) continue;
+      step.blocks.push_back(by * bw + bx);
+      forBlock(w, h, kBlock, bx, by, [&](int x, int y) {
+        step.before.push_back(before(x, y));
+        step.after.push_back(after(x, y));
+      });
+    }
+  }
+  if (step.blocks.empty()) return false;
+
+  // A new stroke ends the redo history.
+  for (const Step& s : m_Undone) m_Bytes -= s.bytes();
+  m_Undone.clear();
+  m_Bytes += step.bytes();
+  m_Done.push_back(std::move(step));
+  while (m_Done.size() > 1 && (int(m_Done.size()) > m_MaxStrokes || m_Bytes > m_MaxBytes))
+    dropOldest();
+  return true;
+}
+
+void PaintHistory::dropOldest() {
+  m_Bytes -= m_Done.front().bytes();
+  m_Done.pop_front();
+}
+
+void PaintHistory::apply(const Step& step, bool after, Image& paint) const {
+  if (paint.xsize() != step.width || paint.ysize() != step.height) {
+    Vantor::Errors::fatal("PaintHistory - the paint is %d x %d, the step was recorded at %d x %d",
+                          paint.xsize(), paint.ysize(), step.width, step.height);
+  }
+  const std::vector<Tuple4b>& texels = after ? step.after : step.before;
+  const int bw = (step.width + kBlock - 1) / kBlock;
+  size_t next = 0;
+  for (int32_t b : step.blocks) {
+    forBlock(step.width, step.height, kBlock, b % bw, b / bw,
+             [&](int x, int y) { paint(x, y) = texels[next++]; });
+  }
+}
+
+bool PaintHistory::undo(Image& paint) {
+  if (m_Done.empty()) return false;
+  apply(m_Done.back(), false, paint);
+  m_Undone.push_back(std::move(m_Done.back()));
+  m_Done.pop_back();
+  return true;
+}
+
+bool PaintHistory::redo(Image& paint) {
+  if (m_Undone.empty()) return false;
+  apply(m_Undone.back(), true, paint);
+  m_Done.push_back(std::move(m_Undone.back()));
+  m_Undone.pop_back();
+  return true;
+}
+
+void PaintHistory::clear() {
+  m_Done.clear();
+  m_Undone.clear();
+  m_Bytes = 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The undo history of the paint map: for every stroke (a brush stroke from press to
+// release, one load, one fix-up) the 16 x 16 blocks of the paint it changed, before
+// and after, newest last. Undo writes the blocks' old texels back, redo their new
+// ones. Bounded by a number of strokes and a number of bytes; the oldest strokes go
+// first. Needs no GL.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "vantor/Math/Tuple.h"
+#include "vantor/Memory/Array.h"
+
+class PaintHistory {
+ public:
+  using Image = Vantor::Memory::Array2D<Vantor::Math::Tuple4b>;
+  static constexpr int kBlock = 16;
+
+  // At most `maxStrokes` strokes (at least 1) in at most `maxBytes` bytes of blocks; the
+  // newest stroke is kept even when it alone is larger.
+  PaintHistory(int maxStrokes, size_t maxBytes);
+
+  // A stroke that changed `before` into `after` (same size, else Fatal
+  // "PaintHistory::record - ..."): its changed blocks become the newest undo step and
+  // the redo steps are dropped. A stroke that changed nothing is not kept. Returns
+  // whether it was kept.
+  bool record(const Image& before, const Image& after);
+  // Writes the old texels of the newest undo step into `paint` (the size the step
+  // was recorded at, else Fatal) and makes it the next redo step; false and `paint`
+  // untouched when there is nothing to undo.
+  bool undo(Image& paint);
+  // The new texels of the next redo step into `paint`; false when there is none.
+  bool redo(Image& paint);
+  // Forgets every step (the paint map was made anew).
+  void clear();
+
+  int undoSteps() const { return int(m_Done.size()); }
+  int redoSteps() const { return int(m_Undone.size()); }
+  // Bytes of all blocks kept, undo and redo steps together.
+  size_t bytes() const { return m_Bytes; }
+  int maxStrokes() const { return m_MaxStrokes; }
+  size_t maxBytes() const { return m_MaxBytes; }
+
+ private:
+  struct Step {
+    int width = 0, height = 0;
+    std::vector<int32_t> blocks;  // block index: by * blocks per row + bx
+    std::vector<Vantor::Math::Tuple4b> before,
+        after;  // kBlock^2 texels per block, rows of the block
+    size_t bytes() const;
+  };
+  void apply(const Step& step, bool after, Image& paint) const;
+  void dropOldest();
+
+  int m_MaxStrokes;
+  size_t m_MaxBytes;
+  size_t m_Bytes = 0;
+  std::deque<Step> m_Done;
+  std::vector<Step> m_Undone;  // the next redo step last
+};
