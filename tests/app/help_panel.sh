@@ -10,6 +10,7 @@ model=$2
 grab=$3
 check=$4
 out=$5
+source "$(dirname "$0")/window_helpers.sh"
 mkdir -p "$out"
 rm -f "$out"/*.ppm
 log="$out/quiltmap.log"
@@ -17,23 +18,17 @@ log="$out/quiltmap.log"
 "$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
 pid=$!
 finish() { kill "$pid" 2>/dev/null; exit 1; }
-id=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "^Quiltmap$" | head -n 1)
+id=$(quiltmap_window "$pid")
 [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
 xdotool windowmove --sync "$id" 240 240
 
 # The first frame of the normal view writes the help text.
-for _ in $(seq 1 2400); do
-  grep -q -- "---= HELP =---" "$log" && break
-  kill -0 "$pid" 2>/dev/null || { echo "quiltmap ended during start-up"; cat "$log"; exit 1; }
-  sleep 0.1
-done
-grep -q -- "---= HELP =---" "$log" || { echo "no help text on the console"; finish; }
+wait_for "$pid" 240 grep -q -- "---= HELP =---" "$log" || { cat "$log"; finish; }
 shot() { "$grab" "$id" "$out/$1.ppm" || finish; }
 sleep 1  # the first frame on the screen
 shot white_start
 sleep 4
 shot white_later
-xdotool windowfocus --sync "$id"
 for k in 1 2 3; do
   xdotool key --window "$id" "$k"
   sleep 0.5
@@ -41,6 +36,6 @@ for k in 1 2 3; do
   sleep 4
   shot "key${k}_later"
 done
-xdotool key --window "$id" q
-timeout 60 tail --pid="$pid" -f /dev/null || finish
+xdotool keydown --window "$id" q
+exits "$pid" 60 || finish
 python3 "$check" "$out" || exit 1
