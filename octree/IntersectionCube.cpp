@@ -10,11 +10,7 @@
 
 namespace {
 
-// Surface up to this far outside a face of the cube is sampled as if it lay on the face:
-// more than the rounding of a model normalised into the cube (a few single-precision
-// steps of 1), far less than a ray spacing. A power of two, so that it is exact in
-// single precision too.
-constexpr double kMargin = 1.0 / 65536.0;
+constexpr double kMargin = IntersectionCube::kFaceMargin;
 
 // Removes the hits whose t lies within 1e-6 of the last kept hit (hits sorted by t).
 void removeNearDuplicates(std::vector<RayHit>& hits) {

@@ -28,6 +28,13 @@ class IntersectionCube {
     virtual ~Intersectable() = default;
   };
 
+  // Surface up to this far outside a face of the cube is sampled as if it lay on the
+  // face: more than the rounding of a model normalised into the cube (a few
+  // single-precision steps of 1), far less than a ray spacing. A power of two, so that
+  // it is exact in single precision too. Each ray looks back this far from inside the
+  // cube before it casts forward from its origin.
+  static constexpr double kFaceMargin = 1.0 / 65536.0;
+
   // The largest resolution: the 3 (maxres + 1)^2 rays stay countable in 32 bits.
   static constexpr uint32_t kMaxResolution = 16384;
 
