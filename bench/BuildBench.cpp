@@ -15,7 +15,8 @@
 // tree once per round, so their leaves are those of the finished tree (merging splits
 // nothing, and balancing splits few), and their rounds are counted.
 //
-// Usage: bench_build [mesh file] [depths...]   (default models/knot.mesh 6 7 8).
+// Usage: bench_build [--threads N] [mesh file] [depths...]
+// (default: one thread per core, models/knot.mesh, depths 6 7 8).
 // A .3ds file goes through the .3ds reader (tools/make-model writes large ones).
 // Needs a display (a freeglut window), run from the repository root (paint.cg, cg/).
 
@@ -193,7 +194,7 @@ void measureRayPasses(Run& run, uint32_t maxres, void* embree) {
 #endif
 }
 
-Run measure(const std::vector<CPolygon>& polygons, int depth, void* embree) {
+Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, void* embree) {
   Run run;
   run.depth = depth;
   const uint32_t maxres = 1u << (depth + 2);
@@ -205,7 +206,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth, void* embree) {
   {
     StderrTap quiet;
     const Clock::time_point t0 = Clock::now();
-    cube.computeIntersections();
+    cube.computeIntersections(threads);
     run.seconds[kSampling] = secondsBetween(t0, Clock::now());
     quiet.finish();
   }
@@ -261,9 +262,15 @@ Run measure(const std::vector<CPolygon>& polygons, int depth, void* embree) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : "models/knot.mesh";
+  unsigned threads = 0;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--threads") {
+    threads = unsigned(std::atoi(argv[2]));
+    first = 3;
+  }
+  const std::string path = argc > first ? argv[first] : "models/knot.mesh";
   std::vector<int> depths;
-  for (int a = 2; a < argc; ++a) depths.push_back(std::atoi(argv[a]));
+  for (int a = first + 1; a < argc; ++a) depths.push_back(std::atoi(argv[a]));
   if (depths.empty()) depths = {6, 7, 8};
 
   {
@@ -280,7 +287,9 @@ int main(int argc, char** argv) {
 
   Mesh mesh(path);
   const std::vector<CPolygon> polygons = mesh.polygonList(false);
-  std::printf("mesh %s: %zu triangles\n\n", path.c_str(), polygons.size());
+  std::printf("mesh %s: %zu triangles, %u build threads (%u cores)\n\n", path.c_str(),
+              polygons.size(), threads == 0 ? std::thread::hardware_concurrency() : threads,
+              std::thread::hardware_concurrency());
 #ifdef QUILTMAP_HAVE_EMBREE
   EmbreeScene scene(polygons);
   void* embree = &scene;
@@ -289,7 +298,7 @@ int main(int argc, char** argv) {
 #endif
 
   std::vector<Run> runs;
-  for (int depth : depths) runs.push_back(measure(polygons, depth, embree));
+  for (int depth : depths) runs.push_back(measure(polygons, depth, threads, embree));
 
   std::printf("%-12s", "phase");
   for (const Run& r : runs) std::printf("   depth %d: seconds   leaves rounds", r.depth);

@@ -1,8 +1,12 @@
 #include "octree/IntersectionCube.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
@@ -35,7 +39,8 @@ IntersectionCube::IntersectionCube(Intersectable* mesh, uint32_t maxres)
   }
 }
 
-void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<RayHit>& kept) const {
+void IntersectionCube::castRay(Intersectable& surface, SampleRay& ray, SampleRay& query,
+                               std::vector<RayHit>& kept) {
   kept.clear();
   // The ray itself starts on the minimum face and sees what lies beyond it. A short
   // look back from inside the cube finds the surface on that face and just outside
@@ -43,7 +48,7 @@ void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<Ray
   query.origin = ray.origin + ray.dir * kMargin;
   query.dir = ray.dir * -1.0;
   query.hits.clear();
-  m_Mesh->intersect(query);
+  surface.intersect(query);
   for (const RayHit& h : query.hits) {
     if (h.t >= kMargin && h.t <= 2.0 * kMargin) kept.push_back(RayHit{0.0, h.normal});
   }
@@ -52,7 +57,7 @@ void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<Ray
   query.origin = ray.origin;
   query.dir = ray.dir;
   query.hits.clear();
-  m_Mesh->intersect(query);
+  surface.intersect(query);
   for (const RayHit& h : query.hits) {
     if (h.t <= 1.0 + kMargin) kept.push_back(RayHit{std::min(h.t, 1.0), h.normal});
   }
@@ -63,34 +68,79 @@ void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<Ray
   ray.hits.assign(kept.begin(), kept.end());
 }
 
-void IntersectionCube::computeIntersections() {
+void IntersectionCube::castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,
+                               std::vector<RayHit>& kept) {
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  const double res = static_cast<double>(maxres);
+  const int ka = kAxis(a), ja = jAxis(a);
+  double dir[3] = {0, 0, 0};
+  dir[a] = 1.0;
+  for (int32_t k = 0; k < side; ++k) {
+    SampleRay& ray = m_Rays[a](k, j);
+    double o[3] = {0, 0, 0};
+    o[ka] = static_cast<double>(k) / res;
+    o[ja] = static_cast<double>(static_cast<float>(j)) / res;
+    ray.origin.set(o[0], o[1], o[2]);
+    ray.dir.set(dir[0], dir[1], dir[2]);
+    castRay(surface, ray, query, kept);
+  }
+}
+
+void IntersectionCube::computeIntersections(unsigned threads) {
   Vantor::System::Timer timer("[IntersectionCube::computeIntersections]");
   std::fprintf(stderr, "[IntersectionCube] sampling at %u^3\n", maxres);
   std::fprintf(stderr, "[IntersectionCube] intersecting ");
   const int32_t side = static_cast<int32_t>(maxres) + 1;
+  const int32_t rows = 3 * side;
   Vantor::System::ProgressBar::start(3 * side * side);
-  const double res = static_cast<double>(maxres);
-  SampleRay query;
-  std::vector<RayHit> kept;
-  for (int a = 0; a < 3; ++a) {
-    Vantor::Memory::Array2D<SampleRay>& grid = m_Rays[a];
-    grid.allocate(side, side);
-    const int ka = kAxis(a), ja = jAxis(a);
-    double dir[3] = {0, 0, 0};
-    dir[a] = 1.0;
-    for (int32_t j = 0; j < side; ++j) {
-      for (int32_t k = 0; k < side; ++k) {
-        Vantor::System::ProgressBar::step();
-        SampleRay& ray = grid(k, j);
-        double o[3] = {0, 0, 0};
-        o[ka] = static_cast<double>(k) / res;
-        o[ja] = static_cast<double>(static_cast<float>(j)) / res;
-        ray.origin.set(o[0], o[1], o[2]);
-        ray.dir.set(dir[0], dir[1], dir[2]);
-        castRay(ray, query, kept);
-      }
-    }
+  for (Vantor::Memory::Array2D<SampleRay>& grid : m_Rays) grid.allocate(side, side);
+
+  // One query state per helper thread; without them every row is cast here.
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, static_cast<unsigned>(rows));
+  std::vector<std::unique_ptr<Intersectable>> queries;
+  for (unsigned t = 1; t < threads; ++t) {
+    std::unique_ptr<Intersectable> q = m_Mesh->concurrentQuery();
+    if (q == nullptr) break;
+    queries.push_back(std::move(q));
   }
+
+  // Rows go out in sampling order to whoever asks next; each ray's hits depend on
+  // that ray alone. The first failure in row order is kept and later rows are skipped.
+  std::atomic<int32_t> nextRow{0}, rowsDone{0};
+  std::mutex failureMutex;
+  int32_t failedRow = rows;
+  std::exception_ptr failure;
+  auto work = [&](Intersectable& surface, bool reportProgress) {
+    SampleRay query;
+    std::vector<RayHit> kept;
+    for (;;) {
+      const int32_t row = nextRow.fetch_add(1);
+      if (row >= rows) break;
+      {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (row > failedRow) break;
+      }
+      try {
+        castRow(surface, row / side, row % side, query, kept);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (row < failedRow) {
+          failedRow = row;
+          failure = std::current_exception();
+        }
+        break;
+      }
+      const int32_t done = rowsDone.fetch_add(1) + 1;
+      if (reportProgress) Vantor::System::ProgressBar::update(done * side);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::unique_ptr<Intersectable>& q : queries) helpers.emplace_back(work, std::ref(*q), false);
+  work(*m_Mesh, true);
+  for (std::thread& h : helpers) h.join();
+  if (failure) std::rethrow_exception(failure);
+  Vantor::System::ProgressBar::update(3 * side * side);
   Vantor::System::ProgressBar::end();
   timer.stop();
 }

@@ -11,6 +11,7 @@
 // so the minimum faces are sampled like the maximum ones.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "octree/CBox.h"
@@ -25,6 +26,11 @@ class IntersectionCube {
     // Appends to ray.hits every crossing of the surface with the ray beyond its
     // origin, in any order.
     virtual void intersect(SampleRay& ray) = 0;
+    // Query state for one more thread: a surface whose intersect() gives what this
+    // one's gives and may run at the same time as this one's and other copies'. It
+    // must not outlive this surface. Null (the default) when the surface answers on
+    // one thread only.
+    virtual std::unique_ptr<Intersectable> concurrentQuery() { return nullptr; }
     virtual ~Intersectable() = default;
   };
 
@@ -46,8 +52,13 @@ class IntersectionCube {
   // Casts all 3 (maxres + 1)^2 rays; each ray keeps its hits inside the cube sorted by
   // t, without those closer than 1e-6 to the last kept one, in a list of exactly that
   // size. Prints its progress on standard error and its timer on standard output.
-  // Call once: a second call fails in the grid allocation (Vantor::Errors::Fatal).
-  void computeIntersections();
+  // The rays are shared out over `threads` threads (0: one per core), each with its
+  // own query state from the surface's concurrentQuery(); a surface without one, or
+  // threads 1, casts them all on the calling thread. The hits are the same whatever
+  // the thread count. What the surface throws is thrown here: on several threads the
+  // exception of the first failing ray in sampling order. Call once: a second call
+  // fails in the grid allocation (Vantor::Errors::Fatal).
+  void computeIntersections(unsigned threads = 0);
 
   // Clears `out`, then appends every crossing inside `box` (CBox::contains): axis 0
   // first, rays in (j, k) order, each ray's hits by t. When maxPerRay is not null it
@@ -77,8 +88,12 @@ class IntersectionCube {
     int32_t kLo, kHi, jLo, jHi;
   };
   RayRange rayRange(const CBox& box, int axis) const;
-  // Fills ray.hits from the surface; `query` and `kept` are scratch space.
-  void castRay(SampleRay& ray, SampleRay& query, std::vector<RayHit>& kept) const;
+  // Fills ray.hits from `surface`; `query` and `kept` are scratch space.
+  static void castRay(Intersectable& surface, SampleRay& ray, SampleRay& query,
+                      std::vector<RayHit>& kept);
+  // Sets up and casts the rays of row j of grid a through `surface`.
+  void castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,
+               std::vector<RayHit>& kept);
 
   Vantor::Memory::Array2D<SampleRay> m_Rays[3];
   Intersectable* m_Mesh;

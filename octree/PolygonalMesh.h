@@ -2,6 +2,7 @@
 // The triangle surface that the intersection cube samples: a copy of the polygon
 // list and the process-wide kd-tree built from it.
 
+#include <memory>
 #include <vector>
 
 #include "octree/CPolygon.h"
@@ -18,6 +19,11 @@ class PolygonalMesh : public IntersectionCube::Intersectable {
   // and the interpolated normal made unit by CVertex::unit (which throws
   // CBrindleException for a normal without length).
   void intersect(SampleRay& ray) override;
+
+  // Query state of its own over the shared kd-tree; its intersect() gives what this
+  // one gives and runs at the same time as this one's and other copies'. It must not
+  // outlive this mesh, and KdTree::shared() must not be rebuilt while it is used.
+  std::unique_ptr<IntersectionCube::Intersectable> concurrentQuery() override;
 
   const std::vector<CPolygon>& polygons() const { return m_Polygons; }
 

@@ -22,6 +22,8 @@ struct OctreeSettings {
   int maxDepth = 8;
   float minCoverage = 0.5f;
   std::string cellsFile;  // empty: the initial paint comes from the normals
+  // Threads of the parallel steps (0: one per core); the results do not depend on it.
+  unsigned threads = 0;
 };
 
 class CPaintTree {
