@@ -96,7 +96,7 @@ void BM_Sampling(benchmark::State& state) {
     crossings = 0;
     for (int a = 0; a < 3; ++a) {
       for (uint32_t j = 0; j <= res; ++j) {
-        for (uint32_t k = 0; k <= res; ++k) crossings += cube.ray(a, k, j).hits.size();
+        for (uint32_t k = 0; k <= res; ++k) crossings += cube.hits(a, k, j).size();
       }
     }
     state.ResumeTiming();

@@ -75,8 +75,29 @@ class IntersectionCube {
   // Writes point and normal and returns true when there is one; false otherwise.
   bool nextHit(const CVertex& p, const CVertex& d, CVertex& point, CVertex& normal) const;
 
-  // Ray (k, j) of grid `axis`; bad indices are a fatal error of the checked array.
-  const SampleRay& ray(int axis, int32_t k, int32_t j) const { return m_Rays[axis](k, j); }
+  // The hits of one ray, sorted by t: a view of the cube's packed hits, valid while
+  // the cube lives.
+  struct RayHits {
+    const RayHit* first = nullptr;
+    const RayHit* last = nullptr;
+    const RayHit* begin() const { return first; }
+    const RayHit* end() const { return last; }
+    size_t size() const { return static_cast<size_t>(last - first); }
+    bool empty() const { return first == last; }
+    const RayHit& operator[](size_t i) const { return first[i]; }
+  };
+
+  // The hits of ray (k, j) of grid `axis`. Before computeIntersections(), or for k or
+  // j outside 0 to maxres, Vantor::Errors::Fatal ("Memory::Array - access violation",
+  // "... access out of bounds").
+  RayHits hits(int axis, int32_t k, int32_t j) const;
+  // The origin of ray (k, j) of grid `axis`: 0 on `axis`, k/maxres on the k axis and
+  // the single-precision j over maxres on the j axis.
+  CVertex rayOrigin(int axis, int32_t k, int32_t j) const;
+  // The direction of the rays of grid `axis`: the unit vector along it.
+  static CVertex rayDir(int axis);
+  // Bytes the packed hits hold (their capacity), 0 before computeIntersections().
+  size_t hitBytes() const;
   uint32_t resolution() const { return maxres; }
 
   // The axes along which k and j of a ray of grid `axis` run.
@@ -88,14 +109,28 @@ class IntersectionCube {
     int32_t kLo, kHi, jLo, jHi;
   };
   RayRange rayRange(const CBox& box, int axis) const;
-  // Fills ray.hits from `surface`; `query` and `kept` are scratch space.
-  static void castRay(Intersectable& surface, SampleRay& ray, SampleRay& query,
-                      std::vector<RayHit>& kept);
-  // Sets up and casts the rays of row j of grid a through `surface`.
+  // Appends the hits of the ray from `origin` along `dir` to `out`, sorted; `query`
+  // and `kept` are scratch space.
+  static void castRay(Intersectable& surface, const CVertex& origin, const CVertex& dir,
+                      SampleRay& query, std::vector<RayHit>& kept, std::vector<RayHit>& out);
+  // Casts the rays of row j of grid a through `surface` into the row's hits and
+  // offsets.
   void castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,
                std::vector<RayHit>& kept);
+  // Index of row (a, j), the rays of grid a with that j.
+  int32_t rowIndex(int a, int32_t j) const { return a * static_cast<int32_t>(maxres + 1) + j; }
+  // Calls f(hit) for each hit of ray (k, j) of grid a inside `box` (CBox::contains),
+  // by t; `aligned` is box.axisAligned().
+  template <class F>
+  void forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j, F&& f) const;
+  // Throws the checked array's fatal errors for a bad ray or an unsampled cube.
+  void checkRay(int axis, int32_t k, int32_t j) const;
 
-  Vantor::Memory::Array2D<SampleRay> m_Rays[3];
+  // The grids as flat arrays: row r holds the hits of its rays k = 0 to maxres one after
+  // the other, and the maxres + 2 offsets of row r from r (maxres + 2) on say where the
+  // hits of each ray start in it (the last one: the row's end).
+  std::vector<std::vector<RayHit>> m_RowHits;
+  Vantor::Memory::Array<uint32_t> m_Offsets;
   Intersectable* m_Mesh;
   uint32_t maxres;
 };

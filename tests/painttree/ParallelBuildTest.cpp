@@ -55,7 +55,7 @@ std::string samples(const IntersectionCube& cube) {
     for (int32_t j = 0; j < side; ++j) {
       for (int32_t k = 0; k < side; ++k) {
         s << a << ' ' << j << ' ' << k << ':';
-        for (const RayHit& h : cube.ray(a, k, j).hits)
+        for (const RayHit& h : cube.hits(a, k, j))
           s << ' ' << h.t << ' ' << h.normal.x() << ' ' << h.normal.y() << ' ' << h.normal.z();
         s << '\n';
       }
