@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "octree/Coverage.h"
@@ -201,6 +202,35 @@ void CPaintNode::collectLeavesInBox(const CBox& box, std::vector<LeafRef>& out) 
       out.push_back(leafRef(i, j, k));
     }
     if (c != nullptr && CBox::overlaps(c->nodeBox(), box)) c->collectLeavesInBox(box, out);
+  });
+}
+
+namespace {
+
+// Whether the closed cells (depth da, coordinates a) and (db, b) overlap or touch:
+// their intervals on the finer depth's integer grid meet on every axis.
+bool cellsTouch(int da, const int32_t a[3], int db, const int32_t b[3]) {
+  const int d = std::max(da, db);
+  for (int r = 0; r < 3; ++r) {
+    const int64_t aLo = int64_t{a[r]} << (d - da), aHi = int64_t{a[r] + 1} << (d - da);
+    const int64_t bLo = int64_t{b[r]} << (d - db), bHi = int64_t{b[r] + 1} << (d - db);
+    if (aLo > bHi || bLo > aHi) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CPaintNode::collectLeavesTouching(int depth, const int32_t cell[3],
+                                       std::vector<LeafRef>& out) {
+  forEachSlot([&](int i, int j, int k) {
+    const int s = loc(i, j, k);
+    CPaintNode* c = m_Childs[s];
+    if (!m_Leaves[s] && c == nullptr) return;
+    const int32_t slot[3] = {2 * m_Coords[0] + i, 2 * m_Coords[1] + j, 2 * m_Coords[2] + k};
+    if (!cellsTouch(m_iDepth + 1, slot, depth, cell)) return;
+    if (m_Leaves[s]) out.push_back(leafRef(i, j, k));
+    if (c != nullptr) c->collectLeavesTouching(depth, cell, out);
   });
 }
 

@@ -40,14 +40,19 @@ LeafPasses::LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDe
     : m_Root(root), m_Cube(cube), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
 
 double LeafPasses::leafCoverage(const LeafRef& L) const {
-  std::vector<RayHit> samples;
-  m_Cube->collectSamples(cellBox(L), samples);
-  return coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
+  double& cached = L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;
+  if (cached < 0.0) {
+    std::vector<RayHit> samples;
+    m_Cube->collectSamples(cellBox(L), samples);
+    cached = coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
+  }
+  return cached;
 }
 
 std::vector<LeafRef> LeafPasses::neighbours(const LeafRef& L) const {
   std::vector<LeafRef> found, result;
-  m_Root->collectLeavesInBox(cellBox(L), found);
+  const int32_t cell[3] = {L.cell(0), L.cell(1), L.cell(2)};
+  m_Root->collectLeavesTouching(nodeDepth(L) + 1, cell, found);
   for (const LeafRef& N : found) {
     if (N.sameLeaf(L)) continue;
     VANTOR_ASSERT_TEXT(stillLeaf(N), "(*L1).node->isLeaf((*L1).ijk[0],(*L1).ijk[1],(*L1).ijk[2])");

@@ -192,3 +192,41 @@ TEST_F(PaintNodeTest, LeafRecordOfAnEmptySlotIsAHardAssertion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integer query on a cell gives the leaves of the box query on that cell's box, in
+// the same order: for every leaf of finished trees of mixed depths, and for the cells
+// of the parent nodes (coarser than the leaves around them).
+TEST(PaintNodeQueries, LeavesTouchingACellAreThoseOfItsBox) {
+  struct Case {
+    const char* name;
+    std::vector<CPolygon> polygons;
+  };
+  const Case cases[] = {{"torus", testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24)},
+                        {"folded sheet", testmeshes::foldedSheet(0.41, 0.01)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Built b = build(c.polygons, 64, 5);
+    std::vector<LeafRef> leaves;
+    b.root()->collectLeaves(leaves);
+    int compared = 0;
+    for (const LeafRef& L : leaves) {
+      for (int up = 0; up < 2 && L.depth - up >= 1; ++up) {
+        const int32_t cell[3] = {L.cell(0) >> up, L.cell(1) >> up, L.cell(2) >> up};
+        const double size = 1.0 / double(1 << (L.depth - up));
+        const CBox box(CVertex(cell[0] * size, cell[1] * size, cell[2] * size), CVertex(size, 0, 0),
+                       CVertex(0, size, 0), CVertex(0, 0, size));
+        std::vector<LeafRef> byBox, byCell;
+        b.root()->collectLeavesInBox(box, byBox);
+        b.root()->collectLeavesTouching(L.depth - up, cell, byCell);
+        ASSERT_EQ(byCell.size(), byBox.size()) << L.depth << " " << up;
+        for (size_t n = 0; n < byBox.size(); ++n) EXPECT_TRUE(byCell[n].sameLeaf(byBox[n]));
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 100);
+  }
+}
+
+}  // namespace

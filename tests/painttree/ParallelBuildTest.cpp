@@ -102,7 +102,7 @@ int32_t uvRows(const std::string& out) {
 
 // Standard output holds timers: their figures and padding are masked.
 std::string withoutTimes(const std::string& out) {
-  return std::regex_replace(out, std::regex(" *[0-9]+ (hours|min|s|ms)"), " # $1");
+  return std::regex_replace(out, std::regex(" *[0-9]+ *(hours|min|ms|s)\\b"), " # $1");
 }
 
 struct Case {
