@@ -1,14 +1,11 @@
 #include "octree/IntersectionCube.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
@@ -129,51 +126,25 @@ void IntersectionCube::computeIntersections(unsigned threads) {
   m_Offsets.allocate(Vantor::Memory::extentProduct(3, side, static_cast<int32_t>(maxres) + 2));
   m_RowHits.resize(static_cast<size_t>(rows));
 
-  // One query state per helper thread; without them every row is cast here.
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = std::min(threads, static_cast<unsigned>(rows));
+  // One query state per helper thread; without them every row is cast here. A ray's
+  // hits depend on that ray alone.
+  threads = std::min(Vantor::System::threadCount(threads), static_cast<unsigned>(rows));
   std::vector<std::unique_ptr<Intersectable>> queries;
   for (unsigned t = 1; t < threads; ++t) {
     std::unique_ptr<Intersectable> q = m_Mesh->concurrentQuery();
     if (q == nullptr) break;
     queries.push_back(std::move(q));
   }
-
-  // Rows go out in sampling order to whoever asks next; each ray's hits depend on
-  // that ray alone. The first failure in row order is kept and later rows are skipped.
-  std::atomic<int32_t> nextRow{0}, rowsDone{0};
-  std::mutex failureMutex;
-  int32_t failedRow = rows;
-  std::exception_ptr failure;
-  auto work = [&](Intersectable& surface, bool reportProgress) {
-    SampleRay query;
-    std::vector<RayHit> kept;
-    for (;;) {
-      const int32_t row = nextRow.fetch_add(1);
-      if (row >= rows) break;
-      {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (row > failedRow) break;
-      }
-      try {
-        castRow(surface, row / side, row % side, query, kept);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (row < failedRow) {
-          failedRow = row;
-          failure = std::current_exception();
-        }
-        break;
-      }
-      const int32_t done = rowsDone.fetch_add(1) + 1;
-      if (reportProgress) Vantor::System::ProgressBar::update(done * side);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::unique_ptr<Intersectable>& q : queries) helpers.emplace_back(work, std::ref(*q), false);
-  work(*m_Mesh, true);
-  for (std::thread& h : helpers) h.join();
-  if (failure) std::rethrow_exception(failure);
+  std::vector<SampleRay> query(queries.size() + 1);
+  std::vector<std::vector<RayHit>> kept(queries.size() + 1);
+  Vantor::System::parallelFor(
+      rows, static_cast<unsigned>(queries.size() + 1),
+      [&](int64_t row, unsigned w) {
+        Intersectable& surface = w == 0 ? *m_Mesh : *queries[w - 1];
+        castRow(surface, static_cast<int>(row / side), static_cast<int32_t>(row % side), query[w],
+                kept[w]);
+      },
+      [&](int64_t done) { Vantor::System::ProgressBar::update(static_cast<int>(done) * side); });
   Vantor::System::ProgressBar::update(3 * side * side);
   Vantor::System::ProgressBar::end();
   timer.stop();

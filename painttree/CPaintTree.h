@@ -98,6 +98,7 @@ class CPaintTree {
   int m_MaxDepth;
   float m_MinCoverage;
   std::string m_CellsFile;
+  unsigned m_Threads;
   IntersectionCube* m_Cube;
 
   std::unique_ptr<PaintMap> m_PaintMap;
