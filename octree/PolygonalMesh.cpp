@@ -3,10 +3,10 @@
 #include "octree/KdTree.h"
 #include "vantor/Errors/Errors.h"
 
-PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) : m_Polygons(polygons) {
+PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
   KdTree& tree = KdTree::shared();
   tree.reset();
-  for (const CPolygon& P : m_Polygons) {
+  for (const CPolygon& P : polygons) {
     if (P.num() != 3) Vantor::Errors::assertFailed("(*P).num()==3", "PolygonalMesh", 25);
     float p[3][3], n[3][3];
     for (int c = 0; c < 3; ++c) {

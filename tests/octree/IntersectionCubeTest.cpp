@@ -338,11 +338,12 @@ TEST(IntersectionCube, FoldoverPerAxis) {
   EXPECT_FALSE(cube.hasFoldover(cubeBox(0.5, 0.25), 4));  // only the hits beyond 0.5 lie outside
 }
 
-TEST(PolygonalMesh, CopiesTheListAndCrossesWithUnitNormals) {
+// The mesh keeps no copy of the list: the kd-tree holds what the crossings need.
+TEST(PolygonalMesh, NeedsNotTheListAndCrossesWithUnitNormals) {
   std::vector<CPolygon> list = square();
   PolygonalMesh mesh(list);
   list.clear();
-  EXPECT_EQ(mesh.polygons().size(), 2u);
+  EXPECT_EQ(KdTree::shared().triangleCount(), 2);
   SampleRay ray;
   ray.origin.set(0.9, 0.25, 0.6);
   ray.dir.set(-1, 0, 0);
