@@ -107,13 +107,15 @@ void IntersectionCube::checkRay(int axis, int32_t k, int32_t j) const {
   }
 }
 
+IntersectionCube::RowView IntersectionCube::row(int axis, int32_t j) const {
+  const int32_t r = rowIndex(axis, j);
+  return RowView{m_RowHits[static_cast<size_t>(r)].data(),
+                 m_Offsets.raw() + static_cast<size_t>(r) * (static_cast<size_t>(maxres) + 2)};
+}
+
 IntersectionCube::RayHits IntersectionCube::hits(int axis, int32_t k, int32_t j) const {
   checkRay(axis, k, j);
-  const int32_t row = rowIndex(axis, j);
-  const uint32_t* offsets =
-      m_Offsets.raw() + static_cast<size_t>(row) * (static_cast<size_t>(maxres) + 2);
-  const RayHit* data = m_RowHits[static_cast<size_t>(row)].data();
-  return RayHits{data + offsets[k], data + offsets[k + 1]};
+  return row(axis, j).ray(k);
 }
 
 void IntersectionCube::computeIntersections(unsigned threads) {
@@ -171,8 +173,7 @@ IntersectionCube::RayRange IntersectionCube::rayRange(const CBox& box, int axis)
 // Any other box gets the exact test on every hit.
 template <class F>
 void IntersectionCube::forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j,
-                                        F&& f) const {
-  const RayHits ray = hits(a, k, j);
+                                        const RayHits& ray, F&& f) const {
   if (ray.empty()) return;
   const CVertex origin = rayOrigin(a, k, j), dir = rayDir(a);
   if (!aligned) {
@@ -198,10 +199,13 @@ void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
   for (int a = 0; a < 3; ++a) {
     if (maxPerRay != nullptr) maxPerRay[a] = 0;
     const RayRange r = rayRange(box, a);
-    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+    for (int32_t j = r.jLo; j <= r.jHi && r.kLo <= r.kHi; ++j) {
+      checkRay(a, r.kLo, j);
+      checkRay(a, r.kHi, j);
+      const RowView rayRow = row(a, j);
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
         int appended = 0;
-        forEachHitInside(box, aligned, a, k, j, [&](const RayHit& hit) {
+        forEachHitInside(box, aligned, a, k, j, rayRow.ray(k), [&](const RayHit& hit) {
           out.push_back(hit);
           ++appended;
         });
@@ -219,10 +223,13 @@ bool IntersectionCube::hasFoldover(const CBox& box, uint8_t fid) const {
     RayRange r = rayRange(box, a);
     r.kLo = std::max(r.kLo, 0);
     r.jLo = std::max(r.jLo, 0);
-    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+    for (int32_t j = r.jLo; j <= r.jHi && r.kLo <= r.kHi; ++j) {
+      checkRay(a, r.kLo, j);
+      checkRay(a, r.kHi, j);
+      const RowView rayRow = row(a, j);
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
         int inside = 0;
-        forEachHitInside(box, aligned, a, k, j, [&](const RayHit&) { ++inside; });
+        forEachHitInside(box, aligned, a, k, j, rayRow.ray(k), [&](const RayHit&) { ++inside; });
         if (inside > 2) return true;
       }
     }

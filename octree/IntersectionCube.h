@@ -119,10 +119,18 @@ class IntersectionCube {
                std::vector<RayHit>& kept);
   // Index of row (a, j), the rays of grid a with that j.
   int32_t rowIndex(int a, int32_t j) const { return a * static_cast<int32_t>(maxres + 1) + j; }
-  // Calls f(hit) for each hit of ray (k, j) of grid a inside `box` (CBox::contains),
-  // by t; `aligned` is box.axisAligned().
+  // Calls f(hit) for each of the hits `ray` of ray (k, j) of grid a inside `box`
+  // (CBox::contains), by t; `aligned` is box.axisAligned().
   template <class F>
-  void forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j, F&& f) const;
+  void forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j,
+                        const RayHits& ray, F&& f) const;
+  // The packed hits and the offsets of row (a, j), unchecked.
+  struct RowView {
+    const RayHit* data;
+    const uint32_t* offsets;
+    RayHits ray(int32_t k) const { return RayHits{data + offsets[k], data + offsets[k + 1]}; }
+  };
+  RowView row(int axis, int32_t j) const;
   // Throws the checked array's fatal errors for a bad ray or an unsampled cube.
   void checkRay(int axis, int32_t k, int32_t j) const;
 
