@@ -83,10 +83,11 @@ CPaintNode* CPaintNode::createChildNode(int i, int j, int k) {
   return c;
 }
 
-void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover) {
+void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover, double cover) {
   LeafData* leaf = new LeafData();
   leaf->fid = fid;
   leaf->foldover = foldover;
+  leaf->coverage = cover;
   m_LeafData[loc(i, j, k)] = leaf;
   m_Leaves[loc(i, j, k)] = true;
   m_HrdwNode->setLeafColor(i, j, k, 0, 0, 0, 0);
@@ -132,8 +133,9 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
     if (samples.empty()) return;
 
     const uint8_t fid = faceSetOf(samples);
-    const double cover =
-        numFaces(fid) >= 2 ? coverage(samples, m_Cube->resolution(), m_iDepth + 1) : 1.0;
+    // The coverage goes into the leaf record; it decides here for several directions.
+    const double leafCover = coverage(samples, m_Cube->resolution(), m_iDepth + 1);
+    const double cover = numFaces(fid) >= 2 ? leafCover : 1.0;
     // Foldover: more than two crossings on one ray of an axis the surface faces along.
     bool foldover = false;
     for (int a = 0; a < 3; ++a)
@@ -158,7 +160,7 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
       }
       return;
     }
-    makeLeaf(i, j, k, fid, foldover);
+    makeLeaf(i, j, k, fid, foldover, leafCover);
     if (foldover) ++g_FoldoverCount;
     count.add(fid);
   });
@@ -183,7 +185,10 @@ CPaintNode* CPaintNode::splitLeaf(int i, int j, int k) {
   std::vector<RayHit> samples;
   forEachSlot([&](int a, int b, int d) {
     m_Cube->collectSamples(c->childBox(a, b, d), samples);
-    if (!samples.empty()) c->makeLeaf(a, b, d, faceSetOf(samples), false);
+    if (!samples.empty()) {
+      c->makeLeaf(a, b, d, faceSetOf(samples), false,
+                  coverage(samples, m_Cube->resolution(), c->m_iDepth + 1));
+    }
   });
   return c;
 }

@@ -31,9 +31,9 @@ class CPaintNode : public Vantor::Memory::SmallObject {
     uint8_t u = 0, v = 0;             // the leaf's entry in the uv map
     std::list<LeafRef> referencedBy;  // leaves linked to this one, in link order
     bool boundary = false;            // marked by the boundary-leaf search
-    // The coverage of the leaf's samples once the leaf passes computed it; negative
-    // before. The record goes with the leaf when it is split.
-    double coverage = -1.0;
+    // The coverage of the leaf's samples (Coverage.h), computed when the leaf is made;
+    // the record goes with the leaf when it is split.
+    double coverage = 0.0;
   };
 
   // Level statistics of countPerLevel.
@@ -109,8 +109,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   void subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count);
   // A new child node at slot (i, j, k), mirrored by a new GPU child.
   CPaintNode* createChildNode(int i, int j, int k);
-  // Makes slot (i, j, k) a leaf with face set `fid`.
-  void makeLeaf(int i, int j, int k, uint8_t fid, bool foldover);
+  // Makes slot (i, j, k) a leaf with face set `fid` and coverage `cover`.
+  void makeLeaf(int i, int j, int k, uint8_t fid, bool foldover, double cover);
 
   int16_t m_Coords[3];
   CPaintNode* m_Childs[8] = {};

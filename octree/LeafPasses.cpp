@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "octree/CellAlignment.h"
-#include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
 
@@ -40,13 +39,7 @@ LeafPasses::LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDe
     : m_Root(root), m_Cube(cube), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
 
 double LeafPasses::leafCoverage(const LeafRef& L) const {
-  double& cached = L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;
-  if (cached < 0.0) {
-    std::vector<RayHit> samples;
-    m_Cube->collectSamples(cellBox(L), samples);
-    cached = coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
-  }
-  return cached;
+  return L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;
 }
 
 std::vector<LeafRef> LeafPasses::neighbours(const LeafRef& L) const {
