@@ -9,7 +9,6 @@
 
 namespace {
 
-CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
 int nodeDepth(const LeafRef& L) { return L.node->depth(); }
 uint8_t fidOf(const LeafRef& L) { return L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]); }
 bool stillLeaf(const LeafRef& L) { return L.node->isLeaf(L.ijk[0], L.ijk[1], L.ijk[2]); }
@@ -72,7 +71,7 @@ void LeafPasses::boundaryLeaves(std::vector<LeafRef>& out) {
     // A leaf of the same face set in line along the viewing axis hides the boundary.
     bool covered = false;
     for (const LeafRef& N : neighbours(L)) {
-      if (fidOf(N) == f && aligned(f, cellBox(L), cellBox(N))) {
+      if (fidOf(N) == f && aligned(f, L, N)) {
         covered = true;
         break;
       }
@@ -120,7 +119,7 @@ void LeafPasses::balance() {
       const uint8_t f = fidOf(L);
       bool requeue = false;
       for (const LeafRef& N : neighbours(L)) {
-        if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, cellBox(L), cellBox(N))) continue;
+        if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, L, N)) continue;
         if (nodeDepth(L) < nodeDepth(N)) {
           split(L, V);
           ++splits;
@@ -158,7 +157,7 @@ void LeafPasses::merge() {
     std::vector<LeafRef> front;
     bool mayLink = true;
     for (const LeafRef& N : neighbours(L)) {
-      if (!inFront(f, cellBox(L), cellBox(N))) continue;
+      if (!inFront(f, L, N)) continue;
       front.push_back(N);
       const uint8_t g = fidOf(N);
       if (g == f && nodeDepth(L) != nodeDepth(N)) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "octree/CellAlignment.h"
 #include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
 #include "tests/octree/OctreeFixture.h"
@@ -226,6 +227,37 @@ TEST(PaintNodeQueries, LeavesTouchingACellAreThoseOfItsBox) {
       }
     }
     EXPECT_GT(compared, 100);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The integer forms of aligned and inFront agree with the box forms on every pair of
+// neighbouring leaves of finished trees, for every single direction.
+TEST(PaintNodeQueries, CellAlignmentOnIntegersIsThatOfTheBoxes) {
+  const std::vector<CPolygon> surfaces[] = {testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24),
+                                            testmeshes::foldedSheet(0.41, 0.01)};
+  for (const std::vector<CPolygon>& s : surfaces) {
+    const Built b = build(s, 64, 5);
+    std::vector<LeafRef> leaves;
+    b.root()->collectLeaves(leaves);
+    int inFrontPairs = 0;
+    for (const LeafRef& L : leaves) {
+      const int32_t cell[3] = {L.cell(0), L.cell(1), L.cell(2)};
+      std::vector<LeafRef> near;
+      b.root()->collectLeavesTouching(L.depth, cell, near);
+      for (const LeafRef& N : near) {
+        for (uint8_t f = 1; f < 64; f <<= 1) {
+          EXPECT_EQ(aligned(f, L, N), aligned(f, cellBox(L), cellBox(N)));
+          EXPECT_EQ(inFront(f, L, N), inFront(f, cellBox(L), cellBox(N)));
+          inFrontPairs += inFront(f, L, N);
+        }
+      }
+      EXPECT_FALSE(aligned(3, L, L));
+    }
+    EXPECT_GT(inFrontPairs, 100);
   }
 }
 
