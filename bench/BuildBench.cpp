@@ -111,12 +111,13 @@ int countLeaves(CPaintNode* root) {
   return int(leaves.size());
 }
 
-// Peak resident memory since the last resetPeakMemory(), in MB (0 when unknown).
-double peakMemoryMB() {
+// A figure of /proc/self/status in MB (0 when unknown): "VmHWM:" the peak resident
+// memory since the last resetPeakMemory(), "VmRSS:" the resident memory now.
+double memoryMB(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
   }
   return 0.0;
 }
@@ -163,6 +164,7 @@ struct Run {
   double embreePass = 0;    // the same rays through Embree, one thread; 0 without it
   double crossings = 0, embreeCrossings = 0;
   double peakMB = 0;
+  double baseMB = 0;  // resident before the build: the mesh, its polygons, Embree's scene
 };
 
 // The rounds of the pass whose first line is `header`: its "splits)" lines.
@@ -200,6 +202,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, 
   const uint32_t maxres = 1u << (depth + 2);
 
   // Sampling.
+  run.baseMB = memoryMB("VmRSS:");
   resetPeakMemory();
   PolygonalMesh mesh(polygons);
   IntersectionCube cube(&mesh, maxres);
@@ -219,7 +222,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, 
   const Clock::time_point buildStart = Clock::now();
   std::unique_ptr<CPaintTree> tree(new CPaintTree(&cube, settings));
   const Clock::time_point buildEnd = Clock::now();
-  run.peakMB = peakMemoryMB();
+  run.peakMB = memoryMB("VmHWM:");
   run.construction = run.seconds[kSampling] + secondsBetween(buildStart, buildEnd);
   const std::string out = tap.finish();
   size_t at = 0;
@@ -318,15 +321,20 @@ int main(int argc, char** argv) {
       std::printf("   %d->%d: time x%6.2f leaves x%5.2f (%.2f)", runs[n - 1].depth, runs[n].depth,
                   t, l, t / l);
     }
+    if (runs.size() > 2) {
+      const Run &a = runs.front(), &b = runs.back();
+      const double t = b.seconds[p] / a.seconds[p], l = double(b.leaves[p]) / a.leaves[p];
+      std::printf("   %d->%d: (%.2f)", a.depth, b.depth, t / l);
+    }
     std::printf("\n");
   }
 
   std::printf("\nconstruction (sampling and CPaintTree) against one pass over the sampling rays\n");
   for (const Run& r : runs) {
     std::printf(
-        "depth %d: construction %.4f s, peak memory %.1f MB, kd-tree pass %.4f s "
-        "(%.0f crossings)",
-        r.depth, r.construction, r.peakMB, r.kdTreePass, r.crossings);
+        "depth %d: construction %.4f s, peak memory %.1f MB (%.1f MB before the build), "
+        "kd-tree pass %.4f s (%.0f crossings)",
+        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings);
     if (r.embreePass > 0) {
       std::printf(
           ", Embree pass %.4f s (%.0f crossings): construction x%.2f, sampling x%.2f, "
