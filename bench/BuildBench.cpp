@@ -1,7 +1,12 @@
 // Times the phases of the octree build on one mesh at depths 6, 7 and 8 (maxres
 // 1 << (depth + 2)): the ray sampling, the subdivision, boundary splitting, balancing
-// and merging, with the leaves each phase leaves behind, and how each phase's time
-// grows from one depth to the next against the growth of its leaves.
+// and merging, the tiles (layout, sampling, fix-up, statistics, encoding, default
+// paint), with the leaves each phase leaves behind, and how each phase's time grows
+// from one depth to the next against the growth of its leaves. Per depth it also
+// gives the peak resident memory of the build and, when built with Embree, the whole
+// construction (sampling and the CPaintTree constructor) and the kd-tree's queries on
+// one thread against one single-threaded Embree pass over the same rays: both queries
+// of every sampling ray, the short look back and the cast forward.
 //
 // The leaf passes run inside the CPaintTree constructor, so their times come from
 // the moments the constructor writes its pass headers: standard error goes through a
@@ -10,7 +15,9 @@
 // tree once per round, so their leaves are those of the finished tree (merging splits
 // nothing, and balancing splits few), and their rounds are counted.
 //
-// Usage: bench_build [mesh file] [depths...]   (default models/knot.mesh 6 7 8).
+// Usage: bench_build [--threads N] [mesh file] [depths...]
+// (default: one thread per core, models/knot.mesh, depths 6 7 8).
+// A .3ds file goes through the .3ds reader (tools/make-model writes large ones).
 // Needs a display (a freeglut window), run from the repository root (paint.cg, cg/).
 
 #include <GL/freeglut.h>
@@ -19,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,9 +37,14 @@
 #include "mesh/Mesh.h"
 #include "octree/CPaintNode.h"
 #include "octree/IntersectionCube.h"
+#include "octree/KdTree.h"
 #include "octree/PolygonalMesh.h"
 #include "painttree/CPaintTree.h"
 #include "tests/support/GlContext.h"
+
+#ifdef QUILTMAP_HAVE_EMBREE
+#include "EmbreeScene.h"
+#endif
 
 namespace {
 
@@ -98,15 +111,60 @@ int countLeaves(CPaintNode* root) {
   return int(leaves.size());
 }
 
-enum Phase { kSampling, kSubdivision, kBoundary, kBalancing, kMerging, kPhases };
-const char* const kPhaseNames[kPhases] = {"sampling", "subdivision", "boundary", "balancing",
-                                          "merging"};
+// A figure of /proc/self/status in MB (0 when unknown): "VmHWM:" the peak resident
+// memory since the last resetPeakMemory(), "VmRSS:" the resident memory now.
+double memoryMB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+  }
+  return 0.0;
+}
+
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Calls f(origin, dir) for both queries of every ray of the three grids in sampling
+// order, in the single precision the kd-tree is asked in: the look back from just
+// inside the minimum face, then the cast forward from the ray's origin.
+template <class F>
+void forEachSamplingQuery(uint32_t maxres, F&& f) {
+  const double res = double(maxres), margin = IntersectionCube::kFaceMargin;
+  for (int a = 0; a < 3; ++a) {
+    const int ka = IntersectionCube::kAxis(a), ja = IntersectionCube::jAxis(a);
+    for (uint32_t j = 0; j <= maxres; ++j) {
+      for (uint32_t k = 0; k <= maxres; ++k) {
+        double o[3] = {0, 0, 0};
+        o[ka] = double(k) / res;
+        o[ja] = double(float(j)) / res;
+        float back[3] = {float(o[0]), float(o[1]), float(o[2])}, forward[3] = {0, 0, 0};
+        float dir[3] = {0, 0, 0};
+        back[a] = float(o[a] + margin);
+        dir[a] = -1.0f;
+        f(back, dir);
+        for (int c = 0; c < 3; ++c) forward[c] = float(o[c]);
+        dir[a] = 1.0f;
+        f(forward, dir);
+      }
+    }
+  }
+}
+
+enum Phase { kSampling, kSubdivision, kBoundary, kBalancing, kMerging, kTiles, kPhases };
+const char* const kPhaseNames[kPhases] = {"sampling",  "subdivision", "boundary",
+                                          "balancing", "merging",     "tiles"};
 
 struct Run {
   int depth = 0;
   double seconds[kPhases] = {};
   int leaves[kPhases] = {};
   int rounds[kPhases] = {};
+  double construction = 0;  // sampling and the CPaintTree constructor
+  double kdTreePass = 0;    // the kd-tree queries alone, one thread
+  double embreePass = 0;    // the same rays through Embree, one thread; 0 without it
+  double crossings = 0, embreeCrossings = 0;
+  double peakMB = 0;
+  double baseMB = 0;  // resident before the build: the mesh, its polygons, Embree's scene
 };
 
 // The rounds of the pass whose first line is `header`: its "splits)" lines.
@@ -118,18 +176,40 @@ int roundsOf(const std::string& out, const std::string& header) {
   return rounds;
 }
 
-Run measure(const std::vector<CPolygon>& polygons, int depth) {
+// The reference passes over the sampling rays: the kd-tree's queries and Embree's.
+void measureRayPasses(Run& run, uint32_t maxres, void* embree) {
+  KdTree& tree = KdTree::shared();
+  const Clock::time_point t0 = Clock::now();
+  forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
+    run.crossings += tree.allCrossings(o, d);
+  });
+  run.kdTreePass = secondsBetween(t0, Clock::now());
+#ifdef QUILTMAP_HAVE_EMBREE
+  EmbreeScene& scene = *static_cast<EmbreeScene*>(embree);
+  const Clock::time_point t1 = Clock::now();
+  forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
+    run.embreeCrossings += double(scene.allCrossings(o, d).size());
+  });
+  run.embreePass = secondsBetween(t1, Clock::now());
+#else
+  (void)embree;
+#endif
+}
+
+Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, void* embree) {
   Run run;
   run.depth = depth;
   const uint32_t maxres = 1u << (depth + 2);
 
   // Sampling.
+  run.baseMB = memoryMB("VmRSS:");
+  resetPeakMemory();
   PolygonalMesh mesh(polygons);
   IntersectionCube cube(&mesh, maxres);
   {
     StderrTap quiet;
     const Clock::time_point t0 = Clock::now();
-    cube.computeIntersections();
+    cube.computeIntersections(threads);
     run.seconds[kSampling] = secondsBetween(t0, Clock::now());
     quiet.finish();
   }
@@ -139,7 +219,11 @@ Run measure(const std::vector<CPolygon>& polygons, int depth) {
   settings.maxDepth = depth;
   g_FoldoverCount = 0;
   StderrTap tap;
+  const Clock::time_point buildStart = Clock::now();
   std::unique_ptr<CPaintTree> tree(new CPaintTree(&cube, settings));
+  const Clock::time_point buildEnd = Clock::now();
+  run.peakMB = memoryMB("VmHWM:");
+  run.construction = run.seconds[kSampling] + secondsBetween(buildStart, buildEnd);
   const std::string out = tap.finish();
   size_t at = 0;
   const Clock::time_point subdivideStart = tap.when("Building octree", at);
@@ -152,6 +236,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth) {
   run.seconds[kBoundary] = secondsBetween(boundaryStart, balanceStart);
   run.seconds[kBalancing] = secondsBetween(balanceStart, mergeStart);
   run.seconds[kMerging] = secondsBetween(mergeStart, mergeEnd);
+  run.seconds[kTiles] = secondsBetween(mergeEnd, buildEnd);
 
   // Leaves after each phase. The subdivision is deterministic: a second root gives
   // its count. Merging splits nothing, so balancing and merging leave the final tree.
@@ -164,22 +249,31 @@ Run measure(const std::vector<CPolygon>& polygons, int depth) {
     quiet.finish();
   }
   run.leaves[kSampling] = run.leaves[kSubdivision];
-  run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] = countLeaves(tree->root());
-  run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] = 1;
+  run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] = run.leaves[kTiles] =
+      countLeaves(tree->root());
+  run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] = run.rounds[kTiles] = 1;
   run.rounds[kBoundary] = roundsOf(out, "spliting (boundary) ...\n");
   run.rounds[kBalancing] = roundsOf(out, "spliting ...\n");
 
   std::fprintf(stderr, "depth %d (maxres %u): %d leaves, %zu bytes of build output\n", depth,
                maxres, run.leaves[kMerging], out.size());
+  tree.reset();
+  measureRayPasses(run, maxres, embree);
   return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : "models/knot.mesh";
+  unsigned threads = 0;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--threads") {
+    threads = unsigned(std::atoi(argv[2]));
+    first = 3;
+  }
+  const std::string path = argc > first ? argv[first] : "models/knot.mesh";
   std::vector<int> depths;
-  for (int a = 2; a < argc; ++a) depths.push_back(std::atoi(argv[a]));
+  for (int a = first + 1; a < argc; ++a) depths.push_back(std::atoi(argv[a]));
   if (depths.empty()) depths = {6, 7, 8};
 
   {
@@ -196,10 +290,18 @@ int main(int argc, char** argv) {
 
   Mesh mesh(path);
   const std::vector<CPolygon> polygons = mesh.polygonList(false);
-  std::printf("mesh %s: %zu triangles\n\n", path.c_str(), polygons.size());
+  std::printf("mesh %s: %zu triangles, %u build threads (%u cores)\n\n", path.c_str(),
+              polygons.size(), threads == 0 ? std::thread::hardware_concurrency() : threads,
+              std::thread::hardware_concurrency());
+#ifdef QUILTMAP_HAVE_EMBREE
+  EmbreeScene scene(polygons);
+  void* embree = &scene;
+#else
+  void* embree = nullptr;
+#endif
 
   std::vector<Run> runs;
-  for (int depth : depths) runs.push_back(measure(polygons, depth));
+  for (int depth : depths) runs.push_back(measure(polygons, depth, threads, embree));
 
   std::printf("%-12s", "phase");
   for (const Run& r : runs) std::printf("   depth %d: seconds   leaves rounds", r.depth);
@@ -219,7 +321,34 @@ int main(int argc, char** argv) {
       std::printf("   %d->%d: time x%6.2f leaves x%5.2f (%.2f)", runs[n - 1].depth, runs[n].depth,
                   t, l, t / l);
     }
+    if (runs.size() > 2) {
+      const Run &a = runs.front(), &b = runs.back();
+      const double t = b.seconds[p] / a.seconds[p], l = double(b.leaves[p]) / a.leaves[p];
+      std::printf("   %d->%d: (%.2f)", a.depth, b.depth, t / l);
+    }
     std::printf("\n");
+  }
+
+  std::printf("\nconstruction (sampling and CPaintTree) against one pass over the sampling rays\n");
+  for (const Run& r : runs) {
+    std::printf(
+        "depth %d: construction %.4f s, peak memory %.1f MB (%.1f MB before the build), "
+        "kd-tree pass %.4f s (%.0f crossings)",
+        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings);
+    if (r.embreePass > 0) {
+      std::printf(
+          ", Embree pass %.4f s (%.0f crossings): construction x%.2f, sampling x%.2f, "
+          "kd-tree x%.2f",
+          r.embreePass, r.embreeCrossings, r.construction / r.embreePass,
+          r.seconds[kSampling] / r.embreePass, r.kdTreePass / r.embreePass);
+    }
+    std::printf("\n");
+    double phases = 0;
+    for (int p = 0; p < kPhases; ++p) phases += r.seconds[p];
+    std::printf("         share:");
+    for (int p = 0; p < kPhases; ++p)
+      std::printf(" %s %.0f%%", kPhaseNames[p], 100.0 * r.seconds[p] / r.construction);
+    std::printf(" (phases %.0f%% of the construction)\n", 100.0 * phases / r.construction);
   }
   return 0;
 }

@@ -20,7 +20,7 @@
 #include "octree/PolygonalMesh.h"
 
 #ifdef QUILTMAP_HAVE_EMBREE
-#include <embree3/rtcore.h>
+#include "EmbreeScene.h"
 #endif
 
 namespace {
@@ -96,7 +96,7 @@ void BM_Sampling(benchmark::State& state) {
     crossings = 0;
     for (int a = 0; a < 3; ++a) {
       for (uint32_t j = 0; j <= res; ++j) {
-        for (uint32_t k = 0; k <= res; ++k) crossings += cube.ray(a, k, j).hits.size();
+        for (uint32_t k = 0; k <= res; ++k) crossings += cube.hits(a, k, j).size();
       }
     }
     state.ResumeTiming();
@@ -105,108 +105,14 @@ void BM_Sampling(benchmark::State& state) {
 }
 
 #ifdef QUILTMAP_HAVE_EMBREE
-// Every crossing of one ray, gathered by the filter, which rejects each candidate so
-// that the traversal goes on; the normal is interpolated as the kd-tree does.
-struct EmbreeCrossing {
-  float t, normal[3];
-};
-struct EmbreeCollector {
-  const std::vector<float>* normals;
-  const std::vector<unsigned>* indices;
-  std::vector<EmbreeCrossing> crossings;
-};
-
-void collectCrossing(const RTCFilterFunctionNArguments* args) {
-  auto* c = static_cast<EmbreeCollector*>(args->geometryUserPtr);
-  for (unsigned i = 0; i < args->N; ++i) {
-    if (args->valid[i] == 0) continue;
-    const unsigned prim = RTCHitN_primID(args->hit, args->N, i);
-    const float u = RTCHitN_u(args->hit, args->N, i), v = RTCHitN_v(args->hit, args->N, i);
-    const unsigned* tri = &(*c->indices)[3 * prim];
-    EmbreeCrossing x;
-    x.t = RTCRayN_tfar(args->ray, args->N, i);
-    float len = 0;
-    for (int a = 0; a < 3; ++a) {
-      const std::vector<float>& n = *c->normals;
-      x.normal[a] = (1 - u - v) * n[3 * tri[0] + a] + u * n[3 * tri[1] + a] + v * n[3 * tri[2] + a];
-      len += x.normal[a] * x.normal[a];
-    }
-    const float inv = 1.0f / std::sqrt(len);
-    for (float& n : x.normal) n *= inv;
-    c->crossings.push_back(x);
-    args->valid[i] = 0;
-  }
-}
-
-struct EmbreeScene {
-  RTCDevice device = nullptr;
-  RTCScene scene = nullptr;
-  std::vector<float> normals;
-  std::vector<unsigned> indices;
-  EmbreeCollector collector;
-
-  EmbreeScene() {
-    device = rtcNewDevice("threads=1");
-    scene = rtcNewScene(device);
-    RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    const std::vector<CPolygon>& polys = surface();
-    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * polys.size()));
-    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), polys.size()));
-    for (size_t t = 0; t < polys.size(); ++t) {
-      for (int c = 0; c < 3; ++c) {
-        const size_t v = 3 * t + c;
-        ib[v] = static_cast<unsigned>(v);
-        indices.push_back(static_cast<unsigned>(v));
-        for (int a = 0; a < 3; ++a) {
-          vb[3 * v + a] = static_cast<float>(polys[t].vertex(c)[a]);
-          normals.push_back(static_cast<float>(polys[t].normal(c)[a]));
-        }
-      }
-    }
-    collector.normals = &normals;
-    collector.indices = &indices;
-    rtcSetGeometryUserData(geom, &collector);
-    rtcSetGeometryIntersectFilterFunction(geom, collectCrossing);
-    rtcCommitGeometry(geom);
-    rtcAttachGeometry(scene, geom);
-    rtcReleaseGeometry(geom);
-    rtcCommitScene(scene);
-  }
-};
-
-EmbreeScene& embree() {
-  static EmbreeScene s;
-  return s;
-}
-
 void BM_EmbreeRays(benchmark::State& state) {
-  EmbreeScene& s = embree();
+  static EmbreeScene scene(surface());
   const uint32_t res = static_cast<uint32_t>(state.range(0));
-  RTCIntersectContext context;
-  rtcInitIntersectContext(&context);
   double rays = 0, crossings = 0;
-  s.collector.crossings.reserve(65535);
   for (auto _ : state) {
     rays = crossings = 0;
     forEachGridRay(res, [&](const float o[3], const float d[3]) {
-      RTCRayHit rh;
-      rh.ray.org_x = o[0];
-      rh.ray.org_y = o[1];
-      rh.ray.org_z = o[2];
-      rh.ray.dir_x = d[0];
-      rh.ray.dir_y = d[1];
-      rh.ray.dir_z = d[2];
-      rh.ray.tnear = 0;
-      rh.ray.tfar = INFINITY;
-      rh.ray.mask = ~0u;
-      rh.ray.flags = 0;
-      rh.ray.time = 0;
-      rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-      s.collector.crossings.clear();
-      rtcIntersect1(s.scene, &context, &rh);
-      crossings += static_cast<double>(s.collector.crossings.size());
+      crossings += static_cast<double>(scene.allCrossings(o, d).size());
       ++rays;
     });
   }

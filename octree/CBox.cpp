@@ -33,11 +33,18 @@ CVertex CBox::toLocal(const CVertex& p) const {
 }
 
 bool CBox::contains(const CVertex& p) const {
-  static constexpr double kLow = -1e-10;
-  static constexpr double kHigh = 1.0000000001;
   const CVertex l = toLocal(p);
   for (int r = 0; r < 3; ++r) {
-    if (l[r] < kLow || l[r] > kHigh) return false;
+    if (l[r] < kContainsLow || l[r] > kContainsHigh) return false;
+  }
+  return true;
+}
+
+bool CBox::axisAligned() const {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      if (c == r ? !(inverse[r][c] > 0.0) : inverse[r][c] != 0.0) return false;
+    }
   }
   return true;
 }

@@ -19,8 +19,16 @@ class CBox {
   // (d.inverse0, d.inverse1, d.inverse2) with d = p - origin.
   CVertex toLocal(const CVertex& p) const;
 
-  // True when every local coordinate of p lies in [-1e-10, 1.0000000001].
+  // The closed range of local coordinates that contains() accepts.
+  static constexpr double kContainsLow = -1e-10;
+  static constexpr double kContainsHigh = 1.0000000001;
+
+  // True when every local coordinate of p lies in [kContainsLow, kContainsHigh].
   bool contains(const CVertex& p) const;
+
+  // Whether the edges run along x, y and z in that order (their inverse vectors have
+  // exact zeros off the diagonal): local coordinate r then grows with p[r] alone.
+  bool axisAligned() const;
 
   // toWorld(a, b, c) for a, b, c in {0, 1}: (0,0,0) is the minimum corner of a cell.
   CVertex corner(int a, int b, int c) const;

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "octree/Coverage.h"
@@ -82,10 +83,11 @@ CPaintNode* CPaintNode::createChildNode(int i, int j, int k) {
   return c;
 }
 
-void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover) {
+void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover, double cover) {
   LeafData* leaf = new LeafData();
   leaf->fid = fid;
   leaf->foldover = foldover;
+  leaf->coverage = cover;
   m_LeafData[loc(i, j, k)] = leaf;
   m_Leaves[loc(i, j, k)] = true;
   m_HrdwNode->setLeafColor(i, j, k, 0, 0, 0, 0);
@@ -131,8 +133,9 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
     if (samples.empty()) return;
 
     const uint8_t fid = faceSetOf(samples);
-    const double cover =
-        numFaces(fid) >= 2 ? coverage(samples, m_Cube->resolution(), m_iDepth + 1) : 1.0;
+    // The coverage goes into the leaf record; it decides here for several directions.
+    const double leafCover = coverage(samples, m_Cube->resolution(), m_iDepth + 1);
+    const double cover = numFaces(fid) >= 2 ? leafCover : 1.0;
     // Foldover: more than two crossings on one ray of an axis the surface faces along.
     bool foldover = false;
     for (int a = 0; a < 3; ++a)
@@ -157,7 +160,7 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
       }
       return;
     }
-    makeLeaf(i, j, k, fid, foldover);
+    makeLeaf(i, j, k, fid, foldover, leafCover);
     if (foldover) ++g_FoldoverCount;
     count.add(fid);
   });
@@ -182,7 +185,10 @@ CPaintNode* CPaintNode::splitLeaf(int i, int j, int k) {
   std::vector<RayHit> samples;
   forEachSlot([&](int a, int b, int d) {
     m_Cube->collectSamples(c->childBox(a, b, d), samples);
-    if (!samples.empty()) c->makeLeaf(a, b, d, faceSetOf(samples), false);
+    if (!samples.empty()) {
+      c->makeLeaf(a, b, d, faceSetOf(samples), false,
+                  coverage(samples, m_Cube->resolution(), c->m_iDepth + 1));
+    }
   });
   return c;
 }
@@ -201,6 +207,35 @@ void CPaintNode::collectLeavesInBox(const CBox& box, std::vector<LeafRef>& out) 
       out.push_back(leafRef(i, j, k));
     }
     if (c != nullptr && CBox::overlaps(c->nodeBox(), box)) c->collectLeavesInBox(box, out);
+  });
+}
+
+namespace {
+
+// Whether the closed cells (depth da, coordinates a) and (db, b) overlap or touch:
+// their intervals on the finer depth's integer grid meet on every axis.
+bool cellsTouch(int da, const int32_t a[3], int db, const int32_t b[3]) {
+  const int d = std::max(da, db);
+  for (int r = 0; r < 3; ++r) {
+    const int64_t aLo = int64_t{a[r]} << (d - da), aHi = int64_t{a[r] + 1} << (d - da);
+    const int64_t bLo = int64_t{b[r]} << (d - db), bHi = int64_t{b[r] + 1} << (d - db);
+    if (aLo > bHi || bLo > aHi) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CPaintNode::collectLeavesTouching(int depth, const int32_t cell[3],
+                                       std::vector<LeafRef>& out) {
+  forEachSlot([&](int i, int j, int k) {
+    const int s = loc(i, j, k);
+    CPaintNode* c = m_Childs[s];
+    if (!m_Leaves[s] && c == nullptr) return;
+    const int32_t slot[3] = {2 * m_Coords[0] + i, 2 * m_Coords[1] + j, 2 * m_Coords[2] + k};
+    if (!cellsTouch(m_iDepth + 1, slot, depth, cell)) return;
+    if (m_Leaves[s]) out.push_back(leafRef(i, j, k));
+    if (c != nullptr) c->collectLeavesTouching(depth, cell, out);
   });
 }
 

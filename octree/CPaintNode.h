@@ -31,6 +31,9 @@ class CPaintNode : public Vantor::Memory::SmallObject {
     uint8_t u = 0, v = 0;             // the leaf's entry in the uv map
     std::list<LeafRef> referencedBy;  // leaves linked to this one, in link order
     bool boundary = false;            // marked by the boundary-leaf search
+    // The coverage of the leaf's samples (Coverage.h), computed when the leaf is made;
+    // the record goes with the leaf when it is split.
+    double coverage = 0.0;
   };
 
   // Level statistics of countPerLevel.
@@ -76,6 +79,10 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   void collectLeaves(std::vector<LeafRef>& out);
   // Appends every leaf whose cell overlaps `box` (touching counts).
   void collectLeavesInBox(const CBox& box, std::vector<LeafRef>& out);
+  // The same for the cell at `depth` with integer coordinates `cell` (as
+  // LeafRef::cell gives them): the leaves of collectLeavesInBox on that cell's box, in
+  // its order, found by integer comparison of the dyadic cells.
+  void collectLeavesTouching(int depth, const int32_t cell[3], std::vector<LeafRef>& out);
   // The node at `level` whose box holds p, or with level < 0 the deepest node with a
   // slot holding p (first slot in slot order wins on shared faces); null when none.
   CPaintNode* findNode(const CVertex& p, int level);
@@ -102,8 +109,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   void subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count);
   // A new child node at slot (i, j, k), mirrored by a new GPU child.
   CPaintNode* createChildNode(int i, int j, int k);
-  // Makes slot (i, j, k) a leaf with face set `fid`.
-  void makeLeaf(int i, int j, int k, uint8_t fid, bool foldover);
+  // Makes slot (i, j, k) a leaf with face set `fid` and coverage `cover`.
+  void makeLeaf(int i, int j, int k, uint8_t fid, bool foldover, double cover);
 
   int16_t m_Coords[3];
   CPaintNode* m_Childs[8] = {};

@@ -5,16 +5,13 @@
 #include <cstdio>
 
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
 namespace {
 
-// Surface up to this far outside a face of the cube is sampled as if it lay on the face:
-// more than the rounding of a model normalised into the cube (a few single-precision
-// steps of 1), far less than a ray spacing. A power of two, so that it is exact in
-// single precision too.
-constexpr double kMargin = 1.0 / 65536.0;
+constexpr double kMargin = IntersectionCube::kFaceMargin;
 
 // Removes the hits whose t lies within 1e-6 of the last kept hit (hits sorted by t).
 void removeNearDuplicates(std::vector<RayHit>& hits) {
@@ -39,62 +36,118 @@ IntersectionCube::IntersectionCube(Intersectable* mesh, uint32_t maxres)
   }
 }
 
-void IntersectionCube::castRay(SampleRay& ray, SampleRay& query, std::vector<RayHit>& kept) const {
+void IntersectionCube::castRay(Intersectable& surface, const CVertex& origin, const CVertex& dir,
+                               SampleRay& query, std::vector<RayHit>& kept,
+                               std::vector<RayHit>& out) {
   kept.clear();
   // The ray itself starts on the minimum face and sees what lies beyond it. A short
   // look back from inside the cube finds the surface on that face and just outside
   // it, which goes onto the face.
-  query.origin = ray.origin + ray.dir * kMargin;
-  query.dir = ray.dir * -1.0;
+  query.origin = origin + dir * kMargin;
+  query.dir = dir * -1.0;
   query.hits.clear();
-  m_Mesh->intersect(query);
+  surface.intersect(query);
   for (const RayHit& h : query.hits) {
     if (h.t >= kMargin && h.t <= 2.0 * kMargin) kept.push_back(RayHit{0.0, h.normal});
   }
   // Beyond the start: what lies past the maximum face by up to the margin goes onto
   // that face, what lies further out belongs to no cell.
-  query.origin = ray.origin;
-  query.dir = ray.dir;
+  query.origin = origin;
+  query.dir = dir;
   query.hits.clear();
-  m_Mesh->intersect(query);
+  surface.intersect(query);
   for (const RayHit& h : query.hits) {
     if (h.t <= 1.0 + kMargin) kept.push_back(RayHit{std::min(h.t, 1.0), h.normal});
   }
   std::sort(kept.begin(), kept.end(), [](const RayHit& l, const RayHit& r) { return l.t < r.t; });
   removeNearDuplicates(kept);
-  // The ray's list at its final size: a surface crossed many times in one place costs
-  // one hit per ray, not one per crossing.
-  ray.hits.assign(kept.begin(), kept.end());
+  out.insert(out.end(), kept.begin(), kept.end());
 }
 
-void IntersectionCube::computeIntersections() {
+void IntersectionCube::castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,
+                               std::vector<RayHit>& kept) {
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  const int32_t row = rowIndex(a, j);
+  std::vector<RayHit>& hits = m_RowHits[static_cast<size_t>(row)];
+  uint32_t* offsets = m_Offsets.raw() + static_cast<size_t>(row) * static_cast<size_t>(side + 1);
+  const CVertex dir = rayDir(a);
+  for (int32_t k = 0; k < side; ++k) {
+    offsets[k] = static_cast<uint32_t>(hits.size());
+    castRay(surface, rayOrigin(a, k, j), dir, query, kept, hits);
+  }
+  offsets[side] = static_cast<uint32_t>(hits.size());
+  // The row at its final size: a surface crossed many times in one place costs one
+  // hit per ray, not one per crossing.
+  hits.shrink_to_fit();
+}
+
+CVertex IntersectionCube::rayOrigin(int axis, int32_t k, int32_t j) const {
+  const double res = static_cast<double>(maxres);
+  double o[3] = {0, 0, 0};
+  o[kAxis(axis)] = static_cast<double>(k) / res;
+  o[jAxis(axis)] = static_cast<double>(static_cast<float>(j)) / res;
+  return CVertex(o[0], o[1], o[2]);
+}
+
+CVertex IntersectionCube::rayDir(int axis) {
+  return CVertex(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
+}
+
+size_t IntersectionCube::hitBytes() const {
+  size_t bytes = 0;
+  for (const std::vector<RayHit>& row : m_RowHits) bytes += row.capacity() * sizeof(RayHit);
+  return bytes;
+}
+
+void IntersectionCube::checkRay(int axis, int32_t k, int32_t j) const {
+  if (m_Offsets.raw() == nullptr) VANTOR_FATAL_AT("Memory::Array - access violation");
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  if (axis < 0 || axis > 2 || k < 0 || k >= side || j < 0 || j >= side) {
+    VANTOR_FATAL_AT("Memory::Array - access out of bounds");
+  }
+}
+
+IntersectionCube::RowView IntersectionCube::row(int axis, int32_t j) const {
+  const int32_t r = rowIndex(axis, j);
+  return RowView{m_RowHits[static_cast<size_t>(r)].data(),
+                 m_Offsets.raw() + static_cast<size_t>(r) * (static_cast<size_t>(maxres) + 2)};
+}
+
+IntersectionCube::RayHits IntersectionCube::hits(int axis, int32_t k, int32_t j) const {
+  checkRay(axis, k, j);
+  return row(axis, j).ray(k);
+}
+
+void IntersectionCube::computeIntersections(unsigned threads) {
   Vantor::System::Timer timer("[IntersectionCube::computeIntersections]");
   std::fprintf(stderr, "[IntersectionCube] sampling at %u^3\n", maxres);
   std::fprintf(stderr, "[IntersectionCube] intersecting ");
   const int32_t side = static_cast<int32_t>(maxres) + 1;
+  const int32_t rows = 3 * side;
   Vantor::System::ProgressBar::start(3 * side * side);
-  const double res = static_cast<double>(maxres);
-  SampleRay query;
-  std::vector<RayHit> kept;
-  for (int a = 0; a < 3; ++a) {
-    Vantor::Memory::Array2D<SampleRay>& grid = m_Rays[a];
-    grid.allocate(side, side);
-    const int ka = kAxis(a), ja = jAxis(a);
-    double dir[3] = {0, 0, 0};
-    dir[a] = 1.0;
-    for (int32_t j = 0; j < side; ++j) {
-      for (int32_t k = 0; k < side; ++k) {
-        Vantor::System::ProgressBar::step();
-        SampleRay& ray = grid(k, j);
-        double o[3] = {0, 0, 0};
-        o[ka] = static_cast<double>(k) / res;
-        o[ja] = static_cast<double>(static_cast<float>(j)) / res;
-        ray.origin.set(o[0], o[1], o[2]);
-        ray.dir.set(dir[0], dir[1], dir[2]);
-        castRay(ray, query, kept);
-      }
-    }
+  m_Offsets.allocate(Vantor::Memory::extentProduct(3, side, static_cast<int32_t>(maxres) + 2));
+  m_RowHits.resize(static_cast<size_t>(rows));
+
+  // One query state per helper thread; without them every row is cast here. A ray's
+  // hits depend on that ray alone.
+  threads = std::min(Vantor::System::threadCount(threads), static_cast<unsigned>(rows));
+  std::vector<std::unique_ptr<Intersectable>> queries;
+  for (unsigned t = 1; t < threads; ++t) {
+    std::unique_ptr<Intersectable> q = m_Mesh->concurrentQuery();
+    if (q == nullptr) break;
+    queries.push_back(std::move(q));
   }
+  std::vector<SampleRay> query(queries.size() + 1);
+  std::vector<std::vector<RayHit>> kept(queries.size() + 1);
+  Vantor::System::parallelFor(
+      rows, static_cast<unsigned>(queries.size() + 1),
+      [&](int64_t row, unsigned w) {
+        Intersectable& surface = w == 0 ? *m_Mesh : *queries[w - 1];
+        castRow(surface, static_cast<int>(row / side), static_cast<int32_t>(row % side), query[w],
+                kept[w]);
+      },
+      [&](int64_t done) { Vantor::System::ProgressBar::update(static_cast<int>(done) * side); });
+  Vantor::System::ProgressBar::update(3 * side * side);
   Vantor::System::ProgressBar::end();
   timer.stop();
 }
@@ -112,22 +165,50 @@ IntersectionCube::RayRange IntersectionCube::rayRange(const CBox& box, int axis)
   return r;
 }
 
+// The ray's points differ only along its axis a, where they are t itself (it starts
+// at 0 there with direction 1). For an axis-aligned box, the local coordinate along a
+// that CBox::contains computes is then exactly (t - origin) * inverse, growing with t,
+// and the other two are the same for every hit: the hits inside form one run, found
+// by binary search, and the exact test on its first hit decides for the whole run.
+// Any other box gets the exact test on every hit.
+template <class F>
+void IntersectionCube::forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j,
+                                        const RayHits& ray, F&& f) const {
+  if (ray.empty()) return;
+  const CVertex origin = rayOrigin(a, k, j), dir = rayDir(a);
+  if (!aligned) {
+    for (const RayHit& hit : ray)
+      if (box.contains(origin + dir * hit.t)) f(hit);
+    return;
+  }
+  const double lo = box.origin[a], inverse = box.inverse[a][a];
+  const RayHit* first = std::partition_point(ray.first, ray.last, [&](const RayHit& h) {
+    return (h.t - lo) * inverse < CBox::kContainsLow;
+  });
+  const RayHit* last = std::partition_point(first, ray.last, [&](const RayHit& h) {
+    return (h.t - lo) * inverse <= CBox::kContainsHigh;
+  });
+  if (first == last || !box.contains(origin + dir * first->t)) return;
+  for (const RayHit* hit = first; hit != last; ++hit) f(*hit);
+}
+
 void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
                                       int maxPerRay[3]) const {
   out.clear();
+  const bool aligned = box.axisAligned();
   for (int a = 0; a < 3; ++a) {
     if (maxPerRay != nullptr) maxPerRay[a] = 0;
     const RayRange r = rayRange(box, a);
-    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+    for (int32_t j = r.jLo; j <= r.jHi && r.kLo <= r.kHi; ++j) {
+      checkRay(a, r.kLo, j);
+      checkRay(a, r.kHi, j);
+      const RowView rayRow = row(a, j);
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
-        const SampleRay& ray = m_Rays[a](k, j);
         int appended = 0;
-        for (const RayHit& hit : ray.hits) {
-          if (box.contains(ray.origin + ray.dir * hit.t)) {
-            out.push_back(hit);
-            ++appended;
-          }
-        }
+        forEachHitInside(box, aligned, a, k, j, rayRow.ray(k), [&](const RayHit& hit) {
+          out.push_back(hit);
+          ++appended;
+        });
         if (maxPerRay != nullptr && appended > maxPerRay[a]) maxPerRay[a] = appended;
       }
     }
@@ -136,18 +217,19 @@ void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
 
 bool IntersectionCube::hasFoldover(const CBox& box, uint8_t fid) const {
   static constexpr uint8_t kAxisBits[3] = {1 | 2, 4 | 8, 16 | 32};
+  const bool aligned = box.axisAligned();
   for (int a = 0; a < 3; ++a) {
     if ((fid & kAxisBits[a]) == 0) continue;
     RayRange r = rayRange(box, a);
     r.kLo = std::max(r.kLo, 0);
     r.jLo = std::max(r.jLo, 0);
-    for (int32_t j = r.jLo; j <= r.jHi; ++j) {
+    for (int32_t j = r.jLo; j <= r.jHi && r.kLo <= r.kHi; ++j) {
+      checkRay(a, r.kLo, j);
+      checkRay(a, r.kHi, j);
+      const RowView rayRow = row(a, j);
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
-        const SampleRay& ray = m_Rays[a](k, j);
         int inside = 0;
-        for (const RayHit& hit : ray.hits) {
-          if (box.contains(ray.origin + ray.dir * hit.t)) ++inside;
-        }
+        forEachHitInside(box, aligned, a, k, j, rayRow.ray(k), [&](const RayHit&) { ++inside; });
         if (inside > 2) return true;
       }
     }
@@ -162,24 +244,24 @@ bool IntersectionCube::nextHit(const CVertex& p, const CVertex& d, CVertex& poin
   const double res = static_cast<double>(maxres);
   const int32_t k = static_cast<int32_t>(res * p[kAxis(a)]);
   const int32_t j = static_cast<int32_t>(res * p[jAxis(a)]);
-  const SampleRay& ray = m_Rays[a](k, j);
-  // Distances compare in single precision.
+  const RayHits ray = hits(a, k, j);
+  // Distances compare in single precision, which keeps the hits' order: the hits
+  // before p are a run at the start.
   const float from = static_cast<float>(p[a]);
   const RayHit* found = nullptr;
   if (d.x() + d.y() + d.z() > 0.0) {
-    for (const RayHit& hit : ray.hits) {
-      if (static_cast<float>(hit.t) > from) {
-        found = &hit;
-        break;
-      }
-    }
+    found = std::partition_point(ray.first, ray.last, [from](const RayHit& hit) {
+      return !(static_cast<float>(hit.t) > from);
+    });
+    if (found == ray.last) found = nullptr;
   } else {
-    for (const RayHit& hit : ray.hits) {
-      if (static_cast<float>(hit.t) < from) found = &hit;
-    }
+    const RayHit* after = std::partition_point(ray.first, ray.last, [from](const RayHit& hit) {
+      return static_cast<float>(hit.t) < from;
+    });
+    if (after != ray.first) found = after - 1;
   }
   if (found == nullptr) return false;
-  point = ray.origin + ray.dir * found->t;
+  point = rayOrigin(a, k, j) + rayDir(a) * found->t;
   normal = found->normal;
   return true;
 }

@@ -29,17 +29,16 @@ void KdTree::reset() {
   std::vector<TraversalNode>().swap(m_Traversal);
   std::vector<uint32_t>().swap(m_LeafTriangles);
   std::vector<KdTriangle>().swap(m_Triangles);
+  std::vector<KdTestTriangle>().swap(m_Test);
   m_Triangles.reserve(kInitialCapacity);
-  m_RayCounter = 0;
   m_MaxDepth = maxDepthFor(0);
   for (int a = 0; a < 3; ++a) {
     m_SceneMin[a] = 1e37f;
     m_SceneMax[a] = -1e37f;
   }
-  if (m_Crossings.capacity() < static_cast<size_t>(kInitialCapacity)) {
-    m_Crossings.reserve(kInitialCapacity);
-  }
 }
+
+KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCapacity); }
 
 void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
                          const float n1[3], const float n2[3]) {
@@ -62,8 +61,6 @@ void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3]
     t.bmin[a] = std::fmin(p0[a], std::fmin(p1[a], p2[a]));
     t.bmax[a] = std::fmax(p0[a], std::fmax(p1[a], p2[a]));
   }
-  t.rayId = -1;
-  t.tHit = -1e37f;
   m_Triangles.push_back(t);
 }
 
@@ -82,13 +79,17 @@ int KdTree::maxDepthFor(int32_t n) {
 void KdTree::build() {
   const int32_t n = triangleCount();
   std::vector<KdTriangle*> all(static_cast<size_t>(n));
-  // Finish the records and gather them in store order.
+  m_Test.resize(static_cast<size_t>(n));
+  // Finish the records and the test copies and gather them in store order.
   for (int32_t i = 0; i < n; ++i) {
     KdTriangle& t = m_Triangles[i];
-    t.rayId = -1;
+    KdTestTriangle& test = m_Test[i];
     for (int a = 0; a < 3; ++a) {
       t.e1[a] = t.p1[a] - t.p0[a];
       t.e2[a] = t.p2[a] - t.p0[a];
+      test.p0[a] = t.p0[a];
+      test.e1[a] = t.e1[a];
+      test.e2[a] = t.e2[a];
     }
     all[i] = &t;
   }
@@ -187,36 +188,45 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
 }
 
-void KdTree::testLeaf(uint32_t first, uint32_t count, int32_t id) {
-  const uint32_t* tris = m_LeafTriangles.data() + first;
-  KdTriangle* store = m_Triangles.data();
+void KdTree::Query::testLeaf(uint32_t first, uint32_t count, int32_t id) {
+  const uint32_t* tris = m_Tree->m_LeafTriangles.data() + first;
+  const KdTestTriangle* tests = m_Tree->m_Test.data();
+  int32_t* marks = m_Marks.data();
   for (uint32_t i = 0; i < count; ++i) {
-    KdTriangle& tri = store[tris[i]];
+    const uint32_t index = tris[i];
     // Each triangle is tested once per query, however many leaves hold it.
-    if (tri.rayId == id) continue;
-    tri.rayId = id;
-    if (!crossTriangle(tri, m_Origin, m_Dir)) continue;
+    if (marks[index] == id) continue;
+    marks[index] = id;
+    KdHit hit;
+    if (!crossTriangle(tests[index], m_Origin, m_Dir, hit)) continue;
+    const KdTriangle& tri = m_Tree->m_Triangles[index];
     KdCrossing c;
     float n[3];
     for (int a = 0; a < 3; ++a) {
-      c.point[a] = m_Origin[a] + tri.tHit * m_Dir[a];
-      n[a] = tri.nrm0[a] + tri.baryU * tri.dNrm1[a] + tri.baryV * tri.dNrm2[a];
+      c.point[a] = m_Origin[a] + hit.t * m_Dir[a];
+      n[a] = tri.nrm0[a] + hit.baryU * tri.dNrm1[a] + hit.baryV * tri.dNrm2[a];
     }
     normalise(n, c.normal);
+    c.hit = hit;
     c.triangle = &tri;
     m_Crossings.push_back(c);
   }
 }
 
-int KdTree::allCrossings(const float origin[3], const float dir[3]) {
+int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
   m_Crossings.clear();
-  if (m_Nodes.empty()) return 0;
-  // A new query identity; on wrap-around every mark is cleared so none matches.
-  if (m_RayCounter == std::numeric_limits<int32_t>::max()) {
-    for (KdTriangle& t : m_Triangles) t.rayId = -1;
+  const KdTree& tree = *m_Tree;
+  if (tree.m_Nodes.empty()) return 0;
+  // A new query identity; the marks are cleared when the tree's size changed and on
+  // wrap-around, so that none matches.
+  if (m_Marks.size() != tree.m_Triangles.size() ||
+      m_RayCounter == std::numeric_limits<int32_t>::max()) {
+    m_Marks.assign(tree.m_Triangles.size(), -1);
     m_RayCounter = 0;
   }
   const int32_t id = ++m_RayCounter;
+  const float* sceneMin = tree.m_SceneMin;
+  const float* sceneMax = tree.m_SceneMax;
   for (int a = 0; a < 3; ++a) {
     m_Origin[a] = origin[a];
     m_Dir[a] = dir[a];
@@ -228,11 +238,11 @@ int KdTree::allCrossings(const float origin[3], const float dir[3]) {
   for (int a = 0; a < 3; ++a) {
     if (std::fabs(dir[a]) < 0.001f) {
       // A ray along a side of the scene box still meets the triangles on that side.
-      if (origin[a] < m_SceneMin[a] || origin[a] > m_SceneMax[a]) return 0;
+      if (origin[a] < sceneMin[a] || origin[a] > sceneMax[a]) return 0;
       continue;
     }
-    const float t0 = (m_SceneMin[a] - origin[a]) / dir[a];
-    const float t1 = (m_SceneMax[a] - origin[a]) / dir[a];
+    const float t0 = (sceneMin[a] - origin[a]) / dir[a];
+    const float t1 = (sceneMax[a] - origin[a]) / dir[a];
     const float lo = std::fmin(t0, t1), hi = std::fmax(t0, t1);
     if (hi < 0.0f) return 0;
     if (lo > tNear) tNear = lo;
@@ -258,7 +268,7 @@ int KdTree::allCrossings(const float origin[3], const float dir[3]) {
   for (int a = 0; a < 3; ++a) ex.point[a] = origin[a] + tFar * dir[a];
 
   // Traverse front to back, with the far children kept on the stack as exit points.
-  const TraversalNode* nodes = m_Traversal.data();
+  const TraversalNode* nodes = tree.m_Traversal.data();
   int32_t node = 0;
   while (node >= 0) {
     while ((nodes[node].bits & 3) != kLeafBits) {

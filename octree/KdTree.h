@@ -1,23 +1,32 @@
 #pragma once
 // Single-precision kd-tree over the mesh triangles, answering "every crossing of this
 // ray beyond its origin" for the ray sampling. Built once (reset, add triangles,
-// build), then queried; queries only change the triangles' marks, the ray counter and
-// the crossing buffer. Not thread-safe: one query at a time.
+// build), then queried. The tree's own allCrossings() is one query at a time; a
+// KdTree::Query holds the state of one more (marks, stack, crossing buffer), so that
+// several threads query the one tree at once, each through its own Query.
 
 #include <cstdint>
 #include <vector>
 
-// One triangle with what the crossing test and the normal interpolation need.
+// One triangle with what the tree build and the normal interpolation need.
 struct KdTriangle {
   float p0[3], p1[3], p2[3];
-  int32_t rayId;       // the last query that tested this triangle; -1 after the build
-  float tHit;          // distance found by that test; -1e37 when it failed
-  float baryU, baryV;  // barycentric coordinates of that test, along e1 and e2
   float e1[3], e2[3];  // p1 - p0, p2 - p0
   float nrm0[3];       // unit normal at p0
   float dNrm1[3];      // unit normal at p1 minus nrm0
   float dNrm2[3];      // unit normal at p2 minus nrm0
   float bmin[3], bmax[3];
+};
+
+// The crossing test's compact copy of a triangle, 36 bytes, in store order.
+struct KdTestTriangle {
+  float p0[3], e1[3], e2[3];
+};
+
+// The outcome of one crossing test: distance along the ray (-1e37 when the ray misses
+// the triangle's plane) and barycentric coordinates along e1 and e2.
+struct KdHit {
+  float t, baryU, baryV;
 };
 
 // A tree node, kept in one array in depth-first order (a node's left child follows
@@ -37,12 +46,20 @@ struct KdNode {
 
 // One crossing of a query ray.
 struct KdCrossing {
-  float point[3];
+  float point[3];   // origin + hit.t * dir
   float normal[3];  // interpolated vertex normal, unit length (zero if it had no length)
+  KdHit hit;
   const KdTriangle* triangle;
 };
 
 class KdTree {
+  struct StackEntry {
+    int32_t node;    // -1 marks the end of the ray
+    float point[3];  // where the ray enters `node`
+    float t;
+    int prev;
+  };
+
  public:
   static constexpr int32_t kInitialCapacity = 65535;
   static constexpr uint32_t kLeafSize = 6;
@@ -50,6 +67,36 @@ class KdTree {
   // A node is split only when one of its halves keeps less than this share of its
   // triangles.
   static constexpr double kSeparation = 0.9;
+
+  // The state of one query at a time over a tree: each thread that queries the tree
+  // at the same time as others needs its own. The tree must outlive it; a rebuild of
+  // the tree between queries is allowed, a rebuild during one is not.
+  class Query {
+   public:
+    explicit Query(const KdTree& tree);
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Finds every crossing beyond the origin (t > 0) of the ray origin + t*dir and
+    // returns their number; they are in crossings(), in traversal order, until the
+    // next query through this object. `dir` need not be unit length. Never fails.
+    int allCrossings(const float origin[3], const float dir[3]);
+    const KdCrossing* crossings() const { return m_Crossings.data(); }
+
+   private:
+    void testLeaf(uint32_t first, uint32_t count, int32_t id);
+
+    const KdTree* m_Tree;
+    // The last query that tested each triangle, so that a triangle held by several
+    // leaves is tested once per query.
+    std::vector<int32_t> m_Marks;
+    int32_t m_RayCounter = 0;
+    float m_Origin[3], m_Dir[3], m_InvDir[3];
+    StackEntry m_Stack[kStackSize];
+    // Starts at 65535 records and grows when a ray crosses more triangles: the
+    // sampling needs every crossing of a ray, so none may be dropped.
+    std::vector<KdCrossing> m_Crossings;
+  };
 
   // An empty, reset tree.
   KdTree();
@@ -59,8 +106,7 @@ class KdTree {
   // The one tree of the process, used by PolygonalMesh.
   static KdTree& shared();
 
-  // Drops the tree and every triangle; the store capacity returns to 65535 records
-  // and the ray counter to 0.
+  // Drops the tree and every triangle; the store capacity returns to 65535 records.
   void reset();
 
   // Appends a triangle: positions as given, each normal scaled to unit length in
@@ -72,11 +118,11 @@ class KdTree {
   // Finishes the records and builds the tree over all added triangles.
   void build();
 
-  // Finds every crossing beyond the origin (t > 0) of the ray origin + t*dir and
-  // returns their number; they are in crossings(), in traversal order, until the
-  // next query. `dir` need not be unit length. Never fails. Call after build().
-  int allCrossings(const float origin[3], const float dir[3]);
-  const KdCrossing* crossings() const { return m_Crossings.data(); }
+  // Query::allCrossings through the tree's own query state: one caller at a time.
+  int allCrossings(const float origin[3], const float dir[3]) {
+    return m_Query.allCrossings(origin, dir);
+  }
+  const KdCrossing* crossings() const { return m_Query.crossings(); }
 
   // The depth limit of a tree over n triangles: 2 + trunc(a * double(1.3f)) with a the
   // smallest a >= 2 with 2^a > n (a = 1 below two triangles), at least 16.
@@ -84,6 +130,8 @@ class KdTree {
 
   int32_t triangleCount() const { return static_cast<int32_t>(m_Triangles.size()); }
   const KdTriangle& triangle(int32_t i) const { return m_Triangles[i]; }
+  // The test record of triangle i; valid after build().
+  const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[i]; }
   // The nodes; node 0 is the root. Empty before the first build().
   int32_t nodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
   const KdNode& node(int32_t i) const { return m_Nodes[i]; }
@@ -95,9 +143,11 @@ class KdTree {
   float sceneMin(int axis) const { return m_SceneMin[axis]; }
   float sceneMax(int axis) const { return m_SceneMax[axis]; }
 
-  // The single-precision Moller-Trumbore test against one triangle: writes tHit,
-  // baryU and baryV of `tri` and returns whether the ray crosses it at t > 0.
-  static inline bool crossTriangle(KdTriangle& tri, const float origin[3], const float dir[3]);
+  // The single-precision Moller-Trumbore test against one triangle: writes what it
+  // found to `hit` (t stays -1e37 when the ray misses the plane or the triangle
+  // before t is computed) and returns whether the ray crosses it at t > 0.
+  static inline bool crossTriangle(const KdTestTriangle& tri, const float origin[3],
+                                   const float dir[3], KdHit& hit);
 
  private:
   // The traversal's copy of a node, 8 bytes so that the paths of neighbouring rays
@@ -112,37 +162,24 @@ class KdTree {
   };
   static constexpr uint32_t kLeafBits = 3;
 
-  struct StackEntry {
-    int32_t node;    // -1 marks the end of the ray
-    float point[3];  // where the ray enters `node`
-    float t;
-    int prev;
-  };
-
   // Splits node `index`, whose triangles are `tris`, and its children recursively.
   void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis);
-  void testLeaf(uint32_t first, uint32_t count, int32_t id);
 
   std::vector<KdTriangle> m_Triangles;
+  std::vector<KdTestTriangle> m_Test;
   std::vector<KdNode> m_Nodes;
   std::vector<TraversalNode> m_Traversal;
   std::vector<uint32_t> m_LeafTriangles;  // 4 bytes an entry to keep the lists short
   int m_MaxDepth = 16;
   float m_SceneMin[3];
   float m_SceneMax[3];
-
-  // Query state.
-  int32_t m_RayCounter = 0;
-  float m_Origin[3], m_Dir[3], m_InvDir[3];
-  StackEntry m_Stack[kStackSize];
-  // Starts at 65535 records and grows when a ray crosses more triangles: the
-  // sampling needs every crossing of a ray, so none may be dropped.
-  std::vector<KdCrossing> m_Crossings;
+  Query m_Query{*this};
 };
 
-inline bool KdTree::crossTriangle(KdTriangle& tri, const float o[3], const float d[3]) {
+inline bool KdTree::crossTriangle(const KdTestTriangle& tri, const float o[3], const float d[3],
+                                  KdHit& hit) {
   static constexpr float kEpsilon = 1e-7f;
-  tri.tHit = -1e37f;
+  hit.t = -1e37f;
   // p = dir x e2
   const float px = d[1] * tri.e2[2] - d[2] * tri.e2[1];
   const float py = d[2] * tri.e2[0] - d[0] * tri.e2[2];
@@ -152,14 +189,14 @@ inline bool KdTree::crossTriangle(KdTriangle& tri, const float o[3], const float
   const float sx = o[0] - tri.p0[0];
   const float sy = o[1] - tri.p0[1];
   const float sz = o[2] - tri.p0[2];
-  tri.baryU = (sx * px + sy * py + sz * pz) / det;
-  if (tri.baryU < 0.0f || tri.baryU > 1.0f) return false;
+  hit.baryU = (sx * px + sy * py + sz * pz) / det;
+  if (hit.baryU < 0.0f || hit.baryU > 1.0f) return false;
   // q = s x e1
   const float qx = sy * tri.e1[2] - sz * tri.e1[1];
   const float qy = sz * tri.e1[0] - sx * tri.e1[2];
   const float qz = sx * tri.e1[1] - sy * tri.e1[0];
-  tri.baryV = (d[0] * qx + d[1] * qy + d[2] * qz) / det;
-  if (tri.baryV < 0.0f || tri.baryU + tri.baryV > 1.0f) return false;
-  tri.tHit = (tri.e2[0] * qx + tri.e2[1] * qy + tri.e2[2] * qz) / det;
-  return tri.tHit > 0.0f;
+  hit.baryV = (d[0] * qx + d[1] * qy + d[2] * qz) / det;
+  if (hit.baryV < 0.0f || hit.baryU + hit.baryV > 1.0f) return false;
+  hit.t = (tri.e2[0] * qx + tri.e2[1] * qy + tri.e2[2] * qz) / det;
+  return hit.t > 0.0f;
 }

@@ -4,13 +4,11 @@
 #include <cstdio>
 
 #include "octree/CellAlignment.h"
-#include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
 
-CBox cellBox(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
 int nodeDepth(const LeafRef& L) { return L.node->depth(); }
 uint8_t fidOf(const LeafRef& L) { return L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]); }
 bool stillLeaf(const LeafRef& L) { return L.node->isLeaf(L.ijk[0], L.ijk[1], L.ijk[2]); }
@@ -40,14 +38,13 @@ LeafPasses::LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDe
     : m_Root(root), m_Cube(cube), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
 
 double LeafPasses::leafCoverage(const LeafRef& L) const {
-  std::vector<RayHit> samples;
-  m_Cube->collectSamples(cellBox(L), samples);
-  return coverage(samples, m_Cube->resolution(), nodeDepth(L) + 1);
+  return L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;
 }
 
 std::vector<LeafRef> LeafPasses::neighbours(const LeafRef& L) const {
   std::vector<LeafRef> found, result;
-  m_Root->collectLeavesInBox(cellBox(L), found);
+  const int32_t cell[3] = {L.cell(0), L.cell(1), L.cell(2)};
+  m_Root->collectLeavesTouching(nodeDepth(L) + 1, cell, found);
   for (const LeafRef& N : found) {
     if (N.sameLeaf(L)) continue;
     VANTOR_ASSERT_TEXT(stillLeaf(N), "(*L1).node->isLeaf((*L1).ijk[0],(*L1).ijk[1],(*L1).ijk[2])");
@@ -74,7 +71,7 @@ void LeafPasses::boundaryLeaves(std::vector<LeafRef>& out) {
     // A leaf of the same face set in line along the viewing axis hides the boundary.
     bool covered = false;
     for (const LeafRef& N : neighbours(L)) {
-      if (fidOf(N) == f && aligned(f, cellBox(L), cellBox(N))) {
+      if (fidOf(N) == f && aligned(f, L, N)) {
         covered = true;
         break;
       }
@@ -122,7 +119,7 @@ void LeafPasses::balance() {
       const uint8_t f = fidOf(L);
       bool requeue = false;
       for (const LeafRef& N : neighbours(L)) {
-        if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, cellBox(L), cellBox(N))) continue;
+        if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, L, N)) continue;
         if (nodeDepth(L) < nodeDepth(N)) {
           split(L, V);
           ++splits;
@@ -160,7 +157,7 @@ void LeafPasses::merge() {
     std::vector<LeafRef> front;
     bool mayLink = true;
     for (const LeafRef& N : neighbours(L)) {
-      if (!inFront(f, cellBox(L), cellBox(N))) continue;
+      if (!inFront(f, L, N)) continue;
       front.push_back(N);
       const uint8_t g = fidOf(N);
       if (g == f && nodeDepth(L) != nodeDepth(N)) {

@@ -27,7 +27,7 @@ class LeafPasses {
   void collectMasters(std::vector<LeafRef>& out) const;
 
  private:
-  // Coverage of leaf L from the samples of its cell.
+  // Coverage of leaf L from the samples of its cell, as its record keeps it.
   double leafCoverage(const LeafRef& L) const;
   // The leaves touching L's cell, without L; each asserted to be a leaf.
   std::vector<LeafRef> neighbours(const LeafRef& L) const;

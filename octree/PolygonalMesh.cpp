@@ -3,10 +3,10 @@
 #include "octree/KdTree.h"
 #include "vantor/Errors/Errors.h"
 
-PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) : m_Polygons(polygons) {
+PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
   KdTree& tree = KdTree::shared();
   tree.reset();
-  for (const CPolygon& P : m_Polygons) {
+  for (const CPolygon& P : polygons) {
     if (P.num() != 3) Vantor::Errors::assertFailed("(*P).num()==3", "PolygonalMesh", 25);
     float p[3][3], n[3][3];
     for (int c = 0; c < 3; ++c) {
@@ -20,15 +20,19 @@ PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) : m_Polygons
   tree.build();
 }
 
-void PolygonalMesh::intersect(SampleRay& ray) {
-  KdTree& tree = KdTree::shared();
+namespace {
+
+// Appends the crossings of the ray through `query` (the tree or one of its Query
+// objects) with t = (point - origin).dir and the normal made unit by CVertex::unit.
+template <class Q>
+void appendCrossings(Q& query, SampleRay& ray) {
   float o[3], d[3];
   for (int a = 0; a < 3; ++a) {
     o[a] = static_cast<float>(ray.origin[a]);
     d[a] = static_cast<float>(ray.dir[a]);
   }
-  const int n = tree.allCrossings(o, d);
-  const KdCrossing* crossings = tree.crossings();
+  const int n = query.allCrossings(o, d);
+  const KdCrossing* crossings = query.crossings();
   for (int i = 0; i < n; ++i) {
     const KdCrossing& c = crossings[i];
     // Single-precision differences, accumulated in extended precision.
@@ -42,4 +46,21 @@ void PolygonalMesh::intersect(SampleRay& ray) {
     hit.normal.unit();
     ray.hits.push_back(hit);
   }
+}
+
+class ConcurrentQuery : public IntersectionCube::Intersectable {
+ public:
+  ConcurrentQuery() : m_Query(KdTree::shared()) {}
+  void intersect(SampleRay& ray) override { appendCrossings(m_Query, ray); }
+
+ private:
+  KdTree::Query m_Query;
+};
+
+}  // namespace
+
+void PolygonalMesh::intersect(SampleRay& ray) { appendCrossings(KdTree::shared(), ray); }
+
+std::unique_ptr<IntersectionCube::Intersectable> PolygonalMesh::concurrentQuery() {
+  return std::make_unique<ConcurrentQuery>();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The triangle surface that the intersection cube samples: a copy of the polygon
-// list and the process-wide kd-tree built from it.
+// The triangle surface that the intersection cube samples: the process-wide kd-tree
+// built from a polygon list. The list is not kept: the caller may free it as soon as
+// the mesh is made.
 
+#include <memory>
 #include <vector>
 
 #include "octree/CPolygon.h"
@@ -9,8 +11,8 @@
 
 class PolygonalMesh : public IntersectionCube::Intersectable {
  public:
-  // Copies `polygons` and resets and rebuilds KdTree::shared() from them, so the
-  // newest PolygonalMesh is the one that intersect() sees. A polygon that is not a
+  // Resets and rebuilds KdTree::shared() from `polygons` (not kept), so the newest
+  // PolygonalMesh is the one that intersect() sees. A polygon that is not a
   // triangle is the hard assertion "(*P).num()==3".
   explicit PolygonalMesh(const std::vector<CPolygon>& polygons);
 
@@ -19,8 +21,8 @@ class PolygonalMesh : public IntersectionCube::Intersectable {
   // CBrindleException for a normal without length).
   void intersect(SampleRay& ray) override;
 
-  const std::vector<CPolygon>& polygons() const { return m_Polygons; }
-
- private:
-  std::vector<CPolygon> m_Polygons;
+  // Query state of its own over the shared kd-tree; its intersect() gives what this
+  // one gives and runs at the same time as this one's and other copies'. It must not
+  // outlive this mesh, and KdTree::shared() must not be rebuilt while it is used.
+  std::unique_ptr<IntersectionCube::Intersectable> concurrentQuery() override;
 };

@@ -12,6 +12,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
     : m_MaxDepth(settings.maxDepth),
       m_MinCoverage(settings.minCoverage),
       m_CellsFile(settings.cellsFile),
+      m_Threads(settings.threads),
       m_Cube(cube) {
   Vantor::System::Timer timer("[CPaintTree::CPaintTree]");
 
@@ -113,18 +114,11 @@ void CPaintTree::build() {
   const TileLayout layout = m_TileManager->buildLayout();
   m_PaintMap->createTargets(layout.width, layout.height);
   m_Maps.allocateTileMaps(layout.width, layout.height);
-  sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps);
-
-  std::fprintf(stderr, "fixing up bilinear ");
-  Vantor::System::ProgressBar::start(int(masters.size()));
-  for (const LeafRef& m : masters) {
-    fixupLeafTiles(m_TileManager->tileNfo(m), m_Maps);
-    Vantor::System::ProgressBar::step();
-  }
-  Vantor::System::ProgressBar::end();
+  sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
   std::vector<const TileInfo*> records;
   for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
-  printTileStatistics(tileStatistics(m_Maps.tileMap, records));
+  fixupAllTiles(records, m_Maps, m_Threads);
+  printTileStatistics(tileStatistics(m_Maps.tileMap, records, m_Threads));
 
   // The GPU encoding, then the initial paint.
   m_Encoding->makeTables();

@@ -22,6 +22,8 @@ struct OctreeSettings {
   int maxDepth = 8;
   float minCoverage = 0.5f;
   std::string cellsFile;  // empty: the initial paint comes from the normals
+  // Threads of the parallel steps (0: one per core); the results do not depend on it.
+  unsigned threads = 0;
 };
 
 class CPaintTree {
@@ -105,6 +107,7 @@ class CPaintTree {
   int m_MaxDepth;
   float m_MinCoverage;
   std::string m_CellsFile;
+  unsigned m_Threads;
   IntersectionCube* m_Cube;
 
   std::unique_ptr<PaintMap> m_PaintMap;

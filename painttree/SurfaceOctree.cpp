@@ -5,7 +5,7 @@ std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const std::vector<CPolygon>& p
   auto s = std::make_unique<SurfaceOctree>();
   s->polygons = std::make_unique<PolygonalMesh>(polygons);
   s->cube = std::make_unique<IntersectionCube>(s->polygons.get(), maxres);
-  s->cube->computeIntersections();
+  s->cube->computeIntersections(settings.threads);
   s->tree = std::make_unique<CPaintTree>(s->cube.get(), settings);
   return s;
 }

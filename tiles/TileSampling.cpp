@@ -1,11 +1,13 @@
 #include "tiles/TileSampling.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 
 #include "octree/CPaintNode.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
@@ -101,38 +103,51 @@ void fixupTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
 }
 
 TileStatistics tileStatistics(const Vantor::Memory::Array2D<TileTexel>& tileMap,
-                              const std::vector<const TileInfo*>& records) {
-  TileStatistics s;
-  for (const TileInfo* t : records) {
+                              const std::vector<const TileInfo*>& records, unsigned threads) {
+  // The valid texels of each tile, counted in parallel, then summed in record order.
+  struct TileCount {
+    int unique = 0, replicated = 0;
+  };
+  std::vector<std::vector<TileCount>> counts(records.size());
+  Vantor::System::parallelFor(int64_t(records.size()), threads, [&](int64_t r, unsigned) {
+    const TileInfo* t = records[size_t(r)];
     const int n = t->size;
     for (int f = 0; f < 6; ++f) {
       if (((t->leaf.fid >> f) & 1) == 0) continue;
-      s.tot += double(n) * n;
-      s.stored += double(n) * n;
-      int e = 0;
+      TileCount c;
       for (int j = 0; j < n; ++j) {
         for (int k = 0; k < n; ++k) {
           if (float(tileMap(t->x + f * n + k, t->y + j)[3]) != 1.0f) continue;
           // The last row and column are shared with the neighbouring cell.
-          if (k < n - 1 && j < n - 1) {
-            ++e;
-            ++s.unique;
-          } else {
-            ++s.replicated;
-          }
+          ++(k < n - 1 && j < n - 1 ? c.unique : c.replicated);
         }
       }
-      const double coverage = double(e) / (double(n) * n);
+      counts[size_t(r)].push_back(c);
+    }
+  });
+  TileStatistics s;
+  for (size_t r = 0; r < records.size(); ++r) {
+    const int n = records[r]->size;
+    for (const TileCount& c : counts[r]) {
+      s.tot += double(n) * n;
+      s.stored += double(n) * n;
+      s.unique += c.unique;
+      s.replicated += c.replicated;
+      const double coverage = double(c.unique) / (double(n) * n);
       if (coverage < s.minCoverage) s.minCoverage = coverage;
       if (coverage > s.maxCoverage) s.maxCoverage = coverage;
       s.sumCoverage += coverage;
       ++s.count;
-      s.used += e;
+      s.used += c.unique;
     }
   }
-  for (int y = 0; y < tileMap.ysize(); ++y)
+  // Black texels per row, summed in row order.
+  std::vector<int> black(size_t(std::max(tileMap.ysize(), 0)));
+  Vantor::System::parallelFor(tileMap.ysize(), threads, [&](int64_t y, unsigned) {
     for (int x = 0; x < tileMap.xsize(); ++x)
-      if (float(tileMap(x, y)[3]) == 0.0f) ++s.black;
+      if (float(tileMap(x, int(y))[3]) == 0.0f) ++black[size_t(y)];
+  });
+  for (int b : black) s.black += b;
   s.texels = double(tileMap.xsize()) * tileMap.ysize();
   return s;
 }
@@ -220,15 +235,16 @@ void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps) 
   }
 }
 
-void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order,
-                 TileMaps& maps) {
+void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order, TileMaps& maps,
+                 unsigned threads) {
   Vantor::System::Timer timer("[TileManager - tile sampling]");
   std::fprintf(stderr, "[TileManager] sampling tiles ");
   Vantor::System::ProgressBar::start(int(order.size()));
-  for (TileInfo* t : order) {
-    sampleTile(cube, *t, maps);
-    Vantor::System::ProgressBar::step();
-  }
+  Vantor::System::parallelFor(
+      int64_t(order.size()), threads,
+      [&](int64_t r, unsigned) { sampleTile(cube, *order[size_t(r)], maps); },
+      [](int64_t done) { Vantor::System::ProgressBar::update(int(done)); });
+  Vantor::System::ProgressBar::update(int(order.size()));
   Vantor::System::ProgressBar::end();
   timer.stop();
 }
@@ -241,4 +257,15 @@ void fixupLeafTiles(const TileInfo& record, TileMaps& maps) {
       if (((fid >> f) & 1) != 0)
         fixupTile(maps.tileMap, maps.normals, record.x + f * record.size, record.y, record.size);
   });
+}
+
+void fixupAllTiles(const std::vector<const TileInfo*>& records, TileMaps& maps, unsigned threads) {
+  std::fprintf(stderr, "fixing up bilinear ");
+  Vantor::System::ProgressBar::start(int(records.size()));
+  Vantor::System::parallelFor(
+      int64_t(records.size()), threads,
+      [&](int64_t r, unsigned) { fixupLeafTiles(*records[size_t(r)], maps); },
+      [](int64_t done) { Vantor::System::ProgressBar::update(int(done)); });
+  Vantor::System::ProgressBar::update(int(records.size()));
+  Vantor::System::ProgressBar::end();
 }

@@ -40,11 +40,18 @@ bool sampleFacePoint(const IntersectionCube& cube, const CBox& cell, int face, d
 void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps);
 
 // Samples the tiles of every record of `order` (sampleTile), with a progress bar and
-// the tile sampling timer.
-void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order, TileMaps& maps);
+// the tile sampling timer, on `threads` threads (0: one per core): the records' tiles
+// and uv texels do not overlap, so the maps are those of one thread. A failure is
+// that of the first failing record in `order`.
+void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order, TileMaps& maps,
+                 unsigned threads = 0);
 
 // Runs fixupTile on every tile of the record's leaf.
 void fixupLeafTiles(const TileInfo& record, TileMaps& maps);
+// fixupLeafTiles on every record, with the "fixing up bilinear" progress bar, on
+// `threads` threads (0: one per core); the records' tiles do not overlap.
+void fixupAllTiles(const std::vector<const TileInfo*>& records, TileMaps& maps,
+                   unsigned threads = 0);
 
 // For every valid texel of the tile of `size` at (x0, y0) of `tileMap`, copies its
 // position and normal into the invalid neighbours above, left, right and below it
@@ -61,8 +68,9 @@ struct TileStatistics {
   double black = 0;   // texels of the whole map with a exactly 0
   double texels = 0;  // W x H
 };
+// Counted on `threads` threads (0: one per core) with the sums of one thread.
 TileStatistics tileStatistics(const Vantor::Memory::Array2D<TileTexel>& tileMap,
-                              const std::vector<const TileInfo*>& records);
+                              const std::vector<const TileInfo*>& records, unsigned threads = 0);
 // Checks stored == tot and unique == used (hard assertions) and prints the pixel
 // lines and "percent black" on standard error and the coverage line on standard
 // output.

@@ -58,22 +58,24 @@ TEST(IntersectionCube, SamplingSquare) {
   for (int a = 0; a < 3; ++a) {
     for (int32_t j = 0; j <= 8; ++j) {
       for (int32_t k = 0; k <= 8; ++k) {
-        const SampleRay& ray = cube.ray(a, k, j);
+        const IntersectionCube::RayHits hits = cube.hits(a, k, j);
         // Origins and directions of the grid table.
         const double kc = k / 8.0, jc = j / 8.0;
         const CVertex expected[3] = {CVertex(0, kc, jc), CVertex(kc, 0, jc), CVertex(kc, jc, 0)};
-        EXPECT_EQ(ray.origin.x(), expected[a].x());
-        EXPECT_EQ(ray.origin.y(), expected[a].y());
-        EXPECT_EQ(ray.origin.z(), expected[a].z());
-        EXPECT_EQ(ray.dir[a], 1.0);
+        const CVertex origin = cube.rayOrigin(a, k, j);
+        EXPECT_EQ(origin.x(), expected[a].x());
+        EXPECT_EQ(origin.y(), expected[a].y());
+        EXPECT_EQ(origin.z(), expected[a].z());
+        EXPECT_EQ(IntersectionCube::rayDir(a)[a], 1.0);
+        EXPECT_EQ(IntersectionCube::rayDir(a).length(), 1.0);
         // The rays along the square's border meet its edges.
         const bool crosses = a == 0;
-        ASSERT_EQ(ray.hits.size(), crosses ? 1u : 0u) << a << " " << k << " " << j;
+        ASSERT_EQ(hits.size(), crosses ? 1u : 0u) << a << " " << k << " " << j;
         if (crosses) {
           // Rays on the diagonal cross both triangles; one hit remains.
-          EXPECT_EQ(ray.hits[0].t, static_cast<double>(0.3f));
-          EXPECT_EQ(ray.hits[0].normal.x(), 1.0);
-          EXPECT_EQ(ray.hits[0].normal.y(), 0.0);
+          EXPECT_EQ(hits[0].t, static_cast<double>(0.3f));
+          EXPECT_EQ(hits[0].normal.x(), 1.0);
+          EXPECT_EQ(hits[0].normal.y(), 0.0);
         }
       }
     }
@@ -128,17 +130,17 @@ TEST(IntersectionCube, CopiesOfOneTriangleCostOneHitPerRay) {
   for (int a = 0; a < 3; ++a) {
     for (int32_t j = 0; j <= 64; ++j) {
       for (int32_t k = 0; k <= 64; ++k) {
-        const std::vector<RayHit>& got = cube.ray(a, k, j).hits;
-        const std::vector<RayHit>& want = reference.ray(a, k, j).hits;
+        const IntersectionCube::RayHits got = cube.hits(a, k, j);
+        const IntersectionCube::RayHits want = reference.hits(a, k, j);
         ASSERT_EQ(got.size(), want.size()) << a << " " << k << " " << j;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].t, want[i].t);
-        // Each list at its final size: the copies leave no room behind.
-        EXPECT_EQ(got.capacity(), got.size());
         hits += got.size();
       }
     }
   }
   EXPECT_GT(hits, 1000u);
+  // The hits at their final size: the copies leave no room behind.
+  EXPECT_EQ(cube.hitBytes(), hits * sizeof(RayHit));
 }
 
 TEST(IntersectionCube, ResolutionsOutsideTheGridAreRefused) {
@@ -216,7 +218,7 @@ TEST(IntersectionCube, SortsAndRemovesNearDuplicates) {
   });
   IntersectionCube cube(&surface, 2);
   sample(cube);
-  const std::vector<RayHit>& hits = cube.ray(1, 1, 2).hits;
+  const IntersectionCube::RayHits hits = cube.hits(1, 1, 2);
   ASSERT_EQ(hits.size(), 4u);
   EXPECT_EQ(hits[0].t, 0.1);
   EXPECT_EQ(hits[1].t, 0.1 + 1.2e-6);
@@ -284,6 +286,43 @@ TEST(IntersectionCube, CollectSamplesRayRanges) {
   EXPECT_EQ(out.size(), 3u * 9u * 2u);
 }
 
+// collectSamples against the exact test on every hit of every ray, in its order, for
+// boxes whose faces lie on or a rounding away from hits (inside and outside the
+// tolerance), with the edges along x, y, z and in another order (no binary search).
+TEST(IntersectionCube, CollectSamplesIsTheExactTestOnEveryHit) {
+  FakeSurface* surface;
+  std::unique_ptr<IntersectionCube> cube(
+      labelledCube(surface, 8, {0.0, 0.25 - 2e-10, 0.375, 0.5 + 2e-11, 0.75 - 1e-11, 1.0}));
+  std::unique_ptr<FakeSurface> owner(surface);
+  const double s = 0.25;
+  const CBox boxes[] = {
+      cubeBox(0.25, 0.25),
+      cubeBox(0.0, 0.5),
+      cubeBox(0.5, 0.5),
+      cubeBox(0.75, 0.25),
+      CBox(CVertex(0.25, 0.25, 0.25), CVertex(0, s, 0), CVertex(s, 0, 0), CVertex(0, 0, s)),
+  };
+  for (const CBox& box : boxes) {
+    std::vector<RayHit> out;
+    cube->collectSamples(box, out);
+    std::vector<std::tuple<double, double, double, double>> expected, got;
+    for (int a = 0; a < 3; ++a) {
+      for (int32_t j = 0; j <= 8; ++j) {
+        for (int32_t k = 0; k <= 8; ++k) {
+          const CVertex o = cube->rayOrigin(a, k, j);
+          for (const RayHit& h : cube->hits(a, k, j)) {
+            if (box.contains(o + IntersectionCube::rayDir(a) * h.t))
+              expected.emplace_back(h.normal.x(), h.normal.y(), h.normal.z(), h.t);
+          }
+        }
+      }
+    }
+    for (const RayHit& h : out) got.emplace_back(h.normal.x(), h.normal.y(), h.normal.z(), h.t);
+    EXPECT_EQ(got, expected) << box.origin.x() << " " << box.edge[0].x();
+    EXPECT_FALSE(got.empty());
+  }
+}
+
 TEST(IntersectionCube, FoldoverPerAxis) {
   // Three crossings inside [0.25, 0.5]^3 on the rays along y only.
   FakeSurface surface([](const SampleRay& ray) {
@@ -299,11 +338,12 @@ TEST(IntersectionCube, FoldoverPerAxis) {
   EXPECT_FALSE(cube.hasFoldover(cubeBox(0.5, 0.25), 4));  // only the hits beyond 0.5 lie outside
 }
 
-TEST(PolygonalMesh, CopiesTheListAndCrossesWithUnitNormals) {
+// The mesh keeps no copy of the list: the kd-tree holds what the crossings need.
+TEST(PolygonalMesh, NeedsNotTheListAndCrossesWithUnitNormals) {
   std::vector<CPolygon> list = square();
   PolygonalMesh mesh(list);
   list.clear();
-  EXPECT_EQ(mesh.polygons().size(), 2u);
+  EXPECT_EQ(KdTree::shared().triangleCount(), 2);
   SampleRay ray;
   ray.origin.set(0.9, 0.25, 0.6);
   ray.dir.set(-1, 0, 0);

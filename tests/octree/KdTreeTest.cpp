@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,9 +32,9 @@ Crossings treeCrossings(KdTree& tree, const float o[3], const float d[3]) {
   for (int i = 0; i < n; ++i) {
     const KdCrossing& c = tree.crossings()[i];
     const int index = static_cast<int>(c.triangle - &tree.triangle(0));
-    out.emplace_back(c.triangle->tHit, index);
+    out.emplace_back(c.hit.t, index);
     // The point lies on the ray at the recorded distance.
-    for (int a = 0; a < 3; ++a) EXPECT_EQ(c.point[a], o[a] + c.triangle->tHit * d[a]);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(c.point[a], o[a] + c.hit.t * d[a]);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -43,8 +44,8 @@ Crossings treeCrossings(KdTree& tree, const float o[3], const float d[3]) {
 Crossings bruteCrossings(const KdTree& tree, const float o[3], const float d[3]) {
   Crossings out;
   for (int32_t i = 0; i < tree.triangleCount(); ++i) {
-    KdTriangle copy = tree.triangle(i);
-    if (KdTree::crossTriangle(copy, o, d)) out.emplace_back(copy.tHit, i);
+    KdHit hit;
+    if (KdTree::crossTriangle(tree.testTriangle(i), o, d, hit)) out.emplace_back(hit.t, i);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -65,10 +66,13 @@ TEST(KdTree, OneTriangleIsOneLeaf) {
   ASSERT_EQ(tree.nodeCount(), 1);
   EXPECT_EQ(tree.node(0).axis, KdNode::kLeaf);
   EXPECT_EQ(tree.node(0).count, 1u);
-  EXPECT_EQ(tree.triangle(0).rayId, -1);
+  // The test record holds the first corner and the two edges from it.
+  const KdTestTriangle& test = tree.testTriangle(0);
+  EXPECT_EQ(test.e1[0], 1.0f);
+  EXPECT_EQ(test.e2[1], 1.0f);
   const float o[3] = {0.25f, 0.25f, -1}, d[3] = {0, 0, 1};
   ASSERT_EQ(tree.allCrossings(o, d), 1);
-  EXPECT_EQ(tree.crossings()[0].triangle->tHit, 1.0f);
+  EXPECT_EQ(tree.crossings()[0].hit.t, 1.0f);
 }
 
 // Random triangles of sizes up to 0.3 in the unit cube, a few hundred.
@@ -150,7 +154,7 @@ TEST(KdTree, OnlyCrossingsBeyondTheOrigin) {
   EXPECT_EQ(tree.allCrossings(atOrigin, d), 0);
   EXPECT_EQ(tree.allCrossings(behind, d), 0);
   ASSERT_EQ(tree.allCrossings(justBefore, d), 1);
-  EXPECT_NEAR(tree.crossings()[0].triangle->tHit, 1e-6f, 1e-7f);
+  EXPECT_NEAR(tree.crossings()[0].hit.t, 1e-6f, 1e-7f);
 }
 
 // The faces of [lo, hi]^3, two triangles each.
@@ -315,6 +319,49 @@ TEST(KdTree, CrossingBufferGrowsPastItsStartingSize) {
   build(tree, tris);
   const float o[3] = {-0.1f, -0.1f, -0.1f}, d[3] = {1, 1, 1};
   EXPECT_EQ(tree.allCrossings(o, d), n);
+}
+
+// Queries on several threads at once, each through its own Query, give the crossings
+// of the tree's own query, in the same order (the big triangle in many leaves too).
+TEST(KdTree, QueriesOnThreadsGiveTheTreesOwnCrossings) {
+  std::mt19937 rng(11);
+  std::vector<Tri> tris = randomTriangles(rng, 400);
+  tris.push_back({{{0, 0, 0.1f}, {1, 0, 0.9f}, {0, 1, 0.5f}}});
+  KdTree tree;
+  build(tree, tris);
+  const int kRays = 64, kThreads = 4;
+  auto ray = [](int r, float o[3], float d[3]) {
+    o[0] = (r % 8 + 0.5f) / 8, o[1] = (r / 8 + 0.5f) / 8, o[2] = -0.5f;
+    d[0] = 0.01f * (r % 3), d[1] = 0.02f, d[2] = 1;
+  };
+  using Points = std::vector<std::vector<float>>;
+  auto points = [](const KdCrossing* c, int n) {
+    Points out;
+    for (int i = 0; i < n; ++i) out.push_back({c[i].point[0], c[i].point[1], c[i].point[2]});
+    return out;
+  };
+  std::vector<Points> expected(kRays);
+  for (int r = 0; r < kRays; ++r) {
+    float o[3], d[3];
+    ray(r, o, d);
+    expected[r] = points(tree.crossings(), tree.allCrossings(o, d));
+  }
+  std::vector<std::vector<Points>> found(kThreads, std::vector<Points>(kRays));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      KdTree::Query query(tree);
+      // Every thread casts all rays, from a different start, twice.
+      for (int i = 0; i < 2 * kRays; ++i) {
+        const int r = (i + 17 * t) % kRays;
+        float o[3], d[3];
+        ray(r, o, d);
+        found[t][r] = points(query.crossings(), query.allCrossings(o, d));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(found[t], expected) << "thread " << t;
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ void expectLeafRecords(CPaintNode* root, const IntersectionCube& cube) {
     cube.collectSamples(cellBox(L), samples);
     EXPECT_FALSE(samples.empty()) << where(L);
     EXPECT_EQ(data(L).fid, faceSetOf(samples)) << where(L);
+    EXPECT_EQ(data(L).coverage, coverage(samples, cube.resolution(), L.depth)) << where(L);
     EXPECT_EQ(L.fid, data(L).fid) << where(L);
     EXPECT_LT(nodeDepth(L), L.node->maxDepth()) << where(L);
     if (data(L).foldover) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "octree/CellAlignment.h"
 #include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
 #include "tests/octree/OctreeFixture.h"
@@ -189,6 +190,75 @@ TEST_F(PaintNodeTest, LeafRecordOfAnEmptySlotIsAHardAssertion) {
               literal("**ASSERT FAILED** m_LeafData[LOC(i,j,k)]!=NULL, file "));
   EXPECT_EXIT(c->leafFid(0, 1, 0), testing::ExitedWithCode(255),
               literal("**ASSERT FAILED** m_Leaves[LOC(t[0],t[1],t[2])], file "));
+}
+
+}  // namespace
+
+namespace {
+
+// The integer query on a cell gives the leaves of the box query on that cell's box, in
+// the same order: for every leaf of finished trees of mixed depths, and for the cells
+// of the parent nodes (coarser than the leaves around them).
+TEST(PaintNodeQueries, LeavesTouchingACellAreThoseOfItsBox) {
+  struct Case {
+    const char* name;
+    std::vector<CPolygon> polygons;
+  };
+  const Case cases[] = {{"torus", testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24)},
+                        {"folded sheet", testmeshes::foldedSheet(0.41, 0.01)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Built b = build(c.polygons, 64, 5);
+    std::vector<LeafRef> leaves;
+    b.root()->collectLeaves(leaves);
+    int compared = 0;
+    for (const LeafRef& L : leaves) {
+      for (int up = 0; up < 2 && L.depth - up >= 1; ++up) {
+        const int32_t cell[3] = {L.cell(0) >> up, L.cell(1) >> up, L.cell(2) >> up};
+        const double size = 1.0 / double(1 << (L.depth - up));
+        const CBox box(CVertex(cell[0] * size, cell[1] * size, cell[2] * size), CVertex(size, 0, 0),
+                       CVertex(0, size, 0), CVertex(0, 0, size));
+        std::vector<LeafRef> byBox, byCell;
+        b.root()->collectLeavesInBox(box, byBox);
+        b.root()->collectLeavesTouching(L.depth - up, cell, byCell);
+        ASSERT_EQ(byCell.size(), byBox.size()) << L.depth << " " << up;
+        for (size_t n = 0; n < byBox.size(); ++n) EXPECT_TRUE(byCell[n].sameLeaf(byBox[n]));
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 100);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The integer forms of aligned and inFront agree with the box forms on every pair of
+// neighbouring leaves of finished trees, for every single direction.
+TEST(PaintNodeQueries, CellAlignmentOnIntegersIsThatOfTheBoxes) {
+  const std::vector<CPolygon> surfaces[] = {testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24),
+                                            testmeshes::foldedSheet(0.41, 0.01)};
+  for (const std::vector<CPolygon>& s : surfaces) {
+    const Built b = build(s, 64, 5);
+    std::vector<LeafRef> leaves;
+    b.root()->collectLeaves(leaves);
+    int inFrontPairs = 0;
+    for (const LeafRef& L : leaves) {
+      const int32_t cell[3] = {L.cell(0), L.cell(1), L.cell(2)};
+      std::vector<LeafRef> near;
+      b.root()->collectLeavesTouching(L.depth, cell, near);
+      for (const LeafRef& N : near) {
+        for (uint8_t f = 1; f < 64; f <<= 1) {
+          EXPECT_EQ(aligned(f, L, N), aligned(f, cellBox(L), cellBox(N)));
+          EXPECT_EQ(inFront(f, L, N), inFront(f, cellBox(L), cellBox(N)));
+          inFrontPairs += inFront(f, L, N);
+        }
+      }
+      EXPECT_FALSE(aligned(3, L, L));
+    }
+    EXPECT_GT(inFrontPairs, 100);
+  }
 }
 
 }  // namespace

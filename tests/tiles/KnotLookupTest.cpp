@@ -184,8 +184,8 @@ bool nearBoundary(CPaintTree& tree, const CVertex& p, const CVertex& n, double s
 
 // Whether the ray met the triangle within `margin` (barycentric) of one of its edges.
 bool nearTriangleEdge(const KdCrossing& c, float margin) {
-  const KdTriangle& t = *c.triangle;
-  return std::min({t.baryU, t.baryV, 1.0f - t.baryU - t.baryV}) < margin;
+  const KdHit& h = c.hit;
+  return std::min({h.baryU, h.baryV, 1.0f - h.baryU - h.baryV}) < margin;
 }
 
 // What the pixels of one view read.

@@ -1,0 +1,38 @@
+#pragma once
+// A single-threaded Embree scene over a polygon list that gathers every crossing of a
+// ray (the reference the kd-tree and the whole build are timed against). Built only
+// when Embree is found.
+
+#include <embree3/rtcore.h>
+
+#include <vector>
+
+#include "octree/CPolygon.h"
+
+class EmbreeScene {
+ public:
+  // One crossing: its distance and the normal interpolated as the kd-tree does.
+  struct Crossing {
+    float t, normal[3];
+  };
+
+  // A scene of the triangles of `polygons` (copied; each must be a triangle), on a
+  // device held to one thread.
+  explicit EmbreeScene(const std::vector<CPolygon>& polygons);
+  ~EmbreeScene();
+  EmbreeScene(const EmbreeScene&) = delete;
+  EmbreeScene& operator=(const EmbreeScene&) = delete;
+
+  // Every crossing of origin + t*dir, t >= 0, in Embree's order; valid until the next
+  // call.
+  const std::vector<Crossing>& allCrossings(const float origin[3], const float dir[3]);
+
+ private:
+  static void collect(const RTCFilterFunctionNArguments* args);
+
+  RTCDevice m_Device = nullptr;
+  RTCScene m_Scene = nullptr;
+  std::vector<float> m_Normals;
+  std::vector<unsigned> m_Indices;
+  std::vector<Crossing> m_Crossings;
+};
