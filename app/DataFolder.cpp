@@ -44,8 +44,11 @@ std::vector<std::string> dataFolderCandidates() {
   std::vector<std::string> folders = {"."};
   const std::string exe = executableFolder();
   if (!exe.empty()) {
+    // The installed data lies in share/quiltmap of the folder that holds bin/.
+    const size_t slash = exe.find_last_of('/');
     folders.push_back(exe);
-    folders.push_back(exe + "/../share/quiltmap");
+    folders.push_back((slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) +
+                      "/share/quiltmap");
   }
   folders.push_back(QUILTMAP_DATA_DIR);
   std::vector<std::string> unique;

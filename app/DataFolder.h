@@ -17,7 +17,7 @@ struct DataPaths {
 };
 
 // The candidate folders in order, without repeats: ".", the executable's folder,
-// its "../share/quiltmap" and the configured data folder.
+// "share/quiltmap" in the parent of that folder, and the configured data folder.
 std::vector<std::string> dataFolderCandidates();
 
 // The first folder of `candidates` that holds "paint.cg" and, when `givenCgPath` is

@@ -79,7 +79,8 @@ TEST(DataFolder, CandidatesStartInTheWorkingFolder) {
   ASSERT_GE(candidates.size(), 3u);
   EXPECT_EQ(candidates[0], ".");
   // Then the folder of this executable and the data folder beside its bin/.
-  EXPECT_EQ(candidates[2], candidates[1] + "/../share/quiltmap");
+  const std::string bin = candidates[1];
+  EXPECT_EQ(candidates[2], bin.substr(0, bin.find_last_of('/')) + "/share/quiltmap");
 }
 
 }  // namespace
