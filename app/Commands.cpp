@@ -9,7 +9,9 @@
 
 #include "app/Capture.h"
 #include "app/MovieCapture.h"
+#include "app/PaintExport.h"
 #include "app/SelectionCommands.h"
+#include "app/Settings.h"
 #include "app/TopLevel.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
@@ -119,6 +121,7 @@ void onKeyDown(uint8_t key) {
     case '*': requestShot(); break;
     case 's': runFileCommand(&savePaintMap); break;
     case 'l': runFileCommand(&loadPaintMap); break;
+    case 'E': runFileCommand([] { exportPaintedMesh(g_ExportFile.c_str()); }); break;
     case 'R':
       if (g_Recording) {
         MovieCapture::stop();

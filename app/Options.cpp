@@ -78,7 +78,10 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
 
     // The value is the next argument, which the loop then scans like any other.
     if (is("--cg_path")) {
-      if (hasValue) options.cgPath = value;
+      if (hasValue) {
+        options.cgPath = value;
+        options.cgPathGiven = true;
+      }
     } else if (is("--depth") || is("-d")) {
       if (hasValue) {
         g_MaxDepth = parseLeadingInt(value);
@@ -109,7 +112,14 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
     } else if (is("--paint")) {
       if (hasValue) {
         g_PaintMapFile = value;
+        options.paintGiven = true;
         std::fprintf(stderr, "* paint map file is '%s'\n", value);
+      }
+    } else if (is("--export")) {
+      if (hasValue) {
+        g_ExportFile = value;
+        options.exportOnly = true;
+        std::fprintf(stderr, "* exporting to '%s' and ending\n", value);
       }
     } else if (is("--smooth") || is("-s")) {
       g_SmoothNormals = true;

@@ -6,3 +6,4 @@ int32_t g_TileRes = 8;
 std::string g_CellsFile;
 std::string g_PaintMapFile = "paintmap.png";
 bool g_SmoothNormals = false;
+std::string g_ExportFile = "painted.ply";

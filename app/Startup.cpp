@@ -3,13 +3,18 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AppState.h"
+#include "app/Capture.h"
 #include "app/Commands.h"
+#include "app/DataFolder.h"
 #include "app/Frame.h"
 #include "app/MouseHandlers.h"
 #include "app/OnScreenText.h"
 #include "app/Options.h"
+#include "app/PaintExport.h"
+#include "app/TopLevel.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
@@ -28,6 +33,9 @@ void onReshape(int32_t width, int32_t height) {
   g_ScreenWidth = width;
   g_ScreenHeight = height;
 }
+
+// A failure of the export run, on the console: a script has no one to close a box.
+void reportOnConsole(const char* message) { std::fprintf(stderr, "FATAL Error: %s\n", message); }
 
 // Reports a pending GL error by the check's name and goes on.
 void checkGl(const char* message) {
@@ -62,8 +70,12 @@ void runStartup(const StartupOptions& options) {
   glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
   checkGl("main - GL Error (1)");
 
+  // The data folder and the GPU programs are found before the mesh is loaded.
   initCgPrograms();
-  setCgPath(options.cgPath.c_str());
+  const DataPaths data =
+      findDataPaths(dataFolderCandidates(), options.cgPathGiven ? options.cgPath : std::string());
+  std::fprintf(stderr, "* data folder is '%s'\n", data.folder.c_str());
+  setCgPath(data.cgPath.c_str());
   checkGl("main - GL Error (2)");
 
   createTextResources();
@@ -93,11 +105,23 @@ void runStartup(const StartupOptions& options) {
   settings.maxDepth = g_MaxDepth;
   settings.minCoverage = g_MinCoverage;
   settings.cellsFile = g_CellsFile;
+  settings.paintSource = data.paintSource;
   g_PaintTree = new CPaintTree(g_Cube, settings);
   timer.stop();
   std::fflush(stdout);
   g_PaintTree->printMemoryReport();
   checkGl("main - GL Error (6)");
+
+  // --export: the paint of --paint when given, written out, and the end.
+  if (options.exportOnly) {
+    const bool exported = runReportingFailures(
+        [&options] {
+          if (options.paintGiven) loadPaintMap();
+          exportPaintedMesh(g_ExportFile.c_str());
+        },
+        &reportOnConsole);
+    std::exit(exported ? 0 : 1);
+  }
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   Vantor::SimpleUI::loop();

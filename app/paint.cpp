@@ -1,13 +1,23 @@
-// Quiltmap's entry point: the usage box, the option scan and the start-up sequence
-// inside the top-level handler.
+// Quiltmap's entry point: --help and --version, the usage box, the option scan and
+// the start-up sequence inside the top-level handler.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "app/TopLevel.h"
+#include "app/Usage.h"
 #include "platform/dialogs/MessageBox.h"
 
 int main(int argc, char** argv) {
+  for (int a = 1; a < argc; ++a) {
+    const bool help = std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "-h") == 0;
+    if (help || std::strcmp(argv[a], "--version") == 0) {
+      std::fputs(help ? usageText() : versionText(), stdout);
+      return 0;
+    }
+  }
   if (argc < 2) {
     Platform::showMessageBox("Please provide the following arguments", "quiltmap  <geom.3ds>\n",
                              Platform::MessageIcon::Information);

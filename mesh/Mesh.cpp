@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "mesh/MeshFormat_3ds.h"
+#include "mesh/MeshFormat_assimp.h"
 #include "mesh/MeshFormat_mesh.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
@@ -36,6 +37,9 @@ Mesh::Mesh(const std::string& path) {
   } else if (extension == "mesh") {
     loadMesh(path);
     scaleToCube = false;
+  } else if (MeshFormat_assimp::readsExtension(extension)) {
+    MeshFormat_assimp::load(path.c_str(), m_Vertices, m_Triangles);
+    scaleToCube = true;
   } else {
     Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
   }

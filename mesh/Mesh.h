@@ -18,7 +18,9 @@ class Mesh {
   // Loads `path` by the extension of its file name, the text after the last '.' in
   // any case: "3ds" goes to the .3ds reader (and is normalised so that its bounding
   // box is centred on (0.5, 0.5, 0.5) with largest side 1), "mesh" to the .mesh
-  // reader; anything else fails with "[Mesh::Mesh] unknow mesh format (<path>)". Writes "Loading
+  // reader, the other extensions of the Open Asset Import Library (obj, ply, stl, gltf,
+  // glb, off, ...) to MeshFormat_assimp (normalised as .3ds is); anything else fails
+  // with "[Mesh::Mesh] unknow mesh format (<path>)". Writes "Loading
   // mesh <path> ... " and "done.\n" on standard error. Every failure of the readers is a
   // Vantor::Errors::Fatal naming the file; a mesh without triangles fails as well.
   explicit Mesh(const std::string& path);

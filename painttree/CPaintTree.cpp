@@ -31,7 +31,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   std::fprintf(stderr, "      ===>> number of foldovers %d <<===\n", g_FoldoverCount);
 
   // The paint effect, its techniques and parameters.
-  const std::string source = Vantor::CppHelpers::loadFileIntoString("paint.cg");
+  const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
   VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
 
   m_Maps.uvMap.allocate(256, 256);

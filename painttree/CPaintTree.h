@@ -21,7 +21,8 @@
 struct OctreeSettings {
   int maxDepth = 8;
   float minCoverage = 0.5f;
-  std::string cellsFile;  // empty: the initial paint comes from the normals
+  std::string cellsFile;                 // empty: the initial paint comes from the normals
+  std::string paintSource = "paint.cg";  // the source of the paint effect
   // Threads of the parallel steps (0: one per core); the results do not depend on it.
   unsigned threads = 0;
 };
@@ -29,8 +30,8 @@ struct OctreeSettings {
 class CPaintTree {
  public:
   // Runs the build on the samples of `cube` (not owned; intersections computed). Needs
-  // the GL context, the extension loader, initCgPrograms and "paint.cg" in the
-  // working folder. Throws the fatal errors of every step; broken invariants are hard
+  // the GL context, the extension loader, initCgPrograms and the file
+  // settings.paintSource. Throws the fatal errors of every step; broken invariants are hard
   // assertions.
   CPaintTree(IntersectionCube* cube, const OctreeSettings& settings);
   CPaintTree(const CPaintTree&) = delete;
@@ -94,7 +95,7 @@ class CPaintTree {
   // Cell depth of each grid level (d0, d1, d2).
   const int* gridDepths() const { return m_Encoding->gridDepths(); }
   const Vantor::Memory::Array2D<uint32_t>& uvMap() const { return m_Maps.uvMap; }
-  // The paint effect compiled from "paint.cg".
+  // The paint effect compiled from the paint source.
   Vantor::CgHelpers::CgImageProcessing& paintEffect() { return m_PaintMap->effect(); }
 
  private:

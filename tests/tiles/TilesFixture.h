@@ -38,9 +38,8 @@ std::unique_ptr<Built> buildMesh(const std::vector<CPolygon>& polygons, int maxD
 std::vector<CPolygon> box(double lo, double hi);
 
 // The texel of the tile map where the paint of surface point p with model normal n
-// lives, as the fragment program finds it: the leaf holding p, its master's tile, the
-// tile of the dominant face of n (or of the present face closest to n), and p's
-// place in the leaf cell. False when no leaf holds p.
+// lives, as the fragment program finds it (paintTexel on the tree's root and tiles).
+// False when no leaf holds p.
 bool cpuLookup(CPaintTree& tree, const CVertex& p, const CVertex& n, int& x, int& y);
 
 // The paint render target `i` read back.

@@ -1,0 +1,35 @@
+#pragma once
+// The painted mesh as a binary PLY file with one colour per vertex, for the tools
+// that read meshes but not the paint map.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "mesh/Mesh.h"
+#include "painttree/CPaintTree.h"
+
+using VertexColour = std::array<uint8_t, 3>;
+
+// The colour of every vertex of `mesh` (one per vertex, in order) in `paint`, the
+// paint the user sees read back (PaintMap::readPaint): for each triangle corner, the
+// paint texel that the fragment program reads at the corner's position and normal
+// (the vertex normal with smoothNormals, else the triangle's face normal), averaged
+// over the corners that share the vertex. A vertex no corner finds stays (0, 0, 0).
+// Throws the Fatal of TileManager::tileNfo for a leaf without tile record.
+std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
+                                        const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
+                                        bool smoothNormals);
+
+// Writes `fileName` as binary little-endian PLY: per vertex the position (unit-cube
+// coordinates), the normal and the colour (`colours`, one per vertex of `mesh`), per
+// triangle its three indices. The old file is replaced only by a complete new one.
+// Throws Vantor::Errors::Fatal "Unable to save <fileName>" when it cannot be written.
+void writeColouredPly(const char* fileName, const Mesh& mesh,
+                      const std::vector<VertexColour>& colours);
+
+// Key E and option --export: the paint the user sees on g_Mesh, exported to
+// `fileName`, with "[export] wrote <fileName> (<n> vertices, <m> triangles)" on
+// standard error. Needs g_Mesh, g_PaintTree and the GL context; throws the Fatal of
+// the read-back and of the write.
+void exportPaintedMesh(const char* fileName);

@@ -1,0 +1,106 @@
+#include "mesh/MeshFormat_assimp.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "vantor/Errors/Errors.h"
+
+namespace {
+
+// One mesh of the scene as a node places it.
+struct Placement {
+  const aiMesh* mesh;
+  aiMatrix4x4 transform;
+};
+
+// Every mesh reference of the node tree with the product of the transforms from the
+// root down to its node, walked without recursion so that a deep tree cannot
+// exhaust the stack.
+std::vector<Placement> placements(const aiScene& scene) {
+  std::vector<Placement> out;
+  std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending;
+  if (scene.mRootNode != nullptr) pending.emplace_back(scene.mRootNode, aiMatrix4x4());
+  while (!pending.empty()) {
+    const auto [node, parent] = pending.back();
+    pending.pop_back();
+    const aiMatrix4x4 transform = parent * node->mTransformation;
+    for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+      out.push_back({scene.mMeshes[node->mMeshes[m]], transform});
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c) {
+      pending.emplace_back(node->mChildren[c], transform);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool MeshFormat_assimp::readsExtension(const std::string& extension) {
+  return !extension.empty() && Assimp::Importer().IsExtensionSupported("." + extension);
+}
+
+void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
+                             Vantor::Memory::Array<MeshTriangle>& triangles) {
+  // Triangles only: points and lines are dropped by the primitive sort.
+  Assimp::Importer importer;
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  const aiScene* scene = importer.ReadFile(
+      path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure);
+  if (scene == nullptr) {
+    Vantor::Errors::fatal("[Mesh::loadAssimp] Cannot read %s: %s", path, importer.GetErrorString());
+  }
+
+  // Totals over every placed mesh; the arrays count in 32 bits.
+  const std::vector<Placement> placed = placements(*scene);
+  size_t pointCount = 0, faceCount = 0;
+  for (const Placement& p : placed) {
+    pointCount += p.mesh->mNumVertices;
+    for (unsigned f = 0; f < p.mesh->mNumFaces; ++f) {
+      if (p.mesh->mFaces[f].mNumIndices == 3) ++faceCount;
+    }
+  }
+  if (faceCount == 0) Vantor::Errors::fatal("[Mesh::loadAssimp] %s holds no triangles", path);
+  if (pointCount > INT32_MAX || faceCount > INT32_MAX) {
+    Vantor::Errors::fatal("[Mesh::loadAssimp] %s has too many points or triangles", path);
+  }
+  vertices.allocate(static_cast<int32_t>(pointCount));
+  triangles.allocate(static_cast<int32_t>(faceCount));
+
+  // Positions by the node transform, normals by its inverse transpose.
+  int32_t v = 0, t = 0;
+  for (const Placement& p : placed) {
+    const aiMesh& mesh = *p.mesh;
+    aiMatrix3x3 normalTransform(p.transform);
+    normalTransform.Inverse().Transpose();
+    const int32_t first = v;
+    for (unsigned k = 0; k < mesh.mNumVertices; ++k, ++v) {
+      MeshVertex& out = vertices[v];
+      const aiVector3D position = p.transform * mesh.mVertices[k];
+      aiVector3D normal = mesh.HasNormals() ? normalTransform * mesh.mNormals[k] : aiVector3D();
+      if (normal.SquareLength() > 0) normal.Normalize();
+      const aiVector3D uv = mesh.HasTextureCoords(0) ? mesh.mTextureCoords[0][k] : aiVector3D();
+      for (int a = 0; a < 3; ++a) {
+        out.position[a] = position[a];
+        out.normal[a] = normal[a];
+      }
+      out.uv[0] = uv.x;
+      out.uv[1] = uv.y;
+    }
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      if (face.mNumIndices != 3) continue;
+      for (int c = 0; c < 3; ++c) triangles[t].v[c] = uint32_t(first) + face.mIndices[c];
+      ++t;
+    }
+  }
+  std::fprintf(stderr, " (%d points, %d triangles) ", vertices.size(), triangles.size());
+}
