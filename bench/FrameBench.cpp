@@ -1,35 +1,31 @@
-// Cost of the frame on the bundled knot (octree depth 6) at 1024 x 768: the normal
-// view with and without the wireframe and the tree view, each against a reference
-// frame measured in the same run, the same mesh drawn lit with a plain 2D texture of
-// the tile map's size (texture coordinates from the position). Every frame ends with
-// glFinish. Run from anywhere; it works in the repository root (paint.cg, cg/).
-// Usage: bench_frame [frames per case, default 300]
+// Cost of the frame of each view on one mesh at one octree depth at 1024 x 768: the
+// normal view with and without the wireframe and the tree view, each against a
+// reference frame measured in the same run, the same mesh drawn lit with a plain 2D
+// texture of the tile map's size (texture coordinates from the position). Every frame
+// ends with glFinish. The whole run happens twice, at llvmpipe's own thread count and
+// at 2 threads. Needs a display; runs from the repository root (paint.cg, cg/),
+// wherever it is started.
+// Usage: bench_frame [--mesh path] [--depth d] [frames per case, default 300]
+//        (default models/knot.mesh at depth 6)
 
 #include <GL/freeglut.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/AppState.h"
 #include "app/Frame.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
-#include "painttree/SurfaceOctree.h"
 #include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
 
 namespace {
 
-constexpr int kDepth = 6;
-
-// The window, the GL state and the whole build, as start-up makes them.
-void setUp() {
-  if (chdir(QUILTMAP_SOURCE_DIR) != 0) std::exit(1);
+// The window and the GL state as start-up makes them, with its first view.
+void setUpWindow() {
   testsupport::ensureGlContext(g_ScreenWidth, g_ScreenHeight, "Quiltmap");
   ViewManipulator::reshape(g_ScreenWidth, g_ScreenHeight);
   ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
@@ -43,28 +39,6 @@ void setUp() {
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   initCgPrograms();
   setCgPath("./cg");
-
-  g_Mesh = new Mesh("models/knot.mesh");
-  g_Mesh->uploadBuffers(false);
-  OctreeSettings settings;
-  settings.maxDepth = kDepth;
-  SurfaceOctree* built =
-      buildSurfaceOctree(g_Mesh->polygonList(false), 1u << (kDepth + 2), settings).release();
-  g_Cube = built->cube.get();
-  g_PaintTree = built->tree.get();
-}
-
-// A texture of w x w texels of some colours, for the reference frame.
-GLuint referenceTexture(int w) {
-  std::vector<unsigned char> texels(size_t(w) * size_t(w) * 4);
-  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 37);
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, w, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  return tex;
 }
 
 // The reference frame: cleared, lit, the mesh with the texture, nothing else.
@@ -84,48 +58,37 @@ void drawReference(GLuint tex) {
   glDisable(GL_LIGHTING);
 }
 
-// Milliseconds per frame over `frames` frames after a few unmeasured ones.
-double timeFrames(int frames, const std::function<void()>& frame) {
-  for (int i = 0; i < 5; ++i) frame();
-  glFinish();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) {
-    frame();
-    glFinish();
-  }
-  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  return spent.count() / frames;
+// The frame of the app in one view.
+std::function<void()> frameOf(bool tree, bool wireframe) {
+  return [tree, wireframe] {
+    g_ShowTree = tree;
+    g_Wireframe = wireframe;
+    drawFrame();
+  };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-  if (frames < 1) {
-    std::fprintf(stderr, "usage: bench_frame [frames per case]\n");
-    return 1;
-  }
-  setUp();
-  const int w = g_PaintTree->tileManager().resolution();
-  const GLuint tex = referenceTexture(w);
+  const BenchArgs args = parseBenchArgs(argc, argv, "bench_frame");
+  if (runAtBothThreadCounts(argv)) return runsFailed();
+  enterSourceDir();
+  setUpWindow();
+  const BenchScene scene = buildScene(args);
+  g_Mesh = scene.mesh.get();
+  g_Cube = scene.built->cube.get();
+  g_PaintTree = scene.built->tree.get();
 
-  struct Case {
-    const char* name;
-    bool tree, wireframe;
-  };
-  const Case cases[] = {{"normal view", false, false},
-                        {"normal view + wireframe", false, true},
-                        {"tree view", true, false}};
-  const double reference = timeFrames(frames, [tex] { drawReference(tex); });
-  std::printf("\nframe at %d x %d, tile map %d x %d, %d frames per case\n", g_ScreenWidth,
-              g_ScreenHeight, w, w, frames);
-  std::printf("%-26s %10s %8s\n", "case", "ms/frame", "ratio");
-  std::printf("%-26s %10.3f %8.2f\n", "reference (textured mesh)", reference, 1.0);
-  for (const Case& c : cases) {
-    g_ShowTree = c.tree;
-    g_Wireframe = c.wireframe;
-    const double ms = timeFrames(frames, &drawFrame);
-    std::printf("%-26s %10.3f %8.2f\n", c.name, ms, ms / reference);
-  }
+  const GLuint tex = referenceTexture(g_PaintTree->tileManager().resolution());
+  const std::vector<BenchResult> results =
+      timeAgainstReference([tex] { drawReference(tex); },
+                           {{"normal view", frameOf(false, false)},
+                            {"normal view + wireframe", frameOf(false, true)},
+                            {"tree view", frameOf(true, false)}},
+                           args.frames);
+  printSceneLine(args, scene);
+  std::printf("frame %d x %d, %d frames per case, glFinish per frame\n", g_ScreenWidth,
+              g_ScreenHeight, args.frames);
+  printResults(results);
   return 0;
 }
