@@ -88,23 +88,6 @@ void fillDecodePresence(Vantor::Memory::Array2D<Tuple4b>& table) {
   }
 }
 
-void fillFaceSlotTable(Vantor::Memory::Array2D<Tuple4b>& table, double baseTileRes) {
-  Vantor::Memory::Array2D<Tuple4b> slots;
-  slots.allocate(64, 6);
-  fillLookupTable(slots);
-  for (int face = 0; face < 6; ++face) {
-    for (int depth = 0; depth < kFaceSlotDepths; ++depth) {
-      // The rule of the program: next power of two of the resolution, 1 at most 1.
-      const double res = baseTileRes / double(1 << depth);
-      const int k = res <= 1.0 ? 0 : int(std::ceil(std::log2(res) - 0.001));
-      for (int mask = 0; mask < 64; ++mask) {
-        table(mask, face * kFaceSlotDepths + depth) =
-            Tuple4b(slots(mask, face)[0], uint8_t(k), 0, 0);
-      }
-    }
-  }
-}
-
 void colorLeaves(CPaintNode* node, TileManager& tiles) {
   forEachSlot([&](int i, int j, int k) {
     if (CPaintNode* c = node->child(i, j, k)) colorLeaves(c, tiles);
@@ -222,8 +205,6 @@ void GpuEncoding::makeTables() {
   cgGLSetTextureParameter(mainParameter("DecodePresence"), m_DecodePresenceTex->texture());
 }
 
-int GpuEncoding::baseTileRes() const { return minres * (1 << m_MaxDepth); }
-
 CGparameter GpuEncoding::mainParameter(const char* name) const {
   return cgGetNamedParameter(m_Gpu.mainProgram(), name);
 }
@@ -258,14 +239,6 @@ void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& map
                       new Vantor::GPUTex::Tex3DRGBA(m_Grids[g])));
     setNearest(GL_TEXTURE_3D, m_GridTex[g]->texture());
   }
-
-  // The slot and tile size of the face of the normal, in one texel.
-  Vantor::Memory::Array2D<Tuple4b> faceSlots;
-  faceSlots.allocate(64, 6 * kFaceSlotDepths);
-  fillFaceSlotTable(faceSlots, baseTileRes());
-  VANTOR_CALLER(m_FaceSlotTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
-                    new Vantor::GPUTex::Tex2DRGBA(faceSlots)));
-  setNearest(GL_TEXTURE_2D, m_FaceSlotTex->texture());
   bind(tiles);
 }
 
@@ -273,7 +246,7 @@ void GpuEncoding::bind(const TileManager& tiles) {
   if (m_TileMapTex.isNull()) return;
   cgGLSetTextureParameter(mainParameter("TileMap"), m_TileMapTex->texture());
   cgGLSetTextureParameter(mainParameter("UVMap"), m_UVMapTex->texture());
-  cgGLSetParameter1f(mainParameter("BaseTileRes"), float(baseTileRes()));
+  cgGLSetParameter1f(mainParameter("BaseTileRes"), float(minres * (1 << m_MaxDepth)));
   static const char* const kSizes[3] = {"Grid0Size", "Grid1Size", "Grid2Size"};
   static const char* const kGrids[3] = {"Grid0", "Grid1", "Grid2"};
   for (int g = 0; g < 3; ++g)
@@ -285,7 +258,6 @@ void GpuEncoding::bind(const TileManager& tiles) {
     cgGLSetTextureParameter(mainParameter(kGrids[g]), m_GridTex[g]->texture());
   cgGLSetTextureParameter(mainParameter("LookupTbl"), m_LookupTblTex->texture());
   cgGLSetTextureParameter(mainParameter("DecodePresence"), m_DecodePresenceTex->texture());
-  cgGLSetTextureParameter(mainParameter("FaceSlot"), m_FaceSlotTex->texture());
   cgGLSetParameter1f(mainParameter("TileMapRes"), float(tiles.resolution()));
   cgGLSetParameter1f(mainParameter("TileRes"), 1.0f);
 }

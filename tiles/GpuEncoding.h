@@ -49,13 +49,6 @@ void fillLookupTable(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& table);
 // each channel (256 - (mask AND bit)) mod 256, so 0 means absent. Alpha is 0.
 void fillDecodePresence(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& table);
 
-// FaceSlot, 64 x 96, what the main program reads once for the face it chose: texel
-// (mask, 16 face + depth) = (the slot of `face` in the brood as in LookupTbl; k of the
-// tile size 2^k + 1 of a leaf of cell depth `depth` (0 to 15), 2^k the next power of
-// two of baseTileRes / 2^depth, 1 at most 1; 0; 0).
-constexpr int kFaceSlotDepths = 16;
-void fillFaceSlotTable(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& table, double baseTileRes);
-
 // Writes into the GPU node of every leaf of the subtree of `node`, slot order with
 // children first, the leaf colour of its master's tile record in `tiles`. Throws the
 // Fatal of TileManager::tileNfo for a master without record.
@@ -74,8 +67,7 @@ class GpuEncoding {
   void makeTables();
   // Encodes the tree of `root` with the records of `tiles` and the maps of `maps`: leaf
   // colours, depth statistics and grid layout (printed), the three grids, the commit
-  // of the octree texture, the uploads (with the FaceSlot table of the tile sizes) and
-  // bind. Broken invariants are hard assertions.
+  // of the octree texture, the uploads and bind. Broken invariants are hard assertions.
   void send(CPaintNode* root, TileManager& tiles, const TileMaps& maps);
   // Binds every texture and constant of the encoding to the main fragment program,
   // TileMapRes from the layout of `tiles`; nothing before the first send. A freshly
@@ -100,8 +92,6 @@ class GpuEncoding {
   // Writes the grid texels of the slots of `node`, whose coordinates at its own
   // depth are (X, Y, Z); counters[g] is the current brick of grid g.
   void fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]);
-  // minres x 2^maxDepth: the unrounded tile resolution of the root cell.
-  int baseTileRes() const;
   // The named parameter of the main fragment program.
   CGparameter mainParameter(const char* name) const;
 
@@ -109,8 +99,7 @@ class GpuEncoding {
   int m_MaxDepth;
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA> m_TileMapTex;
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DSignedPair> m_UVMapTex;
-  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_LookupTblTex, m_DecodePresenceTex,
-      m_FaceSlotTex;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_LookupTblTex, m_DecodePresenceTex;
   Vantor::Memory::Array3D<Vantor::Math::Tuple4b> m_Grids[3];
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA> m_GridTex[3];
   int m_GridDepths[3] = {0, 0, 0};

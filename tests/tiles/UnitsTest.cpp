@@ -337,30 +337,6 @@ TEST(DecodingTables, Contents) {
   EXPECT_EQ(presence(0x2d, 1), Tuple4b(0, 248, 224, 0));
 }
 
-TEST(DecodingTables, FaceSlotHoldsTheSlotOfTheFaceAndTheTileSizeOfTheDepth) {
-  Vantor::Memory::Array2D<Tuple4b> table;
-  table.allocate(64, 6 * kFaceSlotDepths);
-  fillFaceSlotTable(table, 1024.0);  // maxres 1024: 1024 / 2^d texels, 2 at least
-  const struct {
-    int mask, face, depth;
-    Tuple4b texel;
-  } kCases[] = {
-      {0x01, 0, 0, Tuple4b(0, 10, 0, 0)},  // +X present at the root: 1024 + 1
-      {0x01, 1, 0, Tuple4b(1, 10, 0, 0)},  // -X: the slot whether present or not
-      {0x2d, 5, 8, Tuple4b(5, 2, 0, 0)},   // -Z of 0b101101 at depth 8: 4 + 1
-      {0x2d, 1, 8, Tuple4b(1, 2, 0, 0)},  {0x3f, 3, 10, Tuple4b(3, 0, 0, 0)},  // 1 texel: size 2
-      {0x3f, 2, 15, Tuple4b(2, 0, 0, 0)},  // below one texel: size 2
-  };
-  for (const auto& c : kCases)
-    EXPECT_EQ(table(c.mask, c.face * kFaceSlotDepths + c.depth), c.texel)
-        << c.mask << " " << c.face << " " << c.depth;
-
-  // A resolution that is no power of two rounds up: 768 / 2^9 = 1.5 gives 2 + 1.
-  fillFaceSlotTable(table, 768.0);
-  EXPECT_EQ(table(0x04, 2 * kFaceSlotDepths + 9), Tuple4b(2, 1, 0, 0));
-  EXPECT_EQ(table(0x04, 2 * kFaceSlotDepths + 2), Tuple4b(2, 8, 0, 0));  // 192 -> 256
-}
-
 // ---- Cells file ----
 
 std::string tempPath(const char* name) { return testing::TempDir() + name; }
