@@ -61,9 +61,9 @@ std::vector<std::string> dataFolderCandidates() {
 DataPaths findDataPaths(const std::vector<std::string>& candidates,
                         const std::string& givenCgPath) {
   for (const std::string& folder : candidates) {
-    if (!isFile(folder + "/paint.cg")) continue;
+    if (!isFile(folder + "/paint.cg") || !isFile(folder + "/default.tga")) continue;
     if (givenCgPath.empty() && missingProgram(folder + "/cg") != nullptr) continue;
-    DataPaths paths{folder, folder + "/paint.cg",
+    DataPaths paths{folder, folder + "/paint.cg", folder + "/default.tga",
                     givenCgPath.empty() ? folder + "/cg" : givenCgPath};
     if (const char* program = missingProgram(paths.cgPath)) {
       Vantor::Errors::fatal("[main] the Cg folder %s lacks %s", paths.cgPath.c_str(), program);
@@ -73,7 +73,7 @@ DataPaths findDataPaths(const std::vector<std::string>& candidates,
   std::string looked;
   for (const std::string& folder : candidates) looked += (looked.empty() ? "" : ", ") + folder;
   Vantor::Errors::fatal(
-      "[main] cannot find paint.cg and the GPU programs (cg/%s, cg/%s, cg/%s): "
-      "looked in %s",
+      "[main] cannot find paint.cg and the GPU programs (cg/%s, cg/%s, cg/%s) and "
+      "default.tga: looked in %s",
       kGpuPrograms[0], kGpuPrograms[1], kGpuPrograms[2], looked.c_str());
 }

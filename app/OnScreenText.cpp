@@ -11,8 +11,8 @@
 CFont* g_Font = nullptr;
 TextProfilerEntries g_TextProfilerEntries = {-1, -1, -1};
 
-void createTextResources() {
-  g_Font = new CFont("default.tga");
+void createTextResources(const char* glyphSheet) {
+  g_Font = new CFont(glyphSheet);
   CProfiler& profiler = CProfiler::instance();
   profiler.setFont(g_Font);
   g_TextProfilerEntries.fps = profiler.addVariable("FPS", &g_FrameRate.perSecond);

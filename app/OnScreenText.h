@@ -8,11 +8,12 @@ class CFont;
 // null before.
 extern CFont* g_Font;
 
-// Start-up: creates g_Font from "default.tga" in the working folder, gives it to the
+// Start-up: creates g_Font from the glyph sheet `glyphSheet` ("default.tga" of the data
+// folder), gives it to the
 // profiler and registers the profiler's "FPS" value (the frame rate), "draw" timer
 // (0xffff00) and "commit" timer (0x00ff00). Needs the window's GL context; throws
 // CCorbelException for a missing or bad glyph sheet.
-void createTextResources();
+void createTextResources(const char* glyphSheet = "default.tga");
 
 // The profiler's indices of the entries above.
 struct TextProfilerEntries {

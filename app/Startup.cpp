@@ -78,7 +78,7 @@ void runStartup(const StartupOptions& options) {
   setCgPath(data.cgPath.c_str());
   checkGl("main - GL Error (2)");
 
-  createTextResources();
+  createTextResources(data.glyphSheet.c_str());
 
   std::printf("[q]     - quit\n");
   std::fflush(stdout);

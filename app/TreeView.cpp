@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "app/CellEdges.h"
 #include "app/CurrentPaint.h"
+#include "app/LineBuffer.h"
 #include "app/OverlayGeometry.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
@@ -127,25 +129,22 @@ void drawAllTiles() {
   }
 }
 
+// The cell edges of g_PaintTree, remade only when its octree was encoded again.
+const LineBuffer& cellLines() {
+  static LineBuffer* lines = new LineBuffer;  // kept until exit, like the GL context
+  static const CPaintTree* madeFor = nullptr;
+  static int madeAt = -1;
+  if (madeFor != g_PaintTree || madeAt != g_PaintTree->encodingCount()) {
+    lines->upload(cellEdgeVertices(*g_PaintTree->root()));
+    madeFor = g_PaintTree;
+    madeAt = g_PaintTree->encodingCount();
+  }
+  return *lines;
+}
+
 // Every leaf cell's edges, grey and one pixel wide, fading with the distance.
 void drawOctreeCells() {
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glLineWidth(1.0f);
-  glEnable(GL_LINE_SMOOTH);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_FOG);
-  glFogf(GL_FOG_START, 1.1f);
-  glFogf(GL_FOG_END, 10.5f);
-  glFogi(GL_FOG_MODE, GL_LINEAR);
-  glColor4d(1, 1, 1, 1);
-  std::vector<LeafRef> leaves;
-  g_PaintTree->root()->collectLeaves(leaves);
-  glColor3f(0.5019608f, 0.5019608f, 0.5019608f);
-  for (const LeafRef& L : leaves) L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]).draw();
-  glDisable(GL_FOG);
-  glDisable(GL_BLEND);
+  drawInCellState([] { cellLines().draw(); });
 }
 
 void drawTreeTileMap() {

@@ -1,28 +1,26 @@
-// Cost of the tile lookup on the bundled knot (octree depth 6, maxres 256, built as
-// start-up builds it), drawn at 1024 x 768 into an off-screen target:
-// - the mesh through the octree programs (the lookup) against the same mesh drawn
-//   lit with a plain 2D texture of the tile map's size, texture coordinates from the
-//   position (the same vertex buffers), glFinish after every frame;
-// - one brush pass (CPaintTree::paintStroke at a surface point) against one frame;
+// Cost of the tile lookup and of the brush pass on one mesh at one octree depth (built
+// as start-up builds it), drawn at 1024 x 768 into an off-screen target, against the
+// reference frame: the same mesh drawn lit with a plain 2D texture of the tile map's
+// size, texture coordinates from the position (the same vertex buffers). Measured:
+// - the mesh through the octree programs (the lookup frame);
+// - one brush pass (CPaintTree::paintStroke at a surface point), also per million
+//   texels of the paint map;
 // - the tile statistics of the build (unique pixels, overhead) and the fill of the
 //   tile map (occupied texels over W x W and over W x H).
+// The whole run happens twice, at llvmpipe's own thread count and at 2 threads.
 // Needs a display (a freeglut window); runs from the repository root (paint.cg, cg/),
 // wherever it is started.
-// Usage: bench_lookup [frames per case, default 300]
+// Usage: bench_lookup [--mesh path] [--depth d] [frames per case, default 300]
+//        (default models/knot.mesh at depth 6)
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "gputree/CgPrograms.h"
-#include "mesh/Mesh.h"
-#include "painttree/SurfaceOctree.h"
 #include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
@@ -30,33 +28,10 @@
 
 namespace {
 
-constexpr int kDepth = 6;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr double kBrushRadius = 0.02;  // the program's default brush
 
-struct Scene {
-  Mesh* mesh = nullptr;
-  std::unique_ptr<SurfaceOctree> built;
-  CPaintTree* tree = nullptr;
-};
-
-// The window (for the GL context), the programs and the whole build.
-Scene setUp() {
-  if (chdir(QUILTMAP_SOURCE_DIR) != 0) std::exit(1);
-  testsupport::ensureGlContext(64, 64, "bench_lookup");
-  initCgPrograms();
-  setCgPath("./cg");
-
-  Scene s;
-  s.mesh = new Mesh("models/knot.mesh");
-  s.mesh->uploadBuffers(false);
-  s.built = buildSurfaceOctree(s.mesh->polygonList(false), 1u << (kDepth + 2),
-                               OctreeSettings{kDepth, 0.5f, ""});
-  s.tree = s.built->tree.get();
-  return s;
-}
-
-// The view of both cases: the whole knot, seen from a corner direction.
+// The view of both frames: the whole unit cube, seen from a corner direction.
 void loadView() {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -79,9 +54,9 @@ void beginFrame(Vantor::GPUTex::RenderTarget2D& rt) {
 }
 
 // The mesh through the octree programs, as the normal view draws it.
-void drawLookup(const Scene& s, Vantor::GPUTex::RenderTarget2D& rt) {
+void drawLookup(const BenchScene& s, Vantor::GPUTex::RenderTarget2D& rt) {
   beginFrame(rt);
-  CHrdwTree* hrdw = s.tree->hrdwTree();
+  CHrdwTree* hrdw = s.built->tree->hrdwTree();
   hrdw->bind();
   hrdw->trackMatrices();
   s.mesh->draw();
@@ -90,7 +65,7 @@ void drawLookup(const Scene& s, Vantor::GPUTex::RenderTarget2D& rt) {
 }
 
 // The reference: the mesh lit, with a plain texture.
-void drawReference(const Scene& s, Vantor::GPUTex::RenderTarget2D& rt, GLuint texture) {
+void drawReference(const BenchScene& s, Vantor::GPUTex::RenderTarget2D& rt, GLuint texture) {
   beginFrame(rt);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -103,35 +78,7 @@ void drawReference(const Scene& s, Vantor::GPUTex::RenderTarget2D& rt, GLuint te
   rt.unbind();
 }
 
-// A w x w RGBA8 texture of some colours, linear filtering.
-GLuint referenceTexture(int w) {
-  std::vector<unsigned char> texels(size_t(w) * size_t(w) * 4);
-  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 37);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, w, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return texture;
-}
-
-// Milliseconds per call of `step` over `count` calls after a few unmeasured ones,
-// each followed by glFinish.
-double timeEach(int count, const std::function<void()>& step) {
-  for (int i = 0; i < 5; ++i) step();
-  glFinish();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    step();
-    glFinish();
-  }
-  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  return spent.count() / count;
-}
-
-// Covered pixels of the lookup frame (not the clear colour).
+// Covered pixels of the last frame (not the clear colour).
 int coveredPixels(Vantor::GPUTex::RenderTarget2D& rt) {
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> pixels;
   rt.readBack(pixels);
@@ -142,44 +89,26 @@ int coveredPixels(Vantor::GPUTex::RenderTarget2D& rt) {
   return covered;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-  if (frames < 1) {
-    std::fprintf(stderr, "usage: bench_lookup [frames per case]\n");
-    return 1;
-  }
-  const Scene s = setUp();
-  CPaintTree& tree = *s.tree;
-  TileManager& tiles = tree.tileManager();
-  const int W = tiles.resolution(), H = tiles.reportedHeight();
-
-  // Frames.
-  auto rt = Vantor::GPUTex::createRenderTarget2D(kWidth, kHeight);
-  const GLuint texture = referenceTexture(W);
-  const double reference = timeEach(frames, [&] { drawReference(s, *rt, texture); });
-  const double lookup = timeEach(frames, [&] { drawLookup(s, *rt); });
-  const int covered = coveredPixels(*rt);
-
-  // Brush passes at a surface point: the first valid texel of the tile map.
-  double centre[3] = {0.5, 0.5, 0.5};
-  const auto& map = tree.tileMap();
+// A brush at a surface point: the first valid texel of the tile map.
+Brush surfaceBrush(const Vantor::Memory::Array2D<TileTexel>& map) {
+  Brush brush{{0.5, 0.5, 0.5}, kBrushRadius, {255, 0, 0}};
   for (int i = 0; i < map.xsize() * map.ysize(); ++i) {
     const TileTexel& t = map(i % map.xsize(), i / map.xsize());
     if (float(t[3]) != 1.0f) continue;
-    for (int a = 0; a < 3; ++a) centre[a] = double(float(t[a]));
+    for (int a = 0; a < 3; ++a) brush.center[a] = double(float(t[a]));
     break;
   }
-  const Brush red{{centre[0], centre[1], centre[2]}, kBrushRadius, {255, 0, 0}};
-  const double brush = timeEach(frames, [&] { tree.paintStroke(red); });
+  return brush;
+}
 
-  // Tile statistics and the fill of the tile map.
+void printTileStatistics(CPaintTree& tree) {
+  TileManager& tiles = tree.tileManager();
+  const int W = tiles.resolution(), H = tiles.reportedHeight();
   std::vector<LeafRef> masters;
   tree.collectMasters(masters);
   std::vector<const TileInfo*> records;
   for (const LeafRef& m : masters) records.push_back(&tiles.tileNfo(m));
-  const TileStatistics st = tileStatistics(map, records);
+  const TileStatistics st = tileStatistics(tree.tileMap(), records);
   const auto& occupancy = tiles.occupancy();
   double occupied = 0;
   int lastRow = -1;
@@ -189,17 +118,8 @@ int main(int argc, char** argv) {
         ++occupied;
         lastRow = y;
       }
-
-  std::printf(
-      "\nknot, depth %d: %zu tile records, %d tiles, tile map %d x %d (reported height %d)\n",
-      kDepth, records.size(), tiles.numTiles(), W, W, H);
-  std::printf("frame %d x %d, %d covered pixels, %d frames per case, glFinish per frame\n", kWidth,
-              kHeight, covered, frames);
-  std::printf("%-36s %10s %8s\n", "case", "ms", "ratio");
-  std::printf("%-36s %10.3f %8.2f\n", "reference frame (plain 2D texture)", reference, 1.0);
-  std::printf("%-36s %10.3f %8.2f   (goal <= 1.50)\n", "lookup frame", lookup, lookup / reference);
-  std::printf("%-36s %10.3f %8.2f   (against the lookup frame)\n", "brush pass (paintStroke)",
-              brush, brush / lookup);
+  std::printf("%zu tile records, %d tiles, reported height %d\n", records.size(), tiles.numTiles(),
+              H);
   std::printf(
       "tile texels %.0f, unique %.1f %%, replicated %.1f %%, overhead %.1f %%, "
       "coverage %.1f %%, black %.1f %% of the map\n",
@@ -211,5 +131,39 @@ int main(int argc, char** argv) {
       "%.1f %% of W x (last occupied row + 1 = %d)\n",
       occupied, 100.0 * occupied / (double(W) * W), 100.0 * occupied / (double(W) * H),
       100.0 * occupied / (double(W) * (lastRow + 1)), lastRow + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const BenchArgs args = parseBenchArgs(argc, argv, "bench_lookup");
+  if (runAtBothThreadCounts(argv)) return runsFailed();
+  enterSourceDir();
+  testsupport::ensureGlContext(64, 64, "bench_lookup");
+  initCgPrograms();
+  setCgPath("./cg");
+  const BenchScene s = buildScene(args);
+  CPaintTree& tree = *s.built->tree;
+
+  auto rt = Vantor::GPUTex::createRenderTarget2D(kWidth, kHeight);
+  const GLuint texture = referenceTexture(tree.tileManager().resolution());
+  const Brush red = surfaceBrush(tree.tileMap());
+  const std::vector<BenchResult> results =
+      timeAgainstReference([&] { drawReference(s, *rt, texture); },
+                           {{"lookup frame", [&] { drawLookup(s, *rt); }},
+                            {"brush pass (paintStroke)", [&] { tree.paintStroke(red); }}},
+                           args.frames);
+  drawLookup(s, *rt);
+  const int covered = coveredPixels(*rt);
+
+  printSceneLine(args, s);
+  const Vantor::GPUTex::RenderTarget2D& paint = *tree.paintRT(0);
+  const double megatexels = double(paint.width()) * double(paint.height()) / 1e6;
+  std::printf("frame %d x %d, %d covered pixels, %d frames per case, glFinish per frame\n", kWidth,
+              kHeight, covered, args.frames);
+  printResults(results);
+  std::printf("brush pass: %.2f ms per million texels of the %d x %d paint map\n",
+              results[2].ms / megatexels, paint.width(), paint.height());
+  printTileStatistics(tree);
   return 0;
 }

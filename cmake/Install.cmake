@@ -8,9 +8,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/paint.cg DESTINATION ${QUILTMAP_INSTALL_DATA
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/cg/ DESTINATION ${QUILTMAP_INSTALL_DATA}/cg
         FILES_MATCHING PATTERN "*.cg")
 install(FILES ${PROJECT_SOURCE_DIR}/models/knot.mesh DESTINATION ${QUILTMAP_INSTALL_DATA}/models)
-if(EXISTS ${PROJECT_SOURCE_DIR}/default.tga)
-  install(FILES ${PROJECT_SOURCE_DIR}/default.tga DESTINATION ${QUILTMAP_INSTALL_DATA})
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/default.tga DESTINATION ${QUILTMAP_INSTALL_DATA})
 
 # cpack -G DEB: the dependencies are those of the shared libraries the program links
 # (dpkg-shlibdeps).

@@ -80,6 +80,9 @@ class CPaintTree {
   int currentRT() const { return m_PaintMap->currentRT(); }
   // GL name of the tile map texture (0 before the encoding).
   GLuint tileMapTexture() const { return m_Encoding->tileMapTexture(); }
+  // Grows by one with every sendToGPU, the only way a change of the octree reaches
+  // the views: a copy of the cells made at one count is valid until it grows.
+  int encodingCount() const { return m_Encoding->sendCount(); }
 
   CPaintNode* root() const { return m_Root; }
   CHrdwTree* hrdwTree() const { return m_HrdwTree; }

@@ -210,6 +210,7 @@ CGparameter GpuEncoding::mainParameter(const char* name) const {
 }
 
 void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& maps) {
+  ++m_SendCount;
   colorLeaves(root, tiles);
   unfoldTree(root);
   m_Gpu.commit();

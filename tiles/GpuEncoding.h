@@ -82,6 +82,9 @@ class GpuEncoding {
   const int* gridDepths() const { return m_GridDepths; }
   // GL name of the tile map texture (0 before the first send).
   GLuint tileMapTexture() const;
+  // How many times send has run: what draws from the octree keeps its own copy only as
+  // long as this stays the same.
+  int sendCount() const { return m_SendCount; }
 
  private:
   // Depth statistics, grid depth search, allocation and fill of the three grids.
@@ -102,4 +105,5 @@ class GpuEncoding {
   int m_GridDepths[3] = {0, 0, 0};
   int m_BrickEdges[3] = {1, 1, 1};
   int m_BricksPerRow[3] = {1, 1, 1};
+  int m_SendCount = 0;
 };

@@ -1,5 +1,5 @@
-// The search for the data folder: the first candidate holding paint.cg and the GPU
-// programs wins, --cg_path replaces only the Cg folder, and a missing program stops
+// The search for the data folder: the first candidate holding paint.cg, the glyph
+// sheet and the GPU programs wins, --cg_path replaces only the Cg folder, and a missing program stops
 // with the folders that were searched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,13 +48,15 @@ std::string failure(const std::vector<std::string>& candidates, const std::strin
 
 TEST(DataFolder, FirstCompleteFolderWins) {
   const std::string empty = folder("empty", {});
-  const std::string paintOnly = folder("paint_only", {"paint.cg"});
-  const std::string full = folder("full", {"paint.cg", "cg"});
-  const std::string other = folder("other", {"paint.cg", "cg"});
+  const std::string paintOnly = folder("paint_only", {"paint.cg", "default.tga"});
+  const std::string noGlyphs = folder("no_glyphs", {"paint.cg", "cg"});
+  const std::string full = folder("full", {"paint.cg", "default.tga", "cg"});
+  const std::string other = folder("other", {"paint.cg", "default.tga", "cg"});
 
-  const DataPaths found = findDataPaths({empty, paintOnly, full, other}, "");
+  const DataPaths found = findDataPaths({empty, paintOnly, noGlyphs, full, other}, "");
   EXPECT_EQ(found.folder, full);
   EXPECT_EQ(found.paintSource, full + "/paint.cg");
+  EXPECT_EQ(found.glyphSheet, full + "/default.tga");
   EXPECT_EQ(found.cgPath, full + "/cg");
 
   // --cg_path: the first folder with paint.cg, the programs from the given folder.
@@ -65,10 +67,10 @@ TEST(DataFolder, FirstCompleteFolderWins) {
 
 TEST(DataFolder, MissingProgramsNameTheFolders) {
   const std::string empty = folder("none", {});
-  const std::string paintOnly = folder("paint_only2", {"paint.cg"});
+  const std::string paintOnly = folder("paint_only2", {"paint.cg", "default.tga"});
   EXPECT_EQ(failure({empty, paintOnly}, ""),
             "[main] cannot find paint.cg and the GPU programs (cg/quiltmap/fp_quiltmap.cg, "
-            "cg/brindle/vp_tree.cg, cg/brindle/fp_color_tree.cg): looked in " +
+            "cg/brindle/vp_tree.cg, cg/brindle/fp_color_tree.cg) and default.tga: looked in " +
                 empty + ", " + paintOnly);
   EXPECT_EQ(failure({paintOnly}, empty + "/cg"),
             "[main] the Cg folder " + empty + "/cg lacks quiltmap/fp_quiltmap.cg");
