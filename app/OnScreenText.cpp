@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "app/BrushStatus.h"
 #include "app/FrameRate.h"
 #include "app/HelpPanel.h"
 #include "app/OverlayGeometry.h"
@@ -30,6 +31,7 @@ void drawOnScreenText() {
   beginScreenFrame();
   drawHelpPanel();
   drawFrameRate();
+  drawBrushStatus();
   endScreenFrame();
   glPopAttrib();
 }

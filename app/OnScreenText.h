@@ -21,6 +21,6 @@ struct TextProfilerEntries {
 };
 extern TextProfilerEntries g_TextProfilerEntries;
 
-// Draws the help panel, then the frame rate, over the normal view; nothing before
-// createTextResources. Leaves the enable state and the matrices as it found them.
+// Draws the help panel, then the frame rate and the brush status, over the normal view; nothing
+// before createTextResources. Leaves the enable state and the matrices as it found them.
 void drawOnScreenText();

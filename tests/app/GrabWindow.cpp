@@ -84,10 +84,12 @@ bool write(const Picture& picture, const char* path) {
   return std::fclose(out) == 0;
 }
 
-// The on-screen text of the normal view: the help panel in the lowest quarter and the
-// frame rate at the top right (paint_check.py's in_text leaves out the same places).
+// The on-screen text of the normal view: the help panel in the lowest quarter, the
+// brush status at the top left and the frame rate at the top right (paint_check.py's
+// in_text leaves out the same places).
 bool inText(const Picture& p, int x, int y) {
-  return y * 4 >= p.height * 3 || (x * 5 >= p.width * 4 && y * 100 < p.height * 8);
+  return y * 4 >= p.height * 3 ||
+         (y * 100 < p.height * 8 && (x * 2 < p.width || x * 5 >= p.width * 4));
 }
 
 // Equal sizes and equal pixels outside the on-screen text.

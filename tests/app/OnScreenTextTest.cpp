@@ -1,9 +1,11 @@
-// The help panel's scrolling and the frame-rate counter, worked out without a window.
+// The help panel's scrolling, the frame-rate counter and the brush status, worked out
+// without a window.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "app/BrushStatus.h"
 #include "app/FrameRate.h"
 #include "app/HelpPanel.h"
 
@@ -82,4 +84,22 @@ TEST(FrameRate, ThreeDigitsTruncated) {
   EXPECT_STREQ(text, " 29 FPS");
   formatFrameRate(1234.5, text);
   EXPECT_STREQ(text, "1234 FPS");
+}
+
+TEST(BrushStatus, ShowsEverySettingOfTheBrush) {
+  const struct {
+    double radius, hardness, opacity;
+    bool mirror;
+    const char *first, *second;
+  } cases[] = {
+      {0.05, 1.0, 1.0, false, "radius 0.050  mirror off", "hardness 1.0  opacity 1.0"},
+      {0.0125, 0.3, 0.0, true, "radius 0.013  mirror on", "hardness 0.3  opacity 0.0"},
+      // Sums of tenths a little below a tenth show as that tenth.
+      {1.0, 0.7999999, 0.1 + 0.2, false, "radius 1.000  mirror off", "hardness 0.8  opacity 0.3"},
+  };
+  for (const auto& c : cases) {
+    const BrushStatusLines lines = formatBrushStatus(c.radius, c.hardness, c.opacity, c.mirror);
+    EXPECT_EQ(lines.first, c.first);
+    EXPECT_EQ(lines.second, c.second);
+  }
 }

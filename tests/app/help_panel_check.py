@@ -1,5 +1,5 @@
-"""Checks the grabs of help_panel.sh: in every grab the frame rate at the top right,
-and in every grab taken 4 seconds later the help lines at the lower left, are drawn in
+"""Checks the grabs of help_panel.sh: in every grab the frame rate at the top right and
+the brush status at the top left, and in every grab taken 4 seconds later the help lines at the lower left, are drawn in
 white with dark pixels around them, whatever the background. Usage: help_panel_check.py
 <folder>."""
 import os
@@ -31,7 +31,8 @@ def main():
             name = f"{background}_{moment}"
             image = read_ppm(f"{folder}/{name}.ppm")
             width, height, _ = image
-            regions = [("frame rate", int(0.9 * width), 0, width, int(0.06 * height))]
+            regions = [("frame rate", int(0.9 * width), 0, width, int(0.06 * height)),
+                       ("brush status", 0, 0, width // 2, int(0.08 * height))]
             if moment == "later":
                 regions.append(("help panel", 0, int(0.78 * height), width // 2, height))
             for what, x0, y0, x1, y1 in regions:

@@ -41,9 +41,10 @@ DARK = bytes(int(v < 235) for v in range(256))
 
 
 def in_text(w, h, x, y):
-    """The on-screen text of the normal view: the help panel in the lowest quarter and
-    the frame rate at the top right (grab_window --settle leaves out the same places)."""
-    return y >= 0.75 * h or (x >= 0.8 * w and y < 0.08 * h)
+    """The on-screen text of the normal view: the help panel in the lowest quarter, the
+    brush status at the top left and the frame rate at the top right (grab_window
+    --settle leaves out the same places)."""
+    return y >= 0.75 * h or (y < 0.08 * h and (x < 0.5 * w or x >= 0.8 * w))
 
 
 class Grab:

@@ -1,0 +1,27 @@
+#include "app/BrushStatus.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "app/AppState.h"
+#include "app/OnScreenText.h"
+#include "textures/CFont.h"
+
+BrushStatusLines formatBrushStatus(double radius, double hardness, double opacity, bool mirror) {
+  char first[64], second[64];
+  std::snprintf(first, sizeof first, "radius %.3f  mirror %s", radius, mirror ? "on" : "off");
+  std::snprintf(second, sizeof second, "hardness %.1f  opacity %.1f", hardness, opacity);
+  return {first, second};
+}
+
+void drawBrushStatus() {
+  const BrushStatusLines lines =
+      formatBrushStatus(g_BrushRadius, g_BrushHardness, g_BrushOpacity, g_Mirror);
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glColor3d(1, 1, 1);
+  g_Font->drawText(0.01, 0.01, lines.first.c_str());
+  g_Font->drawText(0.01, 0.045, lines.second.c_str());
+}
