@@ -33,9 +33,8 @@ class PassDots {
 
 }  // namespace
 
-LeafPasses::LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDepth,
-                       float minCoverage)
-    : m_Root(root), m_Cube(cube), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
+LeafPasses::LeafPasses(CPaintNode* root, int maxDepth, float minCoverage)
+    : m_Root(root), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
 
 double LeafPasses::leafCoverage(const LeafRef& L) const {
   return L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;

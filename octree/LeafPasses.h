@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "octree/CPaintNode.h"
-#include "octree/IntersectionCube.h"
 #include "octree/LeafRef.h"
 
 class LeafPasses {
  public:
-  // Passes over the tree of `root` whose samples are those of `cube` (neither owned;
-  // both outlive this object). Leaves below depth maxDepth - 1 whose coverage is under
-  // minCoverage are split by the boundary pass.
-  LeafPasses(CPaintNode* root, const IntersectionCube* cube, int maxDepth, float minCoverage);
+  // Passes over the tree of `root` (not owned; outlives this object), whose leaves keep
+  // the coverage of their samples. Leaves below depth maxDepth - 1 whose coverage is
+  // under minCoverage are split by the boundary pass.
+  LeafPasses(CPaintNode* root, int maxDepth, float minCoverage);
 
   // The passes, in build order. Broken invariants are hard assertions.
   void splitBoundary();
@@ -35,7 +34,6 @@ class LeafPasses {
   void split(const LeafRef& L, std::vector<LeafRef>& out);
 
   CPaintNode* m_Root;
-  const IntersectionCube* m_Cube;
   int m_MaxDepth;
   float m_MinCoverage;
 };

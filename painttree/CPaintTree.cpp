@@ -51,7 +51,7 @@ CPaintTree::~CPaintTree() {
 TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 
 LeafPasses CPaintTree::leafPasses() const {
-  return LeafPasses(m_Root, m_Cube, m_MaxDepth, m_MinCoverage);
+  return LeafPasses(m_Root, m_MaxDepth, m_MinCoverage);
 }
 
 void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }

@@ -51,7 +51,7 @@ Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth
   b.sampled = sample(polygons, maxres);
   g_FoldoverCount = 0;
   b.hand = subdivided(*b.sampled->cube, maxDepth, minCoverage);
-  b.passes = std::make_unique<LeafPasses>(b.root(), b.sampled->cube.get(), maxDepth, minCoverage);
+  b.passes = std::make_unique<LeafPasses>(b.root(), maxDepth, minCoverage);
   testing::internal::CaptureStderr();
   b.passes->splitBoundary();
   b.passes->balance();
