@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/AppState.h"
 #include "app/Capture.h"
@@ -33,9 +32,6 @@ void onReshape(int32_t width, int32_t height) {
   g_ScreenWidth = width;
   g_ScreenHeight = height;
 }
-
-// A failure of the export run, on the console: a script has no one to close a box.
-void reportOnConsole(const char* message) { std::fprintf(stderr, "FATAL Error: %s\n", message); }
 
 // Reports a pending GL error by the check's name and goes on.
 void checkGl(const char* message) {
@@ -114,13 +110,9 @@ void runStartup(const StartupOptions& options) {
 
   // --export: the paint of --paint when given, written out, and the end.
   if (options.exportOnly) {
-    const bool exported = runReportingFailures(
-        [&options] {
-          if (options.paintGiven) loadPaintMap();
-          exportPaintedMesh(g_ExportFile.c_str());
-        },
-        &reportOnConsole);
-    std::exit(exported ? 0 : 1);
+    if (options.paintGiven) loadPaintMap();
+    exportPaintedMesh(g_ExportFile.c_str());
+    return;
   }
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,5 +1,7 @@
 #include "app/TopLevel.h"
 
+#include <cstdio>
+
 #include "platform/dialogs/MessageBox.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -27,4 +29,11 @@ bool runReportingFailures(const std::function<void()>& body, void (*report)(cons
 int runTopLevel(const std::function<void()>& body) {
   runReportingFailures(body, &showFatalError);
   return 0;
+}
+
+int runScriptTopLevel(const std::function<void()>& body) {
+  const auto reportOnConsole = [](const char* message) {
+    std::fprintf(stderr, "FATAL Error: %s\n", message);
+  };
+  return runReportingFailures(body, reportOnConsole) ? 0 : 1;
 }

@@ -7,6 +7,11 @@
 // Returns 0 as well when `body` returns.
 int runTopLevel(const std::function<void()>& body);
 
+// The top-level handler of an export run, which a script starts and no one watches:
+// the message goes to standard error as "FATAL Error: <message>" instead of a box, and
+// 1 is returned. Returns 0 when `body` returns.
+int runScriptTopLevel(const std::function<void()>& body);
+
 // Shows `message` in the "FATAL Error" box, for a failure that the caller survives.
 void showFatalError(const char* message);
 

@@ -1,5 +1,5 @@
 // Quiltmap's entry point: --help and --version, the usage box, the option scan and
-// the start-up sequence inside the top-level handler.
+// the start-up sequence inside the top-level handler (the console's for an export run).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     std::exit(-1);
   }
   const StartupOptions options = scanOptions(argc, argv);
-  return runTopLevel([&options] { runStartup(options); });
+  const auto startup = [&options] { runStartup(options); };
+  return options.exportOnly ? runScriptTopLevel(startup) : runTopLevel(startup);
 }

@@ -16,6 +16,11 @@ set(CPACK_PACKAGE_NAME quiltmap)
 set(CPACK_PACKAGE_VENDOR "Quiltmap")
 set(CPACK_PACKAGE_CONTACT "Quiltmap developers <quiltmap@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Paints colour onto triangle meshes without texture coordinates")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quiltmap samples a mesh with rays, builds an adaptive octree of tiles over it and
+paints on its surface with a spherical brush, one GPU pass per stroke. It reads .3ds,
+its own .mesh format and the formats of the Open Asset Import Library, and exports
+the painted mesh as PLY with a colour per vertex.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,7 +2,8 @@
 # The export without the window loop, as a script runs it: --export alone writes the
 # initial paint and ends with status 0; with --paint it writes the paint of that file
 # (an all-red paint map of the paint map's size gives red vertices only); a paint map
-# that cannot be read ends with status 1 and the reason on standard error, no file.
+# or a mesh that cannot be read ends with status 1 and the reason on standard error, no
+# file and no box.
 set -u
 program=$1
 model=$2
@@ -55,9 +56,19 @@ if sum(c == (255, 0, 0) for c in initial) > 0:
     sys.exit("initial.ply: red vertices")
 PY
 
-run missing --paint "$work/absent.png" --export "$work/missing.ply"
-[ "$status" -eq 1 ] || { echo "missing paint: status $status, expected 1"; exit 1; }
-grep -q "^FATAL Error: .*absent.png" "$work/missing.err" ||
-  { echo "missing paint: no reason"; cat "$work/missing.err"; exit 1; }
-[ ! -e "$work/missing.ply" ] || { echo "missing paint: a file was written"; exit 1; }
-echo "initial and red exports read back; a missing paint map ends with status 1"
+# fail NAME REASON ARGS...: an export run that fails ends with status 1, REASON on
+# standard error and neither a file nor a box waiting for a click.
+fail() {
+  local name=$1 reason=$2
+  shift 2
+  timeout 240 "$program" "$@" --depth 5 --export "$work/$name.ply" >"$work/$name.out" \
+    2>"$work/$name.err"
+  local status=$?
+  [ "$status" -eq 1 ] || { echo "$name: status $status, expected 1"; cat "$work/$name.err"; exit 1; }
+  grep -q "FATAL Error: .*$reason" "$work/$name.err" ||
+    { echo "$name: no reason"; cat "$work/$name.err"; exit 1; }
+  [ ! -e "$work/$name.ply" ] || { echo "$name: a file was written"; exit 1; }
+}
+fail missing_paint absent.png "$model" --paint "$work/absent.png"
+fail missing_mesh absent.mesh "$work/absent.mesh"
+echo "initial and red exports read back; a missing paint map or mesh ends with status 1"
