@@ -38,7 +38,18 @@ void KdTree::reset() {
   }
 }
 
-KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCapacity); }
+void KdTree::release() {
+  reset();
+  std::vector<KdTriangle>().swap(m_Triangles);
+  m_Query.release();
+}
+
+KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCrossings); }
+
+void KdTree::Query::release() {
+  std::vector<int32_t>().swap(m_Marks);
+  std::vector<KdCrossing>().swap(m_Crossings);
+}
 
 void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
                          const float n1[3], const float n2[3]) {

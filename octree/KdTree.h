@@ -62,6 +62,9 @@ class KdTree {
 
  public:
   static constexpr int32_t kInitialCapacity = 65535;
+  // The crossing records a query holds before its first ray: a ray crosses a few
+  // surfaces, and every thread of the sampling has a buffer of its own.
+  static constexpr int32_t kInitialCrossings = 256;
   static constexpr uint32_t kLeafSize = 6;
   static constexpr int kStackSize = 256;
   // A node is split only when one of its halves keeps less than this share of its
@@ -82,6 +85,8 @@ class KdTree {
     // next query through this object. `dir` need not be unit length. Never fails.
     int allCrossings(const float origin[3], const float dir[3]);
     const KdCrossing* crossings() const { return m_Crossings.data(); }
+    // Frees the marks and the crossings; the next query allocates them again.
+    void release();
 
    private:
     void testLeaf(uint32_t first, uint32_t count, int32_t id);
@@ -93,7 +98,7 @@ class KdTree {
     int32_t m_RayCounter = 0;
     float m_Origin[3], m_Dir[3], m_InvDir[3];
     StackEntry m_Stack[kStackSize];
-    // Starts at 65535 records and grows when a ray crosses more triangles: the
+    // Starts at kInitialCrossings records and grows when a ray crosses more triangles: the
     // sampling needs every crossing of a ray, so none may be dropped.
     std::vector<KdCrossing> m_Crossings;
   };
@@ -108,6 +113,9 @@ class KdTree {
 
   // Drops the tree and every triangle; the store capacity returns to 65535 records.
   void reset();
+  // Drops the tree, every triangle and the own query's buffers, keeping no memory: an
+  // empty tree that no ray crosses until the next reset, additions and build.
+  void release();
 
   // Appends a triangle: positions as given, each normal scaled to unit length in
   // single precision (a zero normal stays zero). The store doubles when full.

@@ -34,7 +34,9 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
   VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
 
+  // Rows without leaves stay 0 in the uv map texture.
   m_Maps.uvMap.allocate(256, 256);
+  m_Maps.uvMap.fill(0);
   VANTOR_CALLER(build());
   timer.stop();
 
