@@ -114,7 +114,7 @@ void CPaintTree::build() {
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
   const TileLayout layout = m_TileManager->buildLayout();
-  m_PaintMap->createTargets(layout.width, layout.height);
+  m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);
   sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
   std::vector<const TileInfo*> records;

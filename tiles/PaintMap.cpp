@@ -346,14 +346,15 @@ void PaintMap::fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& til
 
 void PaintMap::initDefaultPaint(const TileMaps& maps) {
   // Normal n as ((n + 1) / 2) 255, validity as alpha.
+  const int W = maps.tileMap.xsize();
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
-  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
-    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
-      const Vantor::Math::Tuple3f& n = maps.normals(x, y);
+  image.allocate(W, W);
+  for (int y = 0; y < W; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const Vantor::Math::Tuple3f n = maps.normalAt(x, y);
       auto channel = [](float c) { return uint8_t(int((c + 1) * 0.5 * 255)); };
       image(x, y) = Tuple4b(channel(n[0]), channel(n[1]), channel(n[2]),
-                            uint8_t(int(float(maps.tileMap(x, y)[3]) * 255)));
+                            uint8_t(int(float(maps.texelAt(x, y)[3]) * 255)));
     }
   }
   copyIntoPaint(image);
@@ -364,13 +365,14 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
   const Cells cells = readCells(cellsFile.c_str());
 
   // The colour of the cell of each texel's position; texels without a cell stay 0.
+  const int W = maps.tileMap.xsize();
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
+  image.allocate(W, W);
   image.fill(Tuple4b(0, 0, 0, 0));
   const float R = float(cells.resolution);
-  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
-    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
-      const TileTexel& t = maps.tileMap(x, y);
+  for (int y = 0; y < W; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const TileTexel t = maps.texelAt(x, y);
       const CellKey key(int16_t(int(R * float(t[0]))), int16_t(int(R * float(t[1]))),
                         int16_t(int(R * float(t[2]))));
       const auto it = cells.colors.find(key);

@@ -1,5 +1,8 @@
 #include "vantor/GPUTex/GL_CompilePolicy.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vantor/GPUTex/RenderTarget2D.h"
 #include "zeph/Zeph.h"
 
@@ -36,6 +39,21 @@ void GL_CompilePolicy::upload2D(int width, int height, GLint internalFormat, GLe
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, texels);
+  checkNoError("GPUTex::send2D - GL Error");
+}
+
+void GL_CompilePolicy::uploadRows(int width, int rows, int height, size_t texelBytes, GLenum format,
+                                  GLenum type, const void* texels, GLuint name) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (rows > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, format, type, texels);
+  // The rows below in strips of one zero buffer.
+  constexpr int kStrip = 64;
+  const std::vector<unsigned char> zeros(size_t(width) * kStrip * texelBytes, 0);
+  for (int y = rows; y < height; y += kStrip) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(kStrip, height - y), format, type,
+                    zeros.data());
+  }
   checkNoError("GPUTex::send2D - GL Error");
 }
 
