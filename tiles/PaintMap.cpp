@@ -93,7 +93,8 @@ void PaintMap::createTargets(int width, int height) {
   m_History.clear();
   for (auto& rt : m_CoverageRT) rt = Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>();
   for (auto& rt : m_PaintRT) {
-    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
+    // The passes draw no geometry: no depth buffer.
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height, false));
     glBindTexture(GL_TEXTURE_2D, rt->texture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -151,7 +152,7 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
 void PaintMap::beginStroke() {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
   for (auto& rt : m_CoverageRT) {
-    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
+    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h, false));
   }
   Vantor::GPUTex::RenderTarget2D& coverage = *m_CoverageRT[m_CurrentCoverage];
   // The window's clear colour is the user's (keys 1 to 3).

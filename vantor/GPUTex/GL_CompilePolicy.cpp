@@ -101,10 +101,10 @@ void GL_CompilePolicy::checkFramebufferStatus(GLenum status) {
   });
 }
 
-RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height) {
+RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height, bool depthBuffer) {
   GLuint framebuffer = 0, depth = 0, colour = 0;
   glGenFramebuffersEXT(1, &framebuffer);
-  glGenRenderbuffersEXT(1, &depth);
+  if (depthBuffer) glGenRenderbuffersEXT(1, &depth);
 
   // Colour texture, no data yet.
   glGenTextures(1, &colour);
@@ -113,13 +113,17 @@ RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-  glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, width, height);
+  if (depthBuffer) {
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, width, height);
+  }
 
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
-  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                               depth);
+  if (depthBuffer) {
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth);
+  }
   // The target owns its GL objects from here on, so a refused one is deleted again.
   RenderTarget2D* rt = new RenderTarget2D(framebuffer, depth, colour, width, height);
   const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);

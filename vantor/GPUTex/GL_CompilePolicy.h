@@ -64,9 +64,10 @@ struct GL_CompilePolicy {
   static void destroy2D(GLuint name);
   static void destroy3D(GLuint name);
 
-  // Framebuffer with one RGBA8 colour texture and a 32-bit depth buffer. The caller
-  // owns the result. Throws the completeness messages with one "[caller]" line.
-  static RenderTarget2D* createRenderTarget2D(int width, int height);
+  // Framebuffer with one RGBA8 colour texture and, when `depthBuffer`, a 32-bit depth
+  // buffer. The caller owns the result. Throws the completeness messages with one
+  // "[caller]" line.
+  static RenderTarget2D* createRenderTarget2D(int width, int height, bool depthBuffer = true);
 
   // Throws for any status but complete: "... format not supported (WARNING: check
   // driver version!!)" for GL_FRAMEBUFFER_UNSUPPORTED_EXT, "... (unknow reason)" else.
