@@ -163,6 +163,7 @@ struct Run {
   double kdTreePass = 0;    // the kd-tree queries alone, one thread
   double embreePass = 0;    // the same rays through Embree, one thread; 0 without it
   double crossings = 0, embreeCrossings = 0;
+  uint64_t crossingHash = 1469598103934665603ull;  // FNV-1a of the kd-tree's crossings in order
   double peakMB = 0;
   double baseMB = 0;  // resident before the build: the mesh and its GPU copy
 };
@@ -184,7 +185,16 @@ void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
   KdTree& tree = KdTree::shared();
   const Clock::time_point t0 = Clock::now();
   forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
-    run.crossings += tree.allCrossings(o, d);
+    const int n = tree.allCrossings(o, d);
+    run.crossings += n;
+    for (int i = 0; i < n; ++i) {
+      const KdCrossing& c = tree.crossings()[i];
+      const float values[9] = {c.point[0],  c.point[1], c.point[2],  c.normal[0], c.normal[1],
+                               c.normal[2], c.hit.t,    c.hit.baryU, c.hit.baryV};
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(values);
+      for (size_t b = 0; b < sizeof values; ++b)
+        run.crossingHash = (run.crossingHash ^ bytes[b]) * 1099511628211ull;
+    }
   });
   run.kdTreePass = secondsBetween(t0, Clock::now());
 #ifdef QUILTMAP_HAVE_EMBREE
@@ -330,8 +340,9 @@ int main(int argc, char** argv) {
   for (const Run& r : runs) {
     std::printf(
         "depth %d: construction %.4f s, peak memory %.1f MB (%.1f MB before the build), "
-        "kd-tree pass %.4f s (%.0f crossings)",
-        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings);
+        "kd-tree pass %.4f s (%.0f crossings, hash %016llx)",
+        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings,
+        static_cast<unsigned long long>(r.crossingHash));
     if (r.embreePass > 0) {
       std::printf(
           ", Embree pass %.4f s (%.0f crossings): construction x%.2f, sampling x%.2f, "

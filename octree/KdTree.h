@@ -89,7 +89,19 @@ class KdTree {
     void release();
 
    private:
+    // Queues the leaf's triangles not yet tested in this query, in list order; every
+    // fourth one tests the queue.
     void testLeaf(uint32_t first, uint32_t count, int32_t id);
+    // Tests the queued triangles, four at a time with the operations of crossTriangle
+    // in the same order (so with its results), and appends their crossings in queue
+    // order.
+    void testQueued();
+    // The traversal of a ray along `axis` alone (the other direction components zero,
+    // |dir[axis]| at least 0.001) entering the scene box at `entry` and leaving it at
+    // `exit` on that axis: the leaves, and so the crossings, of the general traversal
+    // in its order, with the points on the stack reduced to their `axis` coordinate,
+    // since the other two stay the origin's.
+    void traverseAlongAxis(int axis, float entry, float exit, int32_t id);
 
     const KdTree* m_Tree;
     // The last query that tested each triangle, so that a triangle held by several
@@ -98,6 +110,14 @@ class KdTree {
     int32_t m_RayCounter = 0;
     float m_Origin[3], m_Dir[3], m_InvDir[3];
     StackEntry m_Stack[kStackSize];
+    uint32_t m_Queue[4];  // slots waiting for their test
+    int m_Queued = 0;
+    struct AxisStackEntry {
+      int32_t node;  // -1 marks the end of the ray
+      float point;   // the axis coordinate where the ray enters `node`
+      int prev;
+    };
+    AxisStackEntry m_AxisStack[kStackSize];
     // Starts at kInitialCrossings records and grows when a ray crosses more triangles: the
     // sampling needs every crossing of a ray, so none may be dropped.
     std::vector<KdCrossing> m_Crossings;
@@ -139,7 +159,7 @@ class KdTree {
   int32_t triangleCount() const { return static_cast<int32_t>(m_Triangles.size()); }
   const KdTriangle& triangle(int32_t i) const { return m_Triangles[i]; }
   // The test record of triangle i; valid after build().
-  const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[i]; }
+  const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[m_SlotOf[i]]; }
   // The nodes; node 0 is the root. Empty before the first build().
   int32_t nodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
   const KdNode& node(int32_t i) const { return m_Nodes[i]; }
@@ -173,11 +193,23 @@ class KdTree {
   // Splits node `index`, whose triangles are `tris`, and its children recursively.
   void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis);
 
+  // Numbers the test slots in the order the leaves first hold their triangles and
+  // fills the test records, the slot lists of the leaves and the maps between slots
+  // and triangles.
+  void numberSlots();
+
   std::vector<KdTriangle> m_Triangles;
-  std::vector<KdTestTriangle> m_Test;
   std::vector<KdNode> m_Nodes;
-  std::vector<TraversalNode> m_Traversal;
   std::vector<uint32_t> m_LeafTriangles;  // 4 bytes an entry to keep the lists short
+  // What the traversal reads. The test records sit in slots numbered in depth-first
+  // leaf order, so that one leaf's records and marks, and those of the leaves next to
+  // it, lie close together; the leaves' lists hold slots, in the order of their
+  // triangles in m_LeafTriangles.
+  std::vector<TraversalNode> m_Traversal;
+  std::vector<KdTestTriangle> m_Test;
+  std::vector<uint32_t> m_LeafSlots;
+  std::vector<uint32_t> m_SlotTriangle;  // slot -> triangle
+  std::vector<uint32_t> m_SlotOf;        // triangle -> slot
   int m_MaxDepth = 16;
   float m_SceneMin[3];
   float m_SceneMax[3];
