@@ -467,6 +467,8 @@ void KdTree::Query::traverseAlongAxis(int axis, float entryPoint, float exitPoin
       if (exit == entry) ++exit;
       VANTOR_ASSERT(exit < kStackSize);
       m_AxisStack[exit] = AxisStackEntry{farChild, s, oldExit};
+      // The far child is where the ray goes on after the near one.
+      __builtin_prefetch(&nodes[farChild]);
     }
     testLeaf(bits >> 2, nodes[node].count, id);
     entry = exit;
