@@ -52,7 +52,7 @@ void KdTree::release() {
 KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCrossings); }
 
 void KdTree::Query::release() {
-  std::vector<int32_t>().swap(m_Marks);
+  std::vector<uint16_t>().swap(m_Marks);
   std::vector<KdCrossing>().swap(m_Crossings);
 }
 
@@ -94,6 +94,7 @@ int KdTree::maxDepthFor(int32_t n) {
 
 void KdTree::build() {
   const int32_t n = triangleCount();
+  m_Triangles.shrink_to_fit();
   std::vector<KdTriangle*> all(static_cast<size_t>(n));
   // Finish the records and gather them in store order.
   for (int32_t i = 0; i < n; ++i) {
@@ -118,13 +119,15 @@ void KdTree::build() {
   m_MaxDepth = maxDepthFor(n);
   m_Nodes.clear();
   m_LeafTriangles.clear();
-  KdNode root;
+  Box scene;
   for (int a = 0; a < 3; ++a) {
-    root.bmin[a] = m_SceneMin[a];
-    root.bmax[a] = m_SceneMax[a];
+    scene.lo[a] = m_SceneMin[a];
+    scene.hi[a] = m_SceneMax[a];
   }
-  m_Nodes.push_back(root);
-  split(0, all, 0, 0);
+  m_Nodes.push_back(KdNode());
+  split(0, all, 0, 0, scene);
+  m_Nodes.shrink_to_fit();
+  m_LeafTriangles.shrink_to_fit();
   numberSlots();
 
   // The compact copy for the traversal; leaf lists and indices must fit in 30 bits.
@@ -138,7 +141,7 @@ void KdTree::build() {
       t.bits = n.tris << 2 | kLeafBits;
     } else {
       VANTOR_ASSERT(n.left == static_cast<int32_t>(i) + 1);
-      t.split = m_Nodes[n.left].bmax[n.axis];
+      t.split = n.split;
       t.bits = static_cast<uint32_t>(n.right) << 2 | static_cast<uint32_t>(n.axis);
     }
   }
@@ -179,30 +182,24 @@ void KdTree::numberSlots() {
   for (size_t e = 0; e < m_LeafTriangles.size(); ++e) m_LeafSlots[e] = m_SlotOf[m_LeafTriangles[e]];
 }
 
-void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis) {
+void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis,
+                   const Box& box) {
   if (tris.size() > kLeafSize && depth < m_MaxDepth) {
-    const KdNode parent = m_Nodes[index];
-    const float lo = parent.bmin[axis];
-    const float ext = parent.bmax[axis] - lo;
-    KdNode child[2];
+    const float lo = box.lo[axis];
+    const float ext = box.hi[axis] - lo;
+    // The halves share the split value and keep the node's own ends: lo + ext can
+    // round below the node's max and lose the triangles lying on it.
+    const float mid = lo + ext * 0.5f;
+    Box child[2] = {box, box};
+    child[0].hi[axis] = mid;
+    child[1].lo[axis] = mid;
     std::vector<KdTriangle*> halves[2];
     for (int h = 0; h < 2; ++h) {
-      // The node's box with the interval on `axis` halved.
-      child[h] = KdNode();
-      for (int a = 0; a < 3; ++a) {
-        child[h].bmin[a] = parent.bmin[a];
-        child[h].bmax[a] = parent.bmax[a];
-      }
-      // The halves share the split value and keep the node's own ends: lo + ext can
-      // round below the node's max and lose the triangles lying on it.
-      const float mid = lo + ext * 0.5f;
-      child[h].bmin[axis] = h == 0 ? lo : mid;
-      child[h].bmax[axis] = h == 0 ? mid : parent.bmax[axis];
       // Every triangle whose box meets the child's closed box, in the node's order.
       for (KdTriangle* t : tris) {
         bool meets = true;
         for (int a = 0; a < 3; ++a) {
-          meets = meets && t->bmax[a] >= child[h].bmin[a] && t->bmin[a] <= child[h].bmax[a];
+          meets = meets && t->bmax[a] >= child[h].lo[a] && t->bmin[a] <= child[h].hi[a];
         }
         if (meets) halves[h].push_back(t);
       }
@@ -214,13 +211,14 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     if (static_cast<double>(halves[0].size()) < kept ||
         static_cast<double>(halves[1].size()) < kept) {
       m_Nodes[index].axis = axis;
+      m_Nodes[index].split = mid;
       std::vector<KdTriangle*>().swap(tris);
       for (int h = 0; h < 2; ++h) {
         // The left child follows its parent; the right one follows the left subtree.
         const int32_t c = static_cast<int32_t>(m_Nodes.size());
-        m_Nodes.push_back(child[h]);
+        m_Nodes.push_back(KdNode());
         (h == 0 ? m_Nodes[index].left : m_Nodes[index].right) = c;
-        split(c, halves[h], depth + 1, (axis + 1) % 3);
+        split(c, halves[h], depth + 1, (axis + 1) % 3, child[h]);
         std::vector<KdTriangle*>().swap(halves[h]);
       }
       return;
@@ -235,9 +233,9 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
 }
 
-void KdTree::Query::testLeaf(uint32_t first, uint32_t count, int32_t id) {
+void KdTree::Query::testLeaf(uint32_t first, uint32_t count, uint16_t id) {
   const uint32_t* slots = m_Tree->m_LeafSlots.data() + first;
-  int32_t* marks = m_Marks.data();
+  uint16_t* marks = m_Marks.data();
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t slot = slots[i];
     // Each triangle is tested once per query, however many leaves hold it.
@@ -318,11 +316,11 @@ int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
   // A new query identity; the marks are cleared when the tree's size changed and on
   // wrap-around, so that none matches.
   if (m_Marks.size() != tree.m_Triangles.size() ||
-      m_RayCounter == std::numeric_limits<int32_t>::max()) {
-    m_Marks.assign(tree.m_Triangles.size(), -1);
+      m_RayCounter == std::numeric_limits<uint16_t>::max()) {
+    m_Marks.assign(tree.m_Triangles.size(), 0);
     m_RayCounter = 0;
   }
-  const int32_t id = ++m_RayCounter;
+  const uint16_t id = ++m_RayCounter;
   const float* sceneMin = tree.m_SceneMin;
   const float* sceneMax = tree.m_SceneMax;
   for (int a = 0; a < 3; ++a) {
@@ -425,7 +423,7 @@ int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
   return static_cast<int>(m_Crossings.size());
 }
 
-void KdTree::Query::traverseAlongAxis(int axis, float entryPoint, float exitPoint, int32_t id) {
+void KdTree::Query::traverseAlongAxis(int axis, float entryPoint, float exitPoint, uint16_t id) {
   int entry = 0, exit = 1;
   m_AxisStack[entry] = AxisStackEntry{-1, entryPoint, -1};
   m_AxisStack[exit] = AxisStackEntry{-1, exitPoint, -1};

@@ -30,13 +30,14 @@ struct KdHit {
 };
 
 // A tree node, kept in one array in depth-first order (a node's left child follows
-// it). Inner nodes split on `axis` at the left child's bmax[axis] and hold no
-// triangles; a leaf's triangles are `count` entries of the tree's leaf list from
-// `tris`, each the index of a triangle in the store.
+// it). Inner nodes split their box on `axis` at `split`, where the left child's box
+// ends and the right child's starts, and hold no triangles; a leaf's triangles are
+// `count` entries of the tree's leaf list from `tris`, each the index of a triangle in
+// the store.
 struct KdNode {
   static constexpr int32_t kLeaf = 255;
 
-  float bmin[3], bmax[3];
+  float split = 0.0f;
   uint32_t count = 0;
   uint32_t tris = 0;  // first entry in the leaf list
   int32_t left = -1;  // child node indices; -1 for a leaf
@@ -91,7 +92,7 @@ class KdTree {
    private:
     // Queues the leaf's triangles not yet tested in this query, in list order; every
     // fourth one tests the queue.
-    void testLeaf(uint32_t first, uint32_t count, int32_t id);
+    void testLeaf(uint32_t first, uint32_t count, uint16_t id);
     // Tests the queued triangles, four at a time with the operations of crossTriangle
     // in the same order (so with its results), and appends their crossings in queue
     // order.
@@ -101,13 +102,13 @@ class KdTree {
     // `exit` on that axis: the leaves, and so the crossings, of the general traversal
     // in its order, with the points on the stack reduced to their `axis` coordinate,
     // since the other two stay the origin's.
-    void traverseAlongAxis(int axis, float entry, float exit, int32_t id);
+    void traverseAlongAxis(int axis, float entry, float exit, uint16_t id);
 
     const KdTree* m_Tree;
     // The last query that tested each triangle, so that a triangle held by several
     // leaves is tested once per query.
-    std::vector<int32_t> m_Marks;
-    int32_t m_RayCounter = 0;
+    std::vector<uint16_t> m_Marks;
+    uint16_t m_RayCounter = 0;
     float m_Origin[3], m_Dir[3], m_InvDir[3];
     StackEntry m_Stack[kStackSize];
     uint32_t m_Queue[4];  // slots waiting for their test
@@ -191,7 +192,12 @@ class KdTree {
   static constexpr uint32_t kLeafBits = 3;
 
   // Splits node `index`, whose triangles are `tris`, and its children recursively.
-  void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis);
+  struct Box {
+    float lo[3], hi[3];
+  };
+  // Splits node `index`, whose triangles are `tris` and whose box is `box`, and its
+  // children recursively.
+  void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis, const Box& box);
 
   // Numbers the test slots in the order the leaves first hold their triangles and
   // fills the test records, the slot lists of the leaves and the maps between slots
