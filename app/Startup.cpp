@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Capture.h"
@@ -17,7 +19,7 @@
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "gputree/CgPrograms.h"
-#include "octree/PolygonalMesh.h"
+#include "painttree/SurfaceOctree.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 #include "vantor/System/Timer.h"
 
@@ -26,6 +28,10 @@ IntersectionCube* g_Cube = nullptr;
 CPaintTree* g_PaintTree = nullptr;
 
 namespace {
+
+// The sampled surface and the octree of the run, which g_Cube and g_PaintTree show;
+// alive until the process ends, like the window.
+SurfaceOctree* s_Surface = nullptr;
 
 void onReshape(int32_t width, int32_t height) {
   glViewport(0, 0, width, height);
@@ -88,21 +94,23 @@ void runStartup(const StartupOptions& options) {
   std::fprintf(stderr,
                "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
                "\n ---------------- \n\n");
-  const std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
+  std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
 
   // The settings are checked before the timer starts: a refused depth builds nothing.
   const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
   Vantor::System::Timer timer("[total construction time]");
 
-  g_Cube = new IntersectionCube(new PolygonalMesh(polygons), uint32_t(maxres));
-  g_Cube->computeIntersections();
-
+  // The polygon list goes into the build, which frees it: nothing after the sampling
+  // asks the surface (the rebuilds, refinements, fix-ups and exports read the samples,
+  // the octree and the mesh).
   OctreeSettings settings;
   settings.maxDepth = g_MaxDepth;
   settings.minCoverage = g_MinCoverage;
   settings.cellsFile = g_CellsFile;
   settings.paintSource = data.paintSource;
-  g_PaintTree = new CPaintTree(g_Cube, settings);
+  s_Surface = buildSurfaceOctree(std::move(polygons), uint32_t(maxres), settings).release();
+  g_Cube = s_Surface->cube.get();
+  g_PaintTree = s_Surface->tree.get();
   timer.stop();
   std::fflush(stdout);
   g_PaintTree->printMemoryReport();

@@ -31,15 +31,15 @@ const TileInfo* findTile(const LeafRef& leaf) {
 // Each face of `box` in `fid` textured with its own tile of record `T` from the
 // current paint.
 void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
-  const auto& map = g_PaintTree->tileMap();
-  const double tw = map.xsize(), th = map.ysize();
+  const Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
+  const double tw = paint.width(), th = paint.height();
   glColor4d(1, 1, 1, 1);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, currentPaint(*g_PaintTree).texture());
+  glBindTexture(GL_TEXTURE_2D, paint.texture());
   // Sharp texels here; the main program samples the paint with the filter it had.
   GLint magFilter = GL_LINEAR;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
@@ -165,7 +165,7 @@ void drawTreeTileMap() {
           ? findTile(g_Selection.node->leafRef(g_Selection.i, g_Selection.j, g_Selection.k))
           : nullptr;
   if (T != nullptr && map.xsize() > 0 && map.ysize() > 0) {
-    const double tw = map.xsize(), th = map.ysize();
+    const double tw = paint.width(), th = paint.height();
     glDisable(GL_TEXTURE_2D);
     glLineWidth(1.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

@@ -163,8 +163,9 @@ struct Run {
   double kdTreePass = 0;    // the kd-tree queries alone, one thread
   double embreePass = 0;    // the same rays through Embree, one thread; 0 without it
   double crossings = 0, embreeCrossings = 0;
+  uint64_t crossingHash = 1469598103934665603ull;  // FNV-1a of the kd-tree's crossings in order
   double peakMB = 0;
-  double baseMB = 0;  // resident before the build: the mesh, its polygons, Embree's scene
+  double baseMB = 0;  // resident before the build: the mesh and its GPU copy
 };
 
 // The rounds of the pass whose first line is `header`: its "splits)" lines.
@@ -176,40 +177,55 @@ int roundsOf(const std::string& out, const std::string& header) {
   return rounds;
 }
 
-// The reference passes over the sampling rays: the kd-tree's queries and Embree's.
-void measureRayPasses(Run& run, uint32_t maxres, void* embree) {
+// The reference passes over the sampling rays: the kd-tree's queries and Embree's,
+// each on a surface made for them after the build.
+void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
+  const std::vector<CPolygon> polygons = model.polygonList(false);
+  PolygonalMesh surface(polygons);
   KdTree& tree = KdTree::shared();
   const Clock::time_point t0 = Clock::now();
   forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
     run.crossings += tree.allCrossings(o, d);
   });
   run.kdTreePass = secondsBetween(t0, Clock::now());
+  // Untimed: the hash of every crossing's values in order.
+  forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
+    const int n = tree.allCrossings(o, d);
+    for (int i = 0; i < n; ++i) {
+      const KdCrossing& c = tree.crossings()[i];
+      const float values[9] = {c.point[0],  c.point[1], c.point[2],  c.normal[0], c.normal[1],
+                               c.normal[2], c.hit.t,    c.hit.baryU, c.hit.baryV};
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(values);
+      for (size_t b = 0; b < sizeof values; ++b)
+        run.crossingHash = (run.crossingHash ^ bytes[b]) * 1099511628211ull;
+    }
+  });
 #ifdef QUILTMAP_HAVE_EMBREE
-  EmbreeScene& scene = *static_cast<EmbreeScene*>(embree);
+  EmbreeScene scene(polygons);
   const Clock::time_point t1 = Clock::now();
   forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
     run.embreeCrossings += double(scene.allCrossings(o, d).size());
   });
   run.embreePass = secondsBetween(t1, Clock::now());
-#else
-  (void)embree;
 #endif
 }
 
-Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, void* embree) {
+Run measure(const Mesh& model, int depth, unsigned threads) {
   Run run;
   run.depth = depth;
   const uint32_t maxres = 1u << (depth + 2);
 
-  // Sampling.
+  // Sampling, as start-up does it: the polygon list lives until its triangles are in
+  // the kd-tree, the kd-tree until the rays are cast.
   run.baseMB = memoryMB("VmRSS:");
   resetPeakMemory();
-  PolygonalMesh mesh(polygons);
+  PolygonalMesh mesh(model.polygonList(false));
   IntersectionCube cube(&mesh, maxres);
   {
     StderrTap quiet;
     const Clock::time_point t0 = Clock::now();
     cube.computeIntersections(threads);
+    KdTree::shared().release();
     run.seconds[kSampling] = secondsBetween(t0, Clock::now());
     quiet.finish();
   }
@@ -258,7 +274,7 @@ Run measure(const std::vector<CPolygon>& polygons, int depth, unsigned threads, 
   std::fprintf(stderr, "depth %d (maxres %u): %d leaves, %zu bytes of build output\n", depth,
                maxres, run.leaves[kMerging], out.size());
   tree.reset();
-  measureRayPasses(run, maxres, embree);
+  measureRayPasses(run, maxres, model);
   return run;
 }
 
@@ -289,19 +305,13 @@ int main(int argc, char** argv) {
   }
 
   Mesh mesh(path);
-  const std::vector<CPolygon> polygons = mesh.polygonList(false);
   std::printf("mesh %s: %zu triangles, %u build threads (%u cores)\n\n", path.c_str(),
-              polygons.size(), threads == 0 ? std::thread::hardware_concurrency() : threads,
+              size_t(mesh.triangleCount()),
+              threads == 0 ? std::thread::hardware_concurrency() : threads,
               std::thread::hardware_concurrency());
-#ifdef QUILTMAP_HAVE_EMBREE
-  EmbreeScene scene(polygons);
-  void* embree = &scene;
-#else
-  void* embree = nullptr;
-#endif
 
   std::vector<Run> runs;
-  for (int depth : depths) runs.push_back(measure(polygons, depth, threads, embree));
+  for (int depth : depths) runs.push_back(measure(mesh, depth, threads));
 
   std::printf("%-12s", "phase");
   for (const Run& r : runs) std::printf("   depth %d: seconds   leaves rounds", r.depth);
@@ -333,8 +343,9 @@ int main(int argc, char** argv) {
   for (const Run& r : runs) {
     std::printf(
         "depth %d: construction %.4f s, peak memory %.1f MB (%.1f MB before the build), "
-        "kd-tree pass %.4f s (%.0f crossings)",
-        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings);
+        "kd-tree pass %.4f s (%.0f crossings, hash %016llx)",
+        r.depth, r.construction, r.peakMB, r.baseMB, r.kdTreePass, r.crossings,
+        static_cast<unsigned long long>(r.crossingHash));
     if (r.embreePass > 0) {
       std::printf(
           ", Embree pass %.4f s (%.0f crossings): construction x%.2f, sampling x%.2f, "

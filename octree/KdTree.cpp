@@ -1,5 +1,7 @@
 #include "octree/KdTree.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 
@@ -30,6 +32,9 @@ void KdTree::reset() {
   std::vector<uint32_t>().swap(m_LeafTriangles);
   std::vector<KdTriangle>().swap(m_Triangles);
   std::vector<KdTestTriangle>().swap(m_Test);
+  std::vector<uint32_t>().swap(m_LeafSlots);
+  std::vector<uint32_t>().swap(m_SlotTriangle);
+  std::vector<uint32_t>().swap(m_SlotOf);
   m_Triangles.reserve(kInitialCapacity);
   m_MaxDepth = maxDepthFor(0);
   for (int a = 0; a < 3; ++a) {
@@ -38,7 +43,18 @@ void KdTree::reset() {
   }
 }
 
-KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCapacity); }
+void KdTree::release() {
+  reset();
+  std::vector<KdTriangle>().swap(m_Triangles);
+  m_Query.release();
+}
+
+KdTree::Query::Query(const KdTree& tree) : m_Tree(&tree) { m_Crossings.reserve(kInitialCrossings); }
+
+void KdTree::Query::release() {
+  std::vector<uint16_t>().swap(m_Marks);
+  std::vector<KdCrossing>().swap(m_Crossings);
+}
 
 void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
                          const float n1[3], const float n2[3]) {
@@ -78,18 +94,14 @@ int KdTree::maxDepthFor(int32_t n) {
 
 void KdTree::build() {
   const int32_t n = triangleCount();
+  m_Triangles.shrink_to_fit();
   std::vector<KdTriangle*> all(static_cast<size_t>(n));
-  m_Test.resize(static_cast<size_t>(n));
-  // Finish the records and the test copies and gather them in store order.
+  // Finish the records and gather them in store order.
   for (int32_t i = 0; i < n; ++i) {
     KdTriangle& t = m_Triangles[i];
-    KdTestTriangle& test = m_Test[i];
     for (int a = 0; a < 3; ++a) {
       t.e1[a] = t.p1[a] - t.p0[a];
       t.e2[a] = t.p2[a] - t.p0[a];
-      test.p0[a] = t.p0[a];
-      test.e1[a] = t.e1[a];
-      test.e2[a] = t.e2[a];
     }
     all[i] = &t;
   }
@@ -107,13 +119,16 @@ void KdTree::build() {
   m_MaxDepth = maxDepthFor(n);
   m_Nodes.clear();
   m_LeafTriangles.clear();
-  KdNode root;
+  Box scene;
   for (int a = 0; a < 3; ++a) {
-    root.bmin[a] = m_SceneMin[a];
-    root.bmax[a] = m_SceneMax[a];
+    scene.lo[a] = m_SceneMin[a];
+    scene.hi[a] = m_SceneMax[a];
   }
-  m_Nodes.push_back(root);
-  split(0, all, 0, 0);
+  m_Nodes.push_back(KdNode());
+  split(0, all, 0, 0, scene);
+  m_Nodes.shrink_to_fit();
+  m_LeafTriangles.shrink_to_fit();
+  numberSlots();
 
   // The compact copy for the traversal; leaf lists and indices must fit in 30 bits.
   VANTOR_ASSERT(m_Nodes.size() < (size_t{1} << 30) && m_LeafTriangles.size() < (size_t{1} << 30));
@@ -126,36 +141,65 @@ void KdTree::build() {
       t.bits = n.tris << 2 | kLeafBits;
     } else {
       VANTOR_ASSERT(n.left == static_cast<int32_t>(i) + 1);
-      t.split = m_Nodes[n.left].bmax[n.axis];
+      t.split = n.split;
       t.bits = static_cast<uint32_t>(n.right) << 2 | static_cast<uint32_t>(n.axis);
     }
   }
 }
 
-void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis) {
+void KdTree::numberSlots() {
+  const size_t n = m_Triangles.size();
+  constexpr uint32_t kNone = ~uint32_t{0};
+  m_SlotOf.assign(n, kNone);
+  m_SlotTriangle.clear();
+  m_SlotTriangle.reserve(n);
+  // Leaves in node order, which is depth-first; a triangle in no leaf comes last.
+  for (const KdNode& node : m_Nodes) {
+    if (node.axis != KdNode::kLeaf) continue;
+    for (uint32_t e = node.tris; e < node.tris + node.count; ++e) {
+      const uint32_t t = m_LeafTriangles[e];
+      if (m_SlotOf[t] != kNone) continue;
+      m_SlotOf[t] = static_cast<uint32_t>(m_SlotTriangle.size());
+      m_SlotTriangle.push_back(t);
+    }
+  }
+  for (uint32_t t = 0; t < n; ++t) {
+    if (m_SlotOf[t] != kNone) continue;
+    m_SlotOf[t] = static_cast<uint32_t>(m_SlotTriangle.size());
+    m_SlotTriangle.push_back(t);
+  }
+  m_Test.resize(n);
+  for (size_t slot = 0; slot < n; ++slot) {
+    const KdTriangle& t = m_Triangles[m_SlotTriangle[slot]];
+    KdTestTriangle& test = m_Test[slot];
+    for (int a = 0; a < 3; ++a) {
+      test.p0[a] = t.p0[a];
+      test.e1[a] = t.e1[a];
+      test.e2[a] = t.e2[a];
+    }
+  }
+  m_LeafSlots.resize(m_LeafTriangles.size());
+  for (size_t e = 0; e < m_LeafTriangles.size(); ++e) m_LeafSlots[e] = m_SlotOf[m_LeafTriangles[e]];
+}
+
+void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis,
+                   const Box& box) {
   if (tris.size() > kLeafSize && depth < m_MaxDepth) {
-    const KdNode parent = m_Nodes[index];
-    const float lo = parent.bmin[axis];
-    const float ext = parent.bmax[axis] - lo;
-    KdNode child[2];
+    const float lo = box.lo[axis];
+    const float ext = box.hi[axis] - lo;
+    // The halves share the split value and keep the node's own ends: lo + ext can
+    // round below the node's max and lose the triangles lying on it.
+    const float mid = lo + ext * 0.5f;
+    Box child[2] = {box, box};
+    child[0].hi[axis] = mid;
+    child[1].lo[axis] = mid;
     std::vector<KdTriangle*> halves[2];
     for (int h = 0; h < 2; ++h) {
-      // The node's box with the interval on `axis` halved.
-      child[h] = KdNode();
-      for (int a = 0; a < 3; ++a) {
-        child[h].bmin[a] = parent.bmin[a];
-        child[h].bmax[a] = parent.bmax[a];
-      }
-      // The halves share the split value and keep the node's own ends: lo + ext can
-      // round below the node's max and lose the triangles lying on it.
-      const float mid = lo + ext * 0.5f;
-      child[h].bmin[axis] = h == 0 ? lo : mid;
-      child[h].bmax[axis] = h == 0 ? mid : parent.bmax[axis];
       // Every triangle whose box meets the child's closed box, in the node's order.
       for (KdTriangle* t : tris) {
         bool meets = true;
         for (int a = 0; a < 3; ++a) {
-          meets = meets && t->bmax[a] >= child[h].bmin[a] && t->bmin[a] <= child[h].bmax[a];
+          meets = meets && t->bmax[a] >= child[h].lo[a] && t->bmin[a] <= child[h].hi[a];
         }
         if (meets) halves[h].push_back(t);
       }
@@ -167,13 +211,14 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     if (static_cast<double>(halves[0].size()) < kept ||
         static_cast<double>(halves[1].size()) < kept) {
       m_Nodes[index].axis = axis;
+      m_Nodes[index].split = mid;
       std::vector<KdTriangle*>().swap(tris);
       for (int h = 0; h < 2; ++h) {
         // The left child follows its parent; the right one follows the left subtree.
         const int32_t c = static_cast<int32_t>(m_Nodes.size());
-        m_Nodes.push_back(child[h]);
+        m_Nodes.push_back(KdNode());
         (h == 0 ? m_Nodes[index].left : m_Nodes[index].right) = c;
-        split(c, halves[h], depth + 1, (axis + 1) % 3);
+        split(c, halves[h], depth + 1, (axis + 1) % 3, child[h]);
         std::vector<KdTriangle*>().swap(halves[h]);
       }
       return;
@@ -188,29 +233,80 @@ void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int
     m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
 }
 
-void KdTree::Query::testLeaf(uint32_t first, uint32_t count, int32_t id) {
-  const uint32_t* tris = m_Tree->m_LeafTriangles.data() + first;
-  const KdTestTriangle* tests = m_Tree->m_Test.data();
-  int32_t* marks = m_Marks.data();
+void KdTree::Query::testLeaf(uint32_t first, uint32_t count, uint16_t id) {
+  const uint32_t* slots = m_Tree->m_LeafSlots.data() + first;
+  uint16_t* marks = m_Marks.data();
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t index = tris[i];
+    const uint32_t slot = slots[i];
     // Each triangle is tested once per query, however many leaves hold it.
-    if (marks[index] == id) continue;
-    marks[index] = id;
-    KdHit hit;
-    if (!crossTriangle(tests[index], m_Origin, m_Dir, hit)) continue;
-    const KdTriangle& tri = m_Tree->m_Triangles[index];
-    KdCrossing c;
-    float n[3];
-    for (int a = 0; a < 3; ++a) {
-      c.point[a] = m_Origin[a] + hit.t * m_Dir[a];
-      n[a] = tri.nrm0[a] + hit.baryU * tri.dNrm1[a] + hit.baryV * tri.dNrm2[a];
-    }
-    normalise(n, c.normal);
-    c.hit = hit;
-    c.triangle = &tri;
-    m_Crossings.push_back(c);
+    if (marks[slot] == id) continue;
+    marks[slot] = id;
+    m_Queue[m_Queued++] = slot;
+    if (m_Queued == 4) testQueued();
   }
+}
+
+void KdTree::Query::testQueued() {
+  if (m_Queued == 0) return;
+  // The records as four lanes: p0, e1, e2 by component. A record is 9 floats: the
+  // first eight come in two transposed blocks of four, the last one by itself.
+  const KdTestTriangle* tests = m_Tree->m_Test.data();
+  const float* r[4];
+  for (int l = 0; l < 4; ++l) r[l] = tests[m_Queue[l < m_Queued ? l : 0]].p0;
+  __m128 p0x = _mm_loadu_ps(r[0]), p0y = _mm_loadu_ps(r[1]), p0z = _mm_loadu_ps(r[2]),
+         e1x = _mm_loadu_ps(r[3]);
+  _MM_TRANSPOSE4_PS(p0x, p0y, p0z, e1x);
+  __m128 e1y = _mm_loadu_ps(r[0] + 4), e1z = _mm_loadu_ps(r[1] + 4), e2x = _mm_loadu_ps(r[2] + 4),
+         e2y = _mm_loadu_ps(r[3] + 4);
+  _MM_TRANSPOSE4_PS(e1y, e1z, e2x, e2y);
+  const __m128 e2z = _mm_setr_ps(r[0][8], r[1][8], r[2][8], r[3][8]);
+
+  const __m128 dx = _mm_set1_ps(m_Dir[0]), dy = _mm_set1_ps(m_Dir[1]), dz = _mm_set1_ps(m_Dir[2]);
+  const __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
+  const __m128 py = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
+  const __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
+  const __m128 det =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
+  const __m128 eps = _mm_set1_ps(1e-7f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 flat = _mm_and_ps(_mm_cmpgt_ps(det, _mm_sub_ps(zero, eps)), _mm_cmplt_ps(det, eps));
+  const __m128 sx = _mm_sub_ps(_mm_set1_ps(m_Origin[0]), p0x);
+  const __m128 sy = _mm_sub_ps(_mm_set1_ps(m_Origin[1]), p0y);
+  const __m128 sz = _mm_sub_ps(_mm_set1_ps(m_Origin[2]), p0z);
+  const __m128 u = _mm_div_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), det);
+  const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
+  const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
+  const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
+  const __m128 v = _mm_div_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)), _mm_mul_ps(dz, qz)), det);
+  const __m128 t = _mm_div_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), det);
+  const __m128 outside =
+      _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)),
+                _mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)));
+  const int crossed =
+      _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(flat, outside), _mm_cmpgt_ps(t, zero)));
+  if (crossed != 0) {
+    float us[4], vs[4], ts[4];
+    _mm_storeu_ps(us, u);
+    _mm_storeu_ps(vs, v);
+    _mm_storeu_ps(ts, t);
+    for (int l = 0; l < m_Queued; ++l) {
+      if (((crossed >> l) & 1) == 0) continue;
+      const KdTriangle& tri = m_Tree->m_Triangles[m_Tree->m_SlotTriangle[m_Queue[l]]];
+      KdCrossing c;
+      c.hit = KdHit{ts[l], us[l], vs[l]};
+      float n[3];
+      for (int a = 0; a < 3; ++a) {
+        c.point[a] = m_Origin[a] + c.hit.t * m_Dir[a];
+        n[a] = tri.nrm0[a] + c.hit.baryU * tri.dNrm1[a] + c.hit.baryV * tri.dNrm2[a];
+      }
+      normalise(n, c.normal);
+      c.triangle = &tri;
+      m_Crossings.push_back(c);
+    }
+  }
+  m_Queued = 0;
 }
 
 int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
@@ -220,11 +316,11 @@ int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
   // A new query identity; the marks are cleared when the tree's size changed and on
   // wrap-around, so that none matches.
   if (m_Marks.size() != tree.m_Triangles.size() ||
-      m_RayCounter == std::numeric_limits<int32_t>::max()) {
-    m_Marks.assign(tree.m_Triangles.size(), -1);
+      m_RayCounter == std::numeric_limits<uint16_t>::max()) {
+    m_Marks.assign(tree.m_Triangles.size(), 0);
     m_RayCounter = 0;
   }
-  const int32_t id = ++m_RayCounter;
+  const uint16_t id = ++m_RayCounter;
   const float* sceneMin = tree.m_SceneMin;
   const float* sceneMax = tree.m_SceneMax;
   for (int a = 0; a < 3; ++a) {
@@ -247,6 +343,17 @@ int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
     if (hi < 0.0f) return 0;
     if (lo > tNear) tNear = lo;
     if (hi < tFar) tFar = hi;
+  }
+
+  // A ray along one axis takes the traversal of its own.
+  const int along = dir[0] != 0.0f   ? (dir[1] == 0.0f && dir[2] == 0.0f ? 0 : -1)
+                    : dir[1] != 0.0f ? (dir[2] == 0.0f ? 1 : -1)
+                                     : (dir[2] != 0.0f ? 2 : -1);
+  if (along >= 0 && std::fabs(dir[along]) >= 0.001f) {
+    const float first = tNear > 0.0f ? origin[along] + tNear * dir[along] : origin[along];
+    traverseAlongAxis(along, first, origin[along] + tFar * dir[along], id);
+    testQueued();
+    return static_cast<int>(m_Crossings.size());
   }
 
   // Entry and exit points.
@@ -312,5 +419,58 @@ int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
     node = m_Stack[exit].node;
     exit = m_Stack[entry].prev;
   }
+  testQueued();
   return static_cast<int>(m_Crossings.size());
+}
+
+void KdTree::Query::traverseAlongAxis(int axis, float entryPoint, float exitPoint, uint16_t id) {
+  int entry = 0, exit = 1;
+  m_AxisStack[entry] = AxisStackEntry{-1, entryPoint, -1};
+  m_AxisStack[exit] = AxisStackEntry{-1, exitPoint, -1};
+  const TraversalNode* nodes = m_Tree->m_Traversal.data();
+  int32_t node = 0;
+  while (node >= 0) {
+    uint32_t bits = nodes[node].bits;
+    while ((bits & 3) != kLeafBits) {
+      const int a = static_cast<int>(bits & 3);
+      const float s = nodes[node].split;
+      const int32_t left = node + 1, right = static_cast<int32_t>(bits >> 2);
+      if (a != axis) {
+        // Entry and exit share the origin's coordinate on this axis.
+        node = m_Origin[a] <= s ? left : right;
+        bits = nodes[node].bits;
+        continue;
+      }
+      int32_t farChild;
+      if (m_AxisStack[entry].point <= s) {
+        if (m_AxisStack[exit].point <= s) {
+          node = left;
+          bits = nodes[node].bits;
+          continue;
+        }
+        farChild = right;
+        node = left;
+      } else {
+        if (m_AxisStack[exit].point >= s) {
+          node = right;
+          bits = nodes[node].bits;
+          continue;
+        }
+        farChild = left;
+        node = right;
+      }
+      bits = nodes[node].bits;
+      const int oldExit = exit;
+      ++exit;
+      if (exit == entry) ++exit;
+      VANTOR_ASSERT(exit < kStackSize);
+      m_AxisStack[exit] = AxisStackEntry{farChild, s, oldExit};
+      // The far child is where the ray goes on after the near one.
+      __builtin_prefetch(&nodes[farChild]);
+    }
+    testLeaf(bits >> 2, nodes[node].count, id);
+    entry = exit;
+    node = m_AxisStack[exit].node;
+    exit = m_AxisStack[entry].prev;
+  }
 }

@@ -30,13 +30,14 @@ struct KdHit {
 };
 
 // A tree node, kept in one array in depth-first order (a node's left child follows
-// it). Inner nodes split on `axis` at the left child's bmax[axis] and hold no
-// triangles; a leaf's triangles are `count` entries of the tree's leaf list from
-// `tris`, each the index of a triangle in the store.
+// it). Inner nodes split their box on `axis` at `split`, where the left child's box
+// ends and the right child's starts, and hold no triangles; a leaf's triangles are
+// `count` entries of the tree's leaf list from `tris`, each the index of a triangle in
+// the store.
 struct KdNode {
   static constexpr int32_t kLeaf = 255;
 
-  float bmin[3], bmax[3];
+  float split = 0.0f;
   uint32_t count = 0;
   uint32_t tris = 0;  // first entry in the leaf list
   int32_t left = -1;  // child node indices; -1 for a leaf
@@ -62,6 +63,9 @@ class KdTree {
 
  public:
   static constexpr int32_t kInitialCapacity = 65535;
+  // The crossing records a query holds before its first ray: a ray crosses a few
+  // surfaces, and every thread of the sampling has a buffer of its own.
+  static constexpr int32_t kInitialCrossings = 256;
   static constexpr uint32_t kLeafSize = 6;
   static constexpr int kStackSize = 256;
   // A node is split only when one of its halves keeps less than this share of its
@@ -82,18 +86,40 @@ class KdTree {
     // next query through this object. `dir` need not be unit length. Never fails.
     int allCrossings(const float origin[3], const float dir[3]);
     const KdCrossing* crossings() const { return m_Crossings.data(); }
+    // Frees the marks and the crossings; the next query allocates them again.
+    void release();
 
    private:
-    void testLeaf(uint32_t first, uint32_t count, int32_t id);
+    // Queues the leaf's triangles not yet tested in this query, in list order; every
+    // fourth one tests the queue.
+    void testLeaf(uint32_t first, uint32_t count, uint16_t id);
+    // Tests the queued triangles, four at a time with the operations of crossTriangle
+    // in the same order (so with its results), and appends their crossings in queue
+    // order.
+    void testQueued();
+    // The traversal of a ray along `axis` alone (the other direction components zero,
+    // |dir[axis]| at least 0.001) entering the scene box at `entry` and leaving it at
+    // `exit` on that axis: the leaves, and so the crossings, of the general traversal
+    // in its order, with the points on the stack reduced to their `axis` coordinate,
+    // since the other two stay the origin's.
+    void traverseAlongAxis(int axis, float entry, float exit, uint16_t id);
 
     const KdTree* m_Tree;
     // The last query that tested each triangle, so that a triangle held by several
     // leaves is tested once per query.
-    std::vector<int32_t> m_Marks;
-    int32_t m_RayCounter = 0;
+    std::vector<uint16_t> m_Marks;
+    uint16_t m_RayCounter = 0;
     float m_Origin[3], m_Dir[3], m_InvDir[3];
     StackEntry m_Stack[kStackSize];
-    // Starts at 65535 records and grows when a ray crosses more triangles: the
+    uint32_t m_Queue[4];  // slots waiting for their test
+    int m_Queued = 0;
+    struct AxisStackEntry {
+      int32_t node;  // -1 marks the end of the ray
+      float point;   // the axis coordinate where the ray enters `node`
+      int prev;
+    };
+    AxisStackEntry m_AxisStack[kStackSize];
+    // Starts at kInitialCrossings records and grows when a ray crosses more triangles: the
     // sampling needs every crossing of a ray, so none may be dropped.
     std::vector<KdCrossing> m_Crossings;
   };
@@ -108,6 +134,9 @@ class KdTree {
 
   // Drops the tree and every triangle; the store capacity returns to 65535 records.
   void reset();
+  // Drops the tree, every triangle and the own query's buffers, keeping no memory: an
+  // empty tree that no ray crosses until the next reset, additions and build.
+  void release();
 
   // Appends a triangle: positions as given, each normal scaled to unit length in
   // single precision (a zero normal stays zero). The store doubles when full.
@@ -131,7 +160,7 @@ class KdTree {
   int32_t triangleCount() const { return static_cast<int32_t>(m_Triangles.size()); }
   const KdTriangle& triangle(int32_t i) const { return m_Triangles[i]; }
   // The test record of triangle i; valid after build().
-  const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[i]; }
+  const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[m_SlotOf[i]]; }
   // The nodes; node 0 is the root. Empty before the first build().
   int32_t nodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
   const KdNode& node(int32_t i) const { return m_Nodes[i]; }
@@ -163,13 +192,30 @@ class KdTree {
   static constexpr uint32_t kLeafBits = 3;
 
   // Splits node `index`, whose triangles are `tris`, and its children recursively.
-  void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis);
+  struct Box {
+    float lo[3], hi[3];
+  };
+  // Splits node `index`, whose triangles are `tris` and whose box is `box`, and its
+  // children recursively.
+  void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis, const Box& box);
+
+  // Numbers the test slots in the order the leaves first hold their triangles and
+  // fills the test records, the slot lists of the leaves and the maps between slots
+  // and triangles.
+  void numberSlots();
 
   std::vector<KdTriangle> m_Triangles;
-  std::vector<KdTestTriangle> m_Test;
   std::vector<KdNode> m_Nodes;
-  std::vector<TraversalNode> m_Traversal;
   std::vector<uint32_t> m_LeafTriangles;  // 4 bytes an entry to keep the lists short
+  // What the traversal reads. The test records sit in slots numbered in depth-first
+  // leaf order, so that one leaf's records and marks, and those of the leaves next to
+  // it, lie close together; the leaves' lists hold slots, in the order of their
+  // triangles in m_LeafTriangles.
+  std::vector<TraversalNode> m_Traversal;
+  std::vector<KdTestTriangle> m_Test;
+  std::vector<uint32_t> m_LeafSlots;
+  std::vector<uint32_t> m_SlotTriangle;  // slot -> triangle
+  std::vector<uint32_t> m_SlotOf;        // triangle -> slot
   int m_MaxDepth = 16;
   float m_SceneMin[3];
   float m_SceneMax[3];

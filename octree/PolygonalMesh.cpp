@@ -3,7 +3,10 @@
 #include "octree/KdTree.h"
 #include "vantor/Errors/Errors.h"
 
-PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
+namespace {
+
+// Resets KdTree::shared() and adds the triangles of `polygons` to it.
+void addPolygons(const std::vector<CPolygon>& polygons) {
   KdTree& tree = KdTree::shared();
   tree.reset();
   for (const CPolygon& P : polygons) {
@@ -17,7 +20,20 @@ PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
     }
     tree.addTriangle(p[0], p[1], p[2], n[0], n[1], n[2]);
   }
-  tree.build();
+}
+
+}  // namespace
+
+PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
+  addPolygons(polygons);
+  KdTree::shared().build();
+}
+
+PolygonalMesh::PolygonalMesh(std::vector<CPolygon>&& polygons) {
+  addPolygons(polygons);
+  // The list's memory goes back before the tree's nodes take theirs.
+  std::vector<CPolygon>().swap(polygons);
+  KdTree::shared().build();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The triangle surface that the intersection cube samples: the process-wide kd-tree
-// built from a polygon list. The list is not kept: the caller may free it as soon as
-// the mesh is made.
+// built from a polygon list. The list is not kept: a list handed over by move is
+// freed before the tree is built, any other the caller may free once the mesh is made.
 
 #include <memory>
 #include <vector>
@@ -15,6 +15,7 @@ class PolygonalMesh : public IntersectionCube::Intersectable {
   // PolygonalMesh is the one that intersect() sees. A polygon that is not a
   // triangle is the hard assertion "(*P).num()==3".
   explicit PolygonalMesh(const std::vector<CPolygon>& polygons);
+  explicit PolygonalMesh(std::vector<CPolygon>&& polygons);
 
   // Appends every crossing of the ray beyond its origin with t = (point - origin).dir
   // and the interpolated normal made unit by CVertex::unit (which throws

@@ -34,7 +34,9 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
   VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
 
+  // Rows without leaves stay 0 in the uv map texture.
   m_Maps.uvMap.allocate(256, 256);
+  m_Maps.uvMap.fill(0);
   VANTOR_CALLER(build());
   timer.stop();
 
@@ -112,7 +114,7 @@ void CPaintTree::build() {
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
   const TileLayout layout = m_TileManager->buildLayout();
-  m_PaintMap->createTargets(layout.width, layout.height);
+  m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);
   sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
   std::vector<const TileInfo*> records;

@@ -71,6 +71,8 @@ class CPaintTree {
   // The tile records; throws Vantor::Errors::Fatal before the layout exists.
   TileManager& tileManager();
   const Vantor::Memory::Array2D<TileTexel>& tileMap() const { return m_Maps.tileMap; }
+  // The tile map, its normals and the uv map together.
+  const TileMaps& maps() const { return m_Maps; }
   // The paint targets and passes (after the build).
   PaintMap& paintMap() { return *m_PaintMap; }
   // Paint render target i (0 or 1) and the index of the next pass's target.

@@ -20,7 +20,10 @@ struct SurfaceOctree {
 };
 
 // Samples `polygons` with ray grids of resolution `maxres` and constructs the
-// CPaintTree with `settings`. Needs what the CPaintTree constructor needs; throws what
-// the sampling and the build throw. Console output as theirs.
-std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const std::vector<CPolygon>& polygons,
-                                                  uint32_t maxres, const OctreeSettings& settings);
+// CPaintTree with `settings`. The list is freed as soon as its triangles are in the
+// kd-tree, and the kd-tree (KdTree::shared()) as soon as the rays are cast: nothing
+// after the sampling asks the surface, so `polygons` of the result answers no ray.
+// Needs what the CPaintTree constructor needs; throws what the sampling and the build
+// throw. Console output as theirs.
+std::unique_ptr<SurfaceOctree> buildSurfaceOctree(std::vector<CPolygon> polygons, uint32_t maxres,
+                                                  const OctreeSettings& settings);

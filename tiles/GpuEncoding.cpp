@@ -215,9 +215,9 @@ void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& map
   unfoldTree(root);
   m_Gpu.commit();
 
-  // The tile map, for the main program and the paint effect.
+  // The tile map, for the main program and the paint effect, as square as the paint.
   VANTOR_CALLER(m_TileMapTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA>(
-                    new Vantor::GPUTex::Tex2DHalfRGBA(maps.tileMap)));
+                    new Vantor::GPUTex::Tex2DHalfRGBA(maps.tileMap, maps.tileMap.xsize())));
   setNearest(GL_TEXTURE_2D, m_TileMapTex->texture());
 
   // The uv map as pairs of shorts: the brood origin x, then y.

@@ -93,7 +93,8 @@ void PaintMap::createTargets(int width, int height) {
   m_History.clear();
   for (auto& rt : m_CoverageRT) rt = Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>();
   for (auto& rt : m_PaintRT) {
-    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height));
+    // The passes draw no geometry: no depth buffer.
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(width, height, false));
     glBindTexture(GL_TEXTURE_2D, rt->texture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -151,7 +152,7 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
 void PaintMap::beginStroke() {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
   for (auto& rt : m_CoverageRT) {
-    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
+    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h, false));
   }
   Vantor::GPUTex::RenderTarget2D& coverage = *m_CoverageRT[m_CurrentCoverage];
   // The window's clear colour is the user's (keys 1 to 3).
@@ -346,14 +347,15 @@ void PaintMap::fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& til
 
 void PaintMap::initDefaultPaint(const TileMaps& maps) {
   // Normal n as ((n + 1) / 2) 255, validity as alpha.
+  const int W = maps.tileMap.xsize();
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
-  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
-    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
-      const Vantor::Math::Tuple3f& n = maps.normals(x, y);
+  image.allocate(W, W);
+  for (int y = 0; y < W; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const Vantor::Math::Tuple3f n = maps.normalAt(x, y);
       auto channel = [](float c) { return uint8_t(int((c + 1) * 0.5 * 255)); };
       image(x, y) = Tuple4b(channel(n[0]), channel(n[1]), channel(n[2]),
-                            uint8_t(int(float(maps.tileMap(x, y)[3]) * 255)));
+                            uint8_t(int(float(maps.texelAt(x, y)[3]) * 255)));
     }
   }
   copyIntoPaint(image);
@@ -364,13 +366,14 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
   const Cells cells = readCells(cellsFile.c_str());
 
   // The colour of the cell of each texel's position; texels without a cell stay 0.
+  const int W = maps.tileMap.xsize();
   Vantor::Memory::Array2D<Tuple4b> image;
-  image.allocate(maps.tileMap.xsize(), maps.tileMap.ysize());
+  image.allocate(W, W);
   image.fill(Tuple4b(0, 0, 0, 0));
   const float R = float(cells.resolution);
-  for (int y = 0; y < maps.tileMap.ysize(); ++y) {
-    for (int x = 0; x < maps.tileMap.xsize(); ++x) {
-      const TileTexel& t = maps.tileMap(x, y);
+  for (int y = 0; y < W; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const TileTexel t = maps.texelAt(x, y);
       const CellKey key(int16_t(int(R * float(t[0]))), int16_t(int(R * float(t[1]))),
                         int16_t(int(R * float(t[2]))));
       const auto it = cells.colors.find(key);

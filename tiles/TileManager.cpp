@@ -97,6 +97,7 @@ bool TileManager::attempt(const std::vector<Element>& elements) {
   const int W = m_W;
   int rowHint = 0;
   bool placedAll = true;
+  m_Rows = 0;
   Vantor::System::ProgressBar::start(int(elements.size()));
   for (const Element& e : elements) {
     const int h = e.size;
@@ -140,6 +141,7 @@ bool TileManager::attempt(const std::vector<Element>& elements) {
     if (continuous)
       for (int r = 0; r < h; ++r) m_RowFill[py + r] = px + bw;
     m_H = py + h - 1;
+    m_Rows = std::max(m_Rows, py + h);
     e.record->x = px - lo * h;
     e.record->y = py;
     Vantor::System::ProgressBar::step();
@@ -215,5 +217,5 @@ void TileManager::pack() {
 
 TileLayout TileManager::buildLayout() {
   pack();
-  return TileLayout{m_W, m_W};
+  return TileLayout{m_W, m_Rows > 0 ? m_Rows : m_W};
 }

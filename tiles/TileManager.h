@@ -2,8 +2,9 @@
 // The tile records of the leaves that own their tile, and their packing into the
 // tile map. Every such leaf gets one square tile per direction of its face set; the
 // tiles of one leaf sit side by side in one row (its brood), the tile of face b at
-// column x + b size. The tile map is a W x W texture; the uv map holds one texel per
-// leaf naming the origin (x, y) of its brood.
+// column x + b size. The tile map is W texels wide and as high as its lowest tile
+// reaches; the paint targets and the tile map texture are W x W. The uv map holds one
+// texel per leaf naming the origin (x, y) of its brood.
 
 #include <cstdint>
 #include <map>
@@ -42,8 +43,8 @@ Vantor::Math::Tuple<uint8_t, 4> leafColor(const TileInfo& record);
 // low half (two's complement), y in the high half.
 uint32_t uvTexel(const TileInfo& record);
 
-// The size of the maps of a packed layout: the tile map and the paint targets are
-// width x height texels (today W x W).
+// The size of the tile map of a packed layout: width x height texels, the rows down to
+// the lowest tile. The paint targets and the tile map texture are width x width.
 struct TileLayout {
   int width = 0;
   int height = 0;
@@ -81,6 +82,8 @@ class TileManager {
   const std::vector<TileInfo*>& packingOrder() const { return m_Order; }
   int resolution() const { return m_W; }
   int reportedHeight() const { return m_H; }
+  // The rows down to the lowest tile's last (after pack).
+  int usedRows() const { return m_Rows; }
   int numTiles() const { return m_NumTiles; }
   int tileArea() const { return m_TileArea; }
   int tileMapMemory() const { return m_TileMapMemory; }
@@ -115,4 +118,5 @@ class TileManager {
   int m_TileMapMemory = 0;
   int m_UVMapMemory = 0;
   int m_H = 0;
+  int m_Rows = 0;
 };

@@ -180,6 +180,14 @@ void TileMaps::allocateTileMaps(int width, int height) {
   normals.fill(Tuple3f(0.0f, 0.0f, 0.0f));
 }
 
+TileTexel TileMaps::texelAt(int x, int y) const {
+  return y < tileMap.ysize() ? tileMap(x, y) : TileTexel(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Tuple3f TileMaps::normalAt(int x, int y) const {
+  return y < normals.ysize() ? normals(x, y) : Tuple3f(0.0f, 0.0f, 0.0f);
+}
+
 void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps) {
   const LeafRef& owner = record.leaf;
   CPaintNode::LeafData& data = owner.node->leafData(owner.ijk[0], owner.ijk[1], owner.ijk[2]);

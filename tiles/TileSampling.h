@@ -24,6 +24,10 @@ struct TileMaps {
 
   // Zeroed tile and normal maps of width x height; the uv map is left as it is.
   void allocateTileMaps(int width, int height);
+  // The texel and the normal at (x, y) of the width x width square that the paint
+  // targets cover: the rows below the maps hold no tile and read as zero.
+  TileTexel texelAt(int x, int y) const;
+  Vantor::Math::Tuple3f normalAt(int x, int y) const;
 };
 
 // The surface point that texel parameters (a, b) of the tile of face `face` (0..5) of

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -86,6 +87,46 @@ std::vector<Tri> randomTriangles(std::mt19937& rng, int n) {
     }
   }
   return tris;
+}
+
+// (triangle index, t, u, v) of every crossing, in the order found.
+std::vector<std::array<float, 4>> crossingsInOrder(KdTree& tree, const float o[3],
+                                                   const float d[3]) {
+  std::vector<std::array<float, 4>> out;
+  const int n = tree.allCrossings(o, d);
+  for (int i = 0; i < n; ++i) {
+    const KdCrossing& c = tree.crossings()[i];
+    out.push_back({float(c.triangle - &tree.triangle(0)), c.hit.t, c.hit.baryU, c.hit.baryV});
+  }
+  return out;
+}
+
+TEST(KdTree, RayAlongAnAxisFindsWhatTheGeneralTraversalFinds) {
+  // A component of 1e-30 beside the axis sends the ray through the general traversal
+  // and changes none of its sums: the same crossings must come in the same order.
+  std::mt19937 rng(5);
+  KdTree tree;
+  build(tree, randomTriangles(rng, 600));
+  int crossings = 0;
+  for (int a = 0; a < 3; ++a) {
+    for (float sign : {1.0f, -1.0f}) {
+      for (int j = 1; j < 24; ++j) {
+        for (int k = 1; k < 24; ++k) {
+          float o[3], d[3] = {0, 0, 0}, nudged[3] = {0, 0, 0};
+          o[a] = sign > 0 ? -0.25f : 1.25f;
+          o[(a + 1) % 3] = 0.013f + k / 24.0f;
+          o[(a + 2) % 3] = 0.017f + j / 24.0f;
+          d[a] = nudged[a] = sign;
+          nudged[(a + 1) % 3] = 1e-30f;
+          const auto along = crossingsInOrder(tree, o, d);
+          ASSERT_EQ(along, crossingsInOrder(tree, o, nudged))
+              << a << " " << sign << " " << k << " " << j;
+          crossings += int(along.size());
+        }
+      }
+    }
+  }
+  EXPECT_GT(crossings, 1000);
 }
 
 TEST(KdTree, SameCrossingsAsBruteForce) {

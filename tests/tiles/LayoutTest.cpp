@@ -264,6 +264,8 @@ TEST(TileLayout, WholeLayoutFitsWithoutOverlap) {
   const TileInfo& last = *tm.packingOrder().back();
   EXPECT_EQ(tm.reportedHeight(), last.y + last.size - 1);
   EXPECT_LE(tm.reportedHeight(), lastRow);
+  // The maps keep the rows down to the lowest tile's last one.
+  EXPECT_EQ(tm.usedRows(), lastRow + 1);
 
   // Sorted: sizes descending, then run lengths ascending.
   const auto& order = tm.packingOrder();

@@ -32,15 +32,15 @@ class Stroke : public testing::Test {
 
   // Every texel (colour, alpha 255 on valid texels, 0 elsewhere).
   static void setUniform(const Tuple4b& colour) {
-    const int W = tree().tileMap().xsize(), H = tree().tileMap().ysize();
+    const int W = tree().tileMap().xsize();
     Image image;
-    image.allocate(W, H);
-    for (int y = 0; y < H; ++y)
+    image.allocate(W, W);
+    for (int y = 0; y < W; ++y)
       for (int x = 0; x < W; ++x)
         image(x, y) = Tuple4b(colour[0], colour[1], colour[2], valid(x, y) ? 255 : 0);
     tree().paintMap().copyIntoPaint(image);
   }
-  static bool valid(int x, int y) { return float(tree().tileMap()(x, y)[3]) > 0.5f; }
+  static bool valid(int x, int y) { return float(tree().maps().texelAt(x, y)[3]) > 0.5f; }
   static double distanceTo(int x, int y, const DabCentre& c) {
     double d = 0;
     for (int a = 0; a < 3; ++a) {

@@ -29,7 +29,7 @@ using Image = Vantor::Memory::Array2D<Tuple4b>;
 CBox cellOf(const LeafRef& L) { return L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]); }
 
 CVertex positionAt(CPaintTree& tree, int x, int y) {
-  const TileTexel& t = tree.tileMap()(x, y);
+  const TileTexel t = tree.maps().texelAt(x, y);
   return CVertex(float(t[0]), float(t[1]), float(t[2]));
 }
 
@@ -51,9 +51,10 @@ void expectInOrder(const std::string& s, const std::vector<std::string>& texts) 
 
 // The expected initial paint of a tile map texel: its normal as colour, validity as alpha.
 Tuple4b normalColour(CPaintTree& tree, int x, int y) {
-  const auto& n = tree.normals()(x, y);
+  const Vantor::Math::Tuple3f n = tree.maps().normalAt(x, y);
   auto c = [](float v) { return uint8_t(int((v + 1) * 0.5 * 255)); };
-  return Tuple4b(c(n[0]), c(n[1]), c(n[2]), uint8_t(int(float(tree.tileMap()(x, y)[3]) * 255)));
+  return Tuple4b(c(n[0]), c(n[1]), c(n[2]),
+                 uint8_t(int(float(tree.maps().texelAt(x, y)[3]) * 255)));
 }
 
 // ---- A flat square facing +Z ----
@@ -163,6 +164,26 @@ TEST_F(FlatSquare, InitialPaintIsTheNormalColours) {
       ASSERT_EQ(paint(x, y), normalColour(tree, x, y)) << x << " " << y;
   // Texels of no tile have a zero normal: (127, 127, 127, 0).
   EXPECT_EQ(normalColour(tree, paint.xsize() - 1, paint.ysize() - 1), Tuple4b(127, 127, 127, 0));
+}
+
+TEST_F(FlatSquare, TileMapTextureIsTheMapOverThePaintSquare) {
+  CPaintTree& tree = *s_Built->tree;
+  const int W = tree.tileMap().xsize();
+  ASSERT_LT(tree.tileMap().ysize(), W);
+  GLint w = 0, h = 0;
+  glBindTexture(GL_TEXTURE_2D, tree.tileMapTexture());
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  ASSERT_EQ(w, W);
+  ASSERT_EQ(h, W);
+  std::vector<float> texels(size_t(W) * W * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(texels[(size_t(y) * W + x) * 4 + c], float(tree.maps().texelAt(x, y)[c]))
+            << x << " " << y;
 }
 
 // ---- A surface seen in the +X tile that faces +Y ----
@@ -590,7 +611,7 @@ TEST(CellsPaint, RecordColoursTheTexelsOfItsCell) {
   int coloured = 0;
   for (int y = 0; y < paint.ysize(); ++y) {
     for (int x = 0; x < paint.xsize(); ++x) {
-      const TileTexel& t = tree.tileMap()(x, y);
+      const TileTexel t = tree.maps().texelAt(x, y);
       const bool inCell = int(256 * float(t[0])) == 128 && int(256 * float(t[1])) == 0 &&
                           int(256 * float(t[2])) == 255;
       const Tuple4b want =

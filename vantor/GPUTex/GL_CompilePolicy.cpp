@@ -1,5 +1,8 @@
 #include "vantor/GPUTex/GL_CompilePolicy.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vantor/GPUTex/RenderTarget2D.h"
 #include "zeph/Zeph.h"
 
@@ -36,6 +39,21 @@ void GL_CompilePolicy::upload2D(int width, int height, GLint internalFormat, GLe
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, texels);
+  checkNoError("GPUTex::send2D - GL Error");
+}
+
+void GL_CompilePolicy::uploadRows(int width, int rows, int height, size_t texelBytes, GLenum format,
+                                  GLenum type, const void* texels, GLuint name) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (rows > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, format, type, texels);
+  // The rows below in strips of one zero buffer.
+  constexpr int kStrip = 64;
+  const std::vector<unsigned char> zeros(size_t(width) * kStrip * texelBytes, 0);
+  for (int y = rows; y < height; y += kStrip) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(kStrip, height - y), format, type,
+                    zeros.data());
+  }
   checkNoError("GPUTex::send2D - GL Error");
 }
 
@@ -83,10 +101,10 @@ void GL_CompilePolicy::checkFramebufferStatus(GLenum status) {
   });
 }
 
-RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height) {
+RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height, bool depthBuffer) {
   GLuint framebuffer = 0, depth = 0, colour = 0;
   glGenFramebuffersEXT(1, &framebuffer);
-  glGenRenderbuffersEXT(1, &depth);
+  if (depthBuffer) glGenRenderbuffersEXT(1, &depth);
 
   // Colour texture, no data yet.
   glGenTextures(1, &colour);
@@ -95,13 +113,17 @@ RenderTarget2D* GL_CompilePolicy::createRenderTarget2D(int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-  glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, width, height);
+  if (depthBuffer) {
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, width, height);
+  }
 
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
-  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                               depth);
+  if (depthBuffer) {
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth);
+  }
   // The target owns its GL objects from here on, so a refused one is deleted again.
   RenderTarget2D* rt = new RenderTarget2D(framebuffer, depth, colour, width, height);
   const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);

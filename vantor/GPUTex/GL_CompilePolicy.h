@@ -27,6 +27,20 @@ struct GL_CompilePolicy {
     return name;
   }
 
+  // New 2D texture of array.xsize() x `height` texels (height at least array.ysize())
+  // holding `array` in its first rows and zero texels below. Throws like create2D.
+  template <class T_Format>
+  static GLuint create2DRows(const Memory::Array2D<typename T_Format::Element>& array, int height,
+                             int flags) {
+    checkNoError("GPUTex::create2D - GL Error");
+    const GLuint name = newTexture(GL_TEXTURE_2D, flags);
+    upload2D(array.xsize(), height, T_Format::kInternalFormat, T_Format::kFormat, T_Format::kType,
+             nullptr, name);
+    uploadRows(array.xsize(), array.ysize(), height, sizeof(typename T_Format::Element),
+               T_Format::kFormat, T_Format::kType, array.raw(), name);
+    return name;
+  }
+
   // Replaces the whole level 0 of texture `name` with `array`. Throws
   // "GPUTex::send2D - GL Error" before (pending) or after the upload.
   template <class T_Format>
@@ -50,9 +64,10 @@ struct GL_CompilePolicy {
   static void destroy2D(GLuint name);
   static void destroy3D(GLuint name);
 
-  // Framebuffer with one RGBA8 colour texture and a 32-bit depth buffer. The caller
-  // owns the result. Throws the completeness messages with one "[caller]" line.
-  static RenderTarget2D* createRenderTarget2D(int width, int height);
+  // Framebuffer with one RGBA8 colour texture and, when `depthBuffer`, a 32-bit depth
+  // buffer. The caller owns the result. Throws the completeness messages with one
+  // "[caller]" line.
+  static RenderTarget2D* createRenderTarget2D(int width, int height, bool depthBuffer = true);
 
   // Throws for any status but complete: "... format not supported (WARNING: check
   // driver version!!)" for GL_FRAMEBUFFER_UNSUPPORTED_EXT, "... (unknow reason)" else.
@@ -65,6 +80,10 @@ struct GL_CompilePolicy {
   static GLuint newTexture(GLenum target, int flags);
   static void upload2D(int width, int height, GLint internalFormat, GLenum format, GLenum type,
                        const void* texels, GLuint name);
+  // Writes `rows` rows of `texels` (texelBytes each, width per row) at the top of
+  // texture `name` and zero bytes into its rows from there down to `height`.
+  static void uploadRows(int width, int rows, int height, size_t texelBytes, GLenum format,
+                         GLenum type, const void* texels, GLuint name);
 };
 
 }  // namespace GPUTex

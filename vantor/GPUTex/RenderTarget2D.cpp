@@ -58,8 +58,9 @@ void RenderTarget2D::readBack(Memory::Array2D<FormatRGBA8::Element>& array) {
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, array.raw());
 }
 
-Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height) {
-  return Memory::Pointer<RenderTarget2D>(GL_CompilePolicy::createRenderTarget2D(width, height));
+Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height, bool depthBuffer) {
+  return Memory::Pointer<RenderTarget2D>(
+      GL_CompilePolicy::createRenderTarget2D(width, height, depthBuffer));
 }
 
 }  // namespace GPUTex

@@ -1,6 +1,7 @@
 #pragma once
-// Off-screen render target: a framebuffer with one RGBA8 colour texture and a depth
-// buffer. Owned through Memory::Pointer; the last release deletes the GL objects.
+// Off-screen render target: a framebuffer with one RGBA8 colour texture and, unless
+// asked without, a depth buffer. Owned through Memory::Pointer; the last release deletes the GL
+// objects.
 
 #include <GL/gl.h>
 
@@ -15,7 +16,8 @@ class RenderTarget2D {
  public:
   static constexpr int kMaxTargets = 4;
 
-  // Takes ownership of GL objects made by GL_CompilePolicy::createRenderTarget2D.
+  // Takes ownership of GL objects made by GL_CompilePolicy::createRenderTarget2D
+  // (depth 0: none).
   RenderTarget2D(GLuint framebuffer, GLuint depth, GLuint colour, int width, int height);
   RenderTarget2D(const RenderTarget2D&) = delete;
   RenderTarget2D& operator=(const RenderTarget2D&) = delete;
@@ -48,8 +50,10 @@ class RenderTarget2D {
   int m_Height;
 };
 
-// Creates a render target of width x height (fatal errors as createRenderTarget2D).
-Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height);
+// Creates a render target of width x height, with a 32-bit depth buffer when
+// `depthBuffer` (fatal errors as createRenderTarget2D).
+Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height,
+                                                     bool depthBuffer = true);
 
 }  // namespace GPUTex
 }  // namespace Vantor

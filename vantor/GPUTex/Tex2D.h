@@ -20,6 +20,13 @@ class Tex2D_interface {
       : m_Width(array.xsize()), m_Height(array.ysize()) {
     VANTOR_CALLER(m_Name = T_APIPolicy::template create2D<T_Format>(array, m_Flags));
   }
+  // Creates the texture with flags 0, as wide as the array and `height` texels high:
+  // the array's rows first, zero texels below (height at least the array's).
+  Tex2D_interface(const Memory::Array2D<Element>& array, int height)
+      : m_Width(array.xsize()), m_Height(height) {
+    VANTOR_ASSERT(height >= array.ysize());
+    VANTOR_CALLER(m_Name = T_APIPolicy::template create2DRows<T_Format>(array, height, m_Flags));
+  }
   Tex2D_interface(const Tex2D_interface&) = delete;
   Tex2D_interface& operator=(const Tex2D_interface&) = delete;
 

@@ -45,6 +45,22 @@ TEST(RenderTarget2D, DrawAndReadBack) {
   EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+TEST(RenderTarget2D, WithoutDepthBufferIsCompleteAndReadsBack) {
+  testsupport::ensureGlContext();
+  Memory::Pointer<RenderTarget2D> rt = createRenderTarget2D(3, 2, false);
+  rt->bind();
+  glViewport(0, 0, 3, 2);
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  rt->unbind();
+  Memory::Array2D<Rgba> back;
+  rt->readBack(back);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(back(x, y), Rgba(0, 0, 255, 255)) << x << " " << y;
+  rt = Memory::Pointer<RenderTarget2D>();
+  EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
 TEST(RenderTarget2D, RefusedFormatNamesTheDriverWithOneCallerLine) {
   try {
     GL_CompilePolicy::checkFramebufferStatus(GL_FRAMEBUFFER_UNSUPPORTED_EXT);
