@@ -31,9 +31,14 @@ void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
 }
 
 void onMotion(int32_t x, int32_t y) {
-  if (g_LastButton == Vantor::SimpleUI::kLeftButton && picking() && g_Drag == Drag::Paint) {
+  if (g_LastButton != Vantor::SimpleUI::kLeftButton || !picking()) return;
+  if (g_Drag == Drag::Paint) {
     requestPick(x, y);
     g_PaintPending = true;
+    addStrokePoint(x, y);
+  } else if (g_Drag == Drag::Undecided) {
+    // Before the press's pick is served the movement is only kept: a drag that turns
+    // out to paint paints it, one that turns the view never does.
     addStrokePoint(x, y);
   }
 }

@@ -13,5 +13,6 @@ void onButton(int32_t x, int32_t y, int32_t button, int32_t flags);
 // surface) asks the next frame for a pick at (x, y) and a painting pass, and adds
 // (x, y) to the stroke's path; several movements between two frames leave one pick,
 // at the last position, and one pass along the whole path.
-// Movements of a view drag, or before the press is decided, ask for nothing.
+// Movements of a view drag ask for nothing; those before the press is decided ask for
+// nothing either but are added to the path, which only a painting drag paints.
 void onMotion(int32_t x, int32_t y);

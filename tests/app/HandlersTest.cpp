@@ -322,6 +322,20 @@ TEST_F(Handlers, APaintDragHandsItsWholePathToTheFrameAndItsReleaseEndsTheStroke
   VM::button(130, 210, kLeft, kRelease);
   EXPECT_TRUE(g_StrokeEndPending);
 
+  // Movements before the press's frame decided the drag are in the path too, and ask
+  // for no pass.
+  g_PaintPending = false;
+  VM::button(100, 200, kLeft, kPress);
+  VM::motion(120, 200);
+  EXPECT_FALSE(g_PaintPending);
+  ASSERT_TRUE(serveFrame(true));
+  VM::motion(120, 220);
+  const std::vector<WindowPoint> early = takeStrokeSamples(10.0);
+  ASSERT_EQ(early.size(), 4u);
+  EXPECT_EQ(early[1].x, 120);
+  EXPECT_EQ(early[1].y, 200);
+  VM::button(120, 220, kLeft, kRelease);
+
   // A view drag's release ends no stroke.
   g_StrokeEndPending = false;
   VM::button(100, 200, kLeft, kPress);

@@ -15,16 +15,26 @@ wait_for() {
   done
 }
 
-# quiltmap_window PID: the id of the program's GL window titled Quiltmap (not the
-# dialogs of the same process, nor the windows of other programs).
-quiltmap_window() {
-  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "^Quiltmap$" | head -n 1
+# find_window PID TITLE: the id of the process's shown window titled TITLE, searched
+# again every 0.1 s for up to 60 s. A search ends with an X error when a window of
+# another program goes away while it is read, which the tests running beside this one
+# do all the time: such a search just counts as a miss.
+find_window() {
+  local end=$((SECONDS + 60)) id
+  while [ "$SECONDS" -lt "$end" ]; do
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
 }
 
+# quiltmap_window PID: the id of the program's GL window titled Quiltmap (not the
+# dialogs of the same process, nor the windows of other programs).
+quiltmap_window() { find_window "$1" Quiltmap; }
+
 # dialog_window PID TITLE: the id of a dialog of the process, once it is shown.
-dialog_window() {
-  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" | head -n 1
-}
+dialog_window() { find_window "$1" "$2"; }
 
 # handled ID PID LOG: sends \ to window ID and waits until its two view lines are in
 # LOG; every input sent before it has then reached the program's handlers.
