@@ -21,6 +21,11 @@ constexpr int kHistoryStrokes = 256;
 constexpr size_t kHistoryBytes = size_t(256) << 20;
 // Dabs of one paint pass (the length of Dabs in the paint effect).
 constexpr int kDabsPerPass = 32;
+// A tile texel holds a surface point less than 2 edges from the centre of the cell of a
+// leaf using the tile (the sampling's accepted hits), inside the cell grown by 1.5
+// edges; stored in half floats, it may be off by this much more.
+constexpr double kSampleGrowth = 1.5;
+constexpr double kPositionSlack = 1.0 / 512.0;
 
 // The cell of `leaf` as a coarser neighbour of density `density`.
 CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
@@ -63,6 +68,7 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
   m_TechInit.init(shader, "t_init");
   m_TechMove.init(shader, "t_move");
   m_TechCoverage.init(shader, "t_coverage");
+  m_TechClear.init(shader, "t_clear");
   struct {
     Vantor::CgHelpers::CgParameter* parameter;
     const char* name;
@@ -90,6 +96,12 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
 void PaintMap::createTargets(int width, int height) {
   // Strokes and steps of older targets mean nothing to the new ones.
   m_StrokeOpen = false;
+  m_StrokeTiles.clear();
+  m_StrokeWhole = false;
+  m_LastPassTiles.clear();
+  m_LastPassWhole = false;
+  m_Before = Vantor::Memory::Array2D<Tuple4b>();
+  m_After = Vantor::Memory::Array2D<Tuple4b>();
   m_History.clear();
   for (auto& rt : m_CoverageRT) rt = Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>();
   for (auto& rt : m_PaintRT) {
@@ -109,6 +121,12 @@ void PaintMap::createTargets(int width, int height) {
 }
 
 void PaintMap::setTileMap(GLuint texture) { m_TileMapParam.setTexture(texture); }
+
+void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles) {
+  endStroke();
+  m_Root = root;
+  m_Tiles = tiles;
+}
 
 void PaintMap::showPaint() {
   if (m_PaintRT[0].isNull()) return;
@@ -150,21 +168,57 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
 
 void PaintMap::beginStroke() {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
-  for (auto& rt : m_CoverageRT) {
-    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
-  }
-  Vantor::GPUTex::RenderTarget2D& coverage = *m_CoverageRT[m_CurrentCoverage];
   // The window's clear colour is the user's (keys 1 to 3).
   GLfloat clearColour[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-  coverage.bind();
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  coverage.unbind();
+  for (auto& rt : m_CoverageRT) {
+    if (!rt.isNull()) continue;
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
+    rt->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rt->unbind();
+  }
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
   // The shown target keeps the start; the passes of the stroke rewrite the other one.
   m_CurrentRT = 1 - m_CurrentRT;
   m_StrokeOpen = true;
+}
+
+bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
+                            std::set<const TileInfo*>& reached) {
+  if (m_WholeMapPasses || m_Root == nullptr || m_Tiles == nullptr) return false;
+  const double reach = radius + kPositionSlack;
+  std::vector<LeafRef> leaves;
+  for (int i = 0; i < count; ++i) {
+    // Texels outside every tile, and invalid ones far from valid ones, hold the point 0.
+    const double* c = centres[i].data();
+    if (c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= reach * reach) return false;
+    leaves.clear();
+    m_Root->collectLeavesNearBall(c, reach, kSampleGrowth, leaves);
+    // A leaf without a tile of its own has its samples in its master's tile.
+    for (const LeafRef& leaf : leaves) {
+      const auto found =
+          m_Tiles->tiles().find(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));
+      if (found != m_Tiles->tiles().end()) reached.insert(&found->second);
+    }
+  }
+  return true;
+}
+
+std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<const TileInfo*>& tiles) {
+  // One rectangle per run of neighbouring faces of a brood.
+  std::vector<Vantor::Math::PixelRect> rects;
+  for (const TileInfo* t : tiles) {
+    for (int f = 0; f < 6; ++f) {
+      if (((t->leaf.fid >> f) & 1) == 0) continue;
+      int last = f;
+      while (last + 1 < 6 && ((t->leaf.fid >> (last + 1)) & 1) != 0) ++last;
+      rects.push_back({t->x + f * t->size, t->y, (last - f + 1) * t->size, t->size});
+      f = last;
+    }
+  }
+  return rects;
 }
 
 void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) {
@@ -193,21 +247,74 @@ void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) 
   }
   m_DabBounds.set(float(mid[0]), float(mid[1]), float(mid[2]),
                   float(reach + radius) * 1.001f + 1e-5f);
+
+  // The coverage changes on the tiles the dabs reach (else anywhere). The paint is
+  // redrawn there and on the tiles of the previous pass, whose paint that pass mixed
+  // by a coverage not yet rounded to the coverage target's 8 bits.
+  std::set<const TileInfo*> reached;
+  const bool some = reachedTiles(centres, count, radius, reached);
+  const bool wholePaint = !some || m_LastPassWhole;
+  std::set<const TileInfo*> painted = reached;
+  painted.insert(m_LastPassTiles.begin(), m_LastPassTiles.end());
+  const std::vector<Vantor::Math::PixelRect> paintRects = tileRects(painted),
+                                             coverageRects = tileRects(reached);
+  m_StrokeTiles.insert(reached.begin(), reached.end());
+  m_StrokeWhole = m_StrokeWhole || !some;
+  m_LastPassTiles = std::move(reached);
+  m_LastPassWhole = !some;
+
+  // The paint from the start and the coverage before the pass, then the coverage
+  // after it into the second coverage target, copied back into the first.
   m_Start.setTexture(m_PaintRT[m_CurrentRT]->texture());
-  m_Coverage.setTexture(m_CoverageRT[m_CurrentCoverage]->texture());
-  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT]);
-  runPass(m_TechCoverage, *m_CoverageRT[1 - m_CurrentCoverage]);
-  m_CurrentCoverage = 1 - m_CurrentCoverage;
+  m_Coverage.setTexture(m_CoverageRT[0]->texture());
+  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT], wholePaint ? nullptr : &paintRects);
+  runPass(m_TechCoverage, *m_CoverageRT[1], some ? &coverageRects : nullptr);
+  m_Previous.setTexture(m_CoverageRT[1]->texture());
+  runPass(m_TechInit, *m_CoverageRT[0], some ? &coverageRects : nullptr);
   showPaint();
+}
+
+std::vector<Vantor::Math::PixelRect> PaintMap::strokeRegions() const {
+  const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
+  if (m_StrokeWhole) return {{0, 0, w, h}};
+  const int b = PaintHistory::kBlock;
+  std::vector<Vantor::Math::PixelRect> regions;
+  for (const TileInfo* t : m_StrokeTiles) {
+    int first = 6, last = -1;
+    for (int f = 0; f < 6; ++f) {
+      if (((t->leaf.fid >> f) & 1) == 0) continue;
+      first = std::min(first, f);
+      last = f;
+    }
+    const int x0 = (t->x + first * t->size) / b * b, y0 = t->y / b * b;
+    const int x1 = std::min(w, (t->x + (last + 1) * t->size + b - 1) / b * b);
+    const int y1 = std::min(h, (t->y + t->size + b - 1) / b * b);
+    regions.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  return regions;
 }
 
 void PaintMap::endStroke() {
   if (!m_StrokeOpen) return;
   m_StrokeOpen = false;
-  Vantor::Memory::Array2D<Tuple4b> before, after;
-  m_PaintRT[m_CurrentRT]->readBack(before);
-  readPaint(after);
-  m_History.record(before, after);
+  // The stroke's regions before and after it, the newest undo step.
+  const std::vector<Vantor::Math::PixelRect> regions = strokeRegions();
+  for (const Vantor::Math::PixelRect& r : regions) {
+    m_PaintRT[m_CurrentRT]->readBack(m_Before, r);
+    m_PaintRT[1 - m_CurrentRT]->readBack(m_After, r);
+  }
+  m_History.record(m_Before, m_After, regions);
+
+  // Both targets get the new paint, both coverage targets 0 again; reading the shown
+  // target as a source set its filtering to nearest.
+  m_Previous.setTexture(m_PaintRT[1 - m_CurrentRT]->texture());
+  runPass(m_TechInit, *m_PaintRT[m_CurrentRT], &regions);
+  for (auto& rt : m_CoverageRT) runPass(m_TechClear, *rt, &regions);
+  m_StrokeTiles.clear();
+  m_StrokeWhole = false;
+  m_LastPassTiles.clear();
+  m_LastPassWhole = false;
+  showPaint();
 }
 
 void PaintMap::replacePaint(const Vantor::Memory::Array2D<Tuple4b>& after) {
@@ -260,20 +367,31 @@ bool PaintMap::colorAt(const double p[3], const TileMaps& maps, Tuple4b& colour)
 }
 
 void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique,
-                       Vantor::GPUTex::RenderTarget2D& target) {
+                       Vantor::GPUTex::RenderTarget2D& target,
+                       const std::vector<Vantor::Math::PixelRect>* rects) {
   target.bind();
   glDisable(GL_DEPTH_TEST);
   technique.activate();
-  m_PaintEffect.apply(target.width(), target.height());
+  if (rects == nullptr) {
+    m_PaintEffect.apply(target.width(), target.height());
+  } else {
+    m_PaintEffect.apply(target.width(), target.height(), *rects);
+  }
   glEnable(GL_DEPTH_TEST);
   target.unbind();
 }
 
+void PaintMap::writeBothTargets(GLuint texture) {
+  m_Previous.setTexture(texture);
+  runPass(m_TechInit, *m_PaintRT[1 - m_CurrentRT]);
+  runPass(m_TechInit);
+  m_CurrentRT = 1 - m_CurrentRT;
+}
+
 void PaintMap::copyIntoPaint(GLuint texture) {
   endStroke();
-  m_Previous.setTexture(texture);
-  runPass(m_TechInit);
-  swapPaint();
+  writeBothTargets(texture);
+  showPaint();
 }
 
 void PaintMap::copyIntoPaint(const Vantor::Memory::Array2D<Tuple4b>& image) {
@@ -380,11 +498,9 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
     }
   }
 
-  // Straight into the target that PaintMap already shows.
+  // Into both targets; PaintMap shows one of them already.
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
   VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
                     new Vantor::GPUTex::Tex2DRGBA(image)));
-  m_Previous.setTexture(texture->texture());
-  runPass(m_TechInit);
-  m_CurrentRT = 1 - m_CurrentRT;
+  writeBothTargets(texture->texture());
 }
