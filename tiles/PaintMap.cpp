@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "octree/FaceDirections.h"
 #include "platform/cg/CgGL.h"
 #include "tiles/AdaptiveFixup.h"
 #include "tiles/CellsFile.h"
@@ -26,6 +27,8 @@ constexpr int kDabsPerPass = 32;
 // edges; stored in half floats, it may be off by this much more.
 constexpr double kSampleGrowth = 1.5;
 constexpr double kPositionSlack = 1.0 / 512.0;
+// Float rounding of the effect's distances, against the exact points of the tile map.
+constexpr double kDistanceSlack = 1e-5;
 
 // The cell of `leaf` as a coarser neighbour of density `density`.
 CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
@@ -68,7 +71,6 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
   m_TechInit.init(shader, "t_init");
   m_TechMove.init(shader, "t_move");
   m_TechCoverage.init(shader, "t_coverage");
-  m_TechClear.init(shader, "t_clear");
   struct {
     Vantor::CgHelpers::CgParameter* parameter;
     const char* name;
@@ -89,13 +91,15 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
                            {&m_DabCount, "DabCount"},
                            {&m_Start, "Start"},
                            {&m_Coverage, "Coverage"},
-                           {&m_DabBounds, "DabBounds"}};
+                           {&m_DabBounds, "DabBounds"},
+                           {&m_StrokeTag, "StrokeTag"}};
   for (const auto& p : kParameters) p.parameter->init(shader, p.name);
 }
 
 void PaintMap::createTargets(int width, int height) {
   // Strokes and steps of older targets mean nothing to the new ones.
   m_StrokeOpen = false;
+  m_StrokeTagValue = 255;
   m_StrokeTiles.clear();
   m_StrokeWhole = false;
   m_LastPassTiles.clear();
@@ -122,10 +126,37 @@ void PaintMap::createTargets(int width, int height) {
 
 void PaintMap::setTileMap(GLuint texture) { m_TileMapParam.setTexture(texture); }
 
-void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles) {
+void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps) {
   endStroke();
   m_Root = root;
   m_Tiles = tiles;
+  m_FaceTiles.clear();
+  m_FirstFaceTile.clear();
+  if (root == nullptr || tiles == nullptr || maps == nullptr) {
+    m_Root = nullptr;
+    return;
+  }
+  for (const auto& entry : tiles->tiles()) {
+    const TileInfo& t = entry.second;
+    m_FirstFaceTile[&t] = int(m_FaceTiles.size());
+    for (int f = 0; f < 6; ++f) {
+      if (((t.leaf.fid >> f) & 1) == 0) continue;
+      FaceTile face{
+          {t.x + f * t.size, t.y, t.size, t.size}, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+      for (int y = t.y; y < t.y + t.size; ++y) {
+        for (int x = face.rect.x; x < face.rect.x + t.size; ++x) {
+          const TileTexel& texel = maps->tileMap(x, y);
+          const float p[3] = {float(texel[0]), float(texel[1]), float(texel[2])};
+          if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) continue;
+          for (int a = 0; a < 3; ++a) {
+            face.lo[a] = std::min(face.lo[a], p[a]);
+            face.hi[a] = std::max(face.hi[a], p[a]);
+          }
+        }
+      }
+      m_FaceTiles.push_back(face);
+    }
+  }
 }
 
 void PaintMap::showPaint() {
@@ -168,26 +199,36 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
 
 void PaintMap::beginStroke() {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
-  // The window's clear colour is the user's (keys 1 to 3).
-  GLfloat clearColour[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  bool fresh = m_StrokeTagValue == 255;
   for (auto& rt : m_CoverageRT) {
     if (!rt.isNull()) continue;
     VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h));
-    rt->bind();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    rt->unbind();
+    fresh = true;
   }
-  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  // Coverage of another tag is 0: after tag 255, both targets are cleared to tag 0.
+  if (fresh) {
+    // The window's clear colour is the user's (keys 1 to 3).
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    for (auto& rt : m_CoverageRT) {
+      rt->bind();
+      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      rt->unbind();
+    }
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    m_StrokeTagValue = 0;
+  }
+  ++m_StrokeTagValue;
+  m_StrokeTag.set(float(m_StrokeTagValue) / 255.0f);
   // The shown target keeps the start; the passes of the stroke rewrite the other one.
   m_CurrentRT = 1 - m_CurrentRT;
   m_StrokeOpen = true;
 }
 
 bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
-                            std::set<const TileInfo*>& reached) {
-  if (m_WholeMapPasses || m_Root == nullptr || m_Tiles == nullptr) return false;
+                            std::set<int>& reached) {
+  if (m_WholeMapPasses || m_Root == nullptr) return false;
   const double reach = radius + kPositionSlack;
   std::vector<LeafRef> leaves;
   for (int i = 0; i < count; ++i) {
@@ -196,28 +237,32 @@ bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
     if (c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= reach * reach) return false;
     leaves.clear();
     m_Root->collectLeavesNearBall(c, reach, kSampleGrowth, leaves);
-    // A leaf without a tile of its own has its samples in its master's tile.
+    // A leaf without a tile of its own has its samples in its master's tile; of the
+    // tile's faces, those whose points come near the dab.
     for (const LeafRef& leaf : leaves) {
       const auto found =
           m_Tiles->tiles().find(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));
-      if (found != m_Tiles->tiles().end()) reached.insert(&found->second);
+      if (found == m_Tiles->tiles().end()) continue;
+      const int first = m_FirstFaceTile.at(&found->second);
+      for (int f = first; f < first + numFaces(uint8_t(found->second.leaf.fid)); ++f) {
+        const FaceTile& face = m_FaceTiles[size_t(f)];
+        double d2 = 0.0;
+        for (int a = 0; a < 3; ++a) {
+          const double gap = std::max({0.0, double(face.lo[a]) - c[a], c[a] - double(face.hi[a])});
+          d2 += gap * gap;
+        }
+        const double near = radius + kDistanceSlack;
+        if (d2 <= near * near) reached.insert(f);
+      }
     }
   }
   return true;
 }
 
-std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<const TileInfo*>& tiles) {
-  // One rectangle per run of neighbouring faces of a brood.
+std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<int>& tiles) const {
   std::vector<Vantor::Math::PixelRect> rects;
-  for (const TileInfo* t : tiles) {
-    for (int f = 0; f < 6; ++f) {
-      if (((t->leaf.fid >> f) & 1) == 0) continue;
-      int last = f;
-      while (last + 1 < 6 && ((t->leaf.fid >> (last + 1)) & 1) != 0) ++last;
-      rects.push_back({t->x + f * t->size, t->y, (last - f + 1) * t->size, t->size});
-      f = last;
-    }
-  }
+  rects.reserve(tiles.size());
+  for (int f : tiles) rects.push_back(m_FaceTiles[size_t(f)].rect);
   return rects;
 }
 
@@ -250,27 +295,24 @@ void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) 
 
   // The coverage changes on the tiles the dabs reach (else anywhere). The paint is
   // redrawn there and on the tiles of the previous pass, whose paint that pass mixed
-  // by a coverage not yet rounded to the coverage target's 8 bits.
-  std::set<const TileInfo*> reached;
+  // by a coverage not yet rounded to the coverage target's 8 bits; so is the coverage,
+  // whose other target lacks the previous pass.
+  std::set<int> reached;
   const bool some = reachedTiles(centres, count, radius, reached);
-  const bool wholePaint = !some || m_LastPassWhole;
-  std::set<const TileInfo*> painted = reached;
-  painted.insert(m_LastPassTiles.begin(), m_LastPassTiles.end());
-  const std::vector<Vantor::Math::PixelRect> paintRects = tileRects(painted),
-                                             coverageRects = tileRects(reached);
+  const bool whole = !some || m_LastPassWhole;
+  std::set<int> drawn = reached;
+  drawn.insert(m_LastPassTiles.begin(), m_LastPassTiles.end());
+  const std::vector<Vantor::Math::PixelRect> rects = tileRects(drawn);
   m_StrokeTiles.insert(reached.begin(), reached.end());
   m_StrokeWhole = m_StrokeWhole || !some;
   m_LastPassTiles = std::move(reached);
   m_LastPassWhole = !some;
 
-  // The paint from the start and the coverage before the pass, then the coverage
-  // after it into the second coverage target, copied back into the first.
   m_Start.setTexture(m_PaintRT[m_CurrentRT]->texture());
-  m_Coverage.setTexture(m_CoverageRT[0]->texture());
-  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT], wholePaint ? nullptr : &paintRects);
-  runPass(m_TechCoverage, *m_CoverageRT[1], some ? &coverageRects : nullptr);
-  m_Previous.setTexture(m_CoverageRT[1]->texture());
-  runPass(m_TechInit, *m_CoverageRT[0], some ? &coverageRects : nullptr);
+  m_Coverage.setTexture(m_CoverageRT[m_CurrentCoverage]->texture());
+  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT], whole ? nullptr : &rects);
+  runPass(m_TechCoverage, *m_CoverageRT[1 - m_CurrentCoverage], whole ? nullptr : &rects);
+  m_CurrentCoverage = 1 - m_CurrentCoverage;
   showPaint();
 }
 
@@ -279,16 +321,10 @@ std::vector<Vantor::Math::PixelRect> PaintMap::strokeRegions() const {
   if (m_StrokeWhole) return {{0, 0, w, h}};
   const int b = PaintHistory::kBlock;
   std::vector<Vantor::Math::PixelRect> regions;
-  for (const TileInfo* t : m_StrokeTiles) {
-    int first = 6, last = -1;
-    for (int f = 0; f < 6; ++f) {
-      if (((t->leaf.fid >> f) & 1) == 0) continue;
-      first = std::min(first, f);
-      last = f;
-    }
-    const int x0 = (t->x + first * t->size) / b * b, y0 = t->y / b * b;
-    const int x1 = std::min(w, (t->x + (last + 1) * t->size + b - 1) / b * b);
-    const int y1 = std::min(h, (t->y + t->size + b - 1) / b * b);
+  for (const Vantor::Math::PixelRect& r : tileRects(m_StrokeTiles)) {
+    const int x0 = r.x / b * b, y0 = r.y / b * b;
+    const int x1 = std::min(w, (r.x + r.w + b - 1) / b * b);
+    const int y1 = std::min(h, (r.y + r.h + b - 1) / b * b);
     regions.push_back({x0, y0, x1 - x0, y1 - y0});
   }
   return regions;
@@ -305,11 +341,10 @@ void PaintMap::endStroke() {
   }
   m_History.record(m_Before, m_After, regions);
 
-  // Both targets get the new paint, both coverage targets 0 again; reading the shown
-  // target as a source set its filtering to nearest.
+  // Both targets get the new paint; reading the shown target as a source set its
+  // filtering to nearest.
   m_Previous.setTexture(m_PaintRT[1 - m_CurrentRT]->texture());
   runPass(m_TechInit, *m_PaintRT[m_CurrentRT], &regions);
-  for (auto& rt : m_CoverageRT) runPass(m_TechClear, *rt, &regions);
   m_StrokeTiles.clear();
   m_StrokeWhole = false;
   m_LastPassTiles.clear();

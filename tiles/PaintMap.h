@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gputree/CHrdwTree.h"
@@ -61,9 +62,10 @@ class PaintMap {
   void createTargets(int width, int height);
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture);
-  // The octree and the tile records (not owned; null: none) of the tile map: from the
-  // next stroke on, a pass draws only the tiles of the leaves its dabs can reach.
-  void setLayout(CPaintNode* root, const TileManager* tiles);
+  // The octree, the tile records and the CPU maps (not owned, null: none) of the tile
+  // map: from the next stroke on, a pass draws only the tiles whose texels' points its
+  // dabs can reach, found on the leaves near the dabs.
+  void setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps);
   // With `on`, every pass of the next strokes covers the whole target, as without a
   // layout (the reference of the tests and benchmarks). The paint is the same.
   void setWholeMapPasses(bool on) { m_WholeMapPasses = on; }
@@ -150,16 +152,21 @@ class PaintMap {
   }
   // Writes `texture` into both targets, then makes target(currentRT()) the shown one.
   void writeBothTargets(GLuint texture);
-  // Adds to `reached` the tiles that the texels within `radius` of the dabs can lie
-  // in; false when the pass must cover the whole target.
-  bool reachedTiles(const DabCentre* centres, int count, double radius,
-                    std::set<const TileInfo*>& reached);
-  // The rectangles of the tiles' faces.
-  static std::vector<Vantor::Math::PixelRect> tileRects(const std::set<const TileInfo*>& tiles);
+  // One tile of one face of a record: its texels and the box of their points (the point
+  // 0 left out).
+  struct FaceTile {
+    Vantor::Math::PixelRect rect;
+    float lo[3], hi[3];
+  };
+  // Adds to `reached` the face tiles (indices into m_FaceTiles) holding points within
+  // `radius` of a dab; false when the pass must cover the whole target.
+  bool reachedTiles(const DabCentre* centres, int count, double radius, std::set<int>& reached);
+  // The rectangles of face tiles.
+  std::vector<Vantor::Math::PixelRect> tileRects(const std::set<int>& tiles) const;
   // The stroke's rectangles grown to whole blocks of the undo history (the whole
   // target after a whole-target pass).
   std::vector<Vantor::Math::PixelRect> strokeRegions() const;
-  // Starts a stroke from the shown paint (coverage is 0 everywhere between strokes).
+  // Starts a stroke from the shown paint, with a new tag: coverage 0 everywhere.
   void beginStroke();
   // The paint and coverage passes of up to 32 dabs of `radius`.
   void paintDabPass(const DabCentre* centres, int count, double radius);
@@ -171,22 +178,29 @@ class PaintMap {
 
   CHrdwTree& m_Gpu;
   Vantor::CgHelpers::CgImageProcessing m_PaintEffect;
-  Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove, m_TechCoverage, m_TechClear;
+  Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove, m_TechCoverage;
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
       m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize,
-      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds;
+      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds,
+      m_StrokeTag;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
-  // The stroke in progress: the coverage pair (made at the first stroke), both holding
-  // the coverage so far; the tiles its passes reached, or whether one reached
-  // everything, and the same for its last pass.
+  // The stroke in progress: the coverage ping-pong pair (made at the first stroke),
+  // coverage so far in m_CoverageRT[m_CurrentCoverage], texels of other strokes told
+  // apart by the tag in alpha (1 to 255); the face tiles its passes reached, or
+  // whether one reached everything, and the same for its last pass.
   bool m_StrokeOpen = false;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_CoverageRT[2];
-  std::set<const TileInfo*> m_StrokeTiles, m_LastPassTiles;
+  int m_CurrentCoverage = 0;
+  int m_StrokeTagValue = 255;
+  std::set<int> m_StrokeTiles, m_LastPassTiles;
   bool m_StrokeWhole = false, m_LastPassWhole = false;
-  // The layout of setLayout and the option of setWholeMapPasses.
+  // The layout of setLayout, its face tiles (those of each record from its index in
+  // m_FirstFaceTile on, in face order) and the option of setWholeMapPasses.
   CPaintNode* m_Root = nullptr;
   const TileManager* m_Tiles = nullptr;
+  std::vector<FaceTile> m_FaceTiles;
+  std::unordered_map<const TileInfo*, int> m_FirstFaceTile;
   bool m_WholeMapPasses = false;
   // The two states of the stroke's regions read back at its end (the targets' size).
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> m_Before, m_After;
