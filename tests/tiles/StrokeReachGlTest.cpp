@@ -1,8 +1,9 @@
 // Strokes that draw only the tiles their dabs reach paint what passes over the whole
 // paint map paint, texel for texel, on the bundled knot (tiles of several sizes, tiles
 // shared by several leaves): random strokes on and near the surface, small and large
-// radii, mirrored, soft, partly opaque, of one to three calls of up to 40 dabs. After
-// every stroke both targets hold the same paint, and undo gives back the paint before.
+// radii, mirrored, soft, partly opaque, of one to three calls of up to 40 dabs, and
+// strokes of tiny dabs right on texel points. After every stroke both targets hold the
+// same paint, and undo gives back the paint before.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,20 +41,31 @@ struct Stroke {
   bool mirror = false;
 };
 
-// A random stroke starting at a valid texel's surface point, off the surface by up
-// to 0.03 on each axis, its dabs walking on from there.
-Stroke randomStroke(std::mt19937& random, const Vantor::Memory::Array2D<TileTexel>& map) {
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
-  DabCentre c;
+// The point of a random texel that is valid or holds a valid neighbour's point.
+DabCentre texelPoint(std::mt19937& random, const Vantor::Memory::Array2D<TileTexel>& map) {
   for (;;) {
     const TileTexel& t =
         map(int(random() % unsigned(map.xsize())), int(random() % unsigned(map.ysize())));
-    if (!(float(t[3]) > 0.5f)) continue;
-    for (int a = 0; a < 3; ++a) c[a] = double(float(t[a])) + uniform(-0.03, 0.03);
-    break;
+    const DabCentre p{double(float(t[0])), double(float(t[1])), double(float(t[2]))};
+    if (p[0] != 0.0 || p[1] != 0.0 || p[2] != 0.0) return p;
   }
+}
+
+// A random stroke: every tenth one of tiny dabs right on texel points, the others
+// starting off the surface by up to 0.03 on each axis from a texel point, their dabs
+// walking on from there.
+Stroke randomStroke(std::mt19937& random, const Vantor::Memory::Array2D<TileTexel>& map) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
   Stroke s;
+  if (random() % 10 == 0) {
+    s.brush = Brush{{0, 0, 0}, 1e-3, {255, 255, 255}};
+    s.calls.emplace_back();
+    for (int k = 0; k < 100; ++k) s.calls.back().push_back(texelPoint(random, map));
+    return s;
+  }
+  DabCentre c = texelPoint(random, map);
+  for (int a = 0; a < 3; ++a) c[a] += uniform(-0.03, 0.03);
   const double r = unit(random);
   s.brush.radius =
       r < 0.7 ? uniform(0.003, 0.04) : (r < 0.9 ? uniform(0.04, 0.15) : uniform(0.15, 0.8));
