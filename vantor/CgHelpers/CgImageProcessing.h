@@ -1,10 +1,11 @@
 #pragma once
 // Runs a fragment program once for every pixel of a width x height destination
-// through one screen-filling quad. The effect source is the caller's text behind the
-// image-processing header (kImageProcessingHeader): it expands
-// CG_IMAGE_PROCESSING_SHADER_HEADER, writes its fragment program ps_main and expands
-// CG_IMAGE_PROCESSING_SHADER_FOOTER; fragments receive their destination pixel
-// position, pixel centres at half-integers, as the TEXCOORD0 of ps_main.
+// through one screen-filling quad, or for the pixels of some of its rectangles. The
+// effect source is the caller's text behind the image-processing header
+// (kImageProcessingHeader): it expands CG_IMAGE_PROCESSING_SHADER_HEADER, writes its
+// fragment program ps_main and expands CG_IMAGE_PROCESSING_SHADER_FOOTER; fragments
+// receive their destination pixel position, pixel centres at half-integers, as the
+// TEXCOORD0 of ps_main.
 
 #include <vector>
 
