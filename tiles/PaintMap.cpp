@@ -131,6 +131,7 @@ void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileM
   m_Root = root;
   m_Tiles = tiles;
   m_FaceTiles.clear();
+  m_Pieces.clear();
   m_FirstFaceTile.clear();
   if (root == nullptr || tiles == nullptr || maps == nullptr) {
     m_Root = nullptr;
@@ -141,22 +142,53 @@ void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileM
     m_FirstFaceTile[&t] = int(m_FaceTiles.size());
     for (int f = 0; f < 6; ++f) {
       if (((t.leaf.fid >> f) & 1) == 0) continue;
-      FaceTile face{
-          {t.x + f * t.size, t.y, t.size, t.size}, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-      for (int y = t.y; y < t.y + t.size; ++y) {
-        for (int x = face.rect.x; x < face.rect.x + t.size; ++x) {
-          const TileTexel& texel = maps->tileMap(x, y);
-          const float p[3] = {float(texel[0]), float(texel[1]), float(texel[2])};
-          if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) continue;
-          for (int a = 0; a < 3; ++a) {
-            face.lo[a] = std::min(face.lo[a], p[a]);
-            face.hi[a] = std::max(face.hi[a], p[a]);
-          }
+      FaceTile face;
+      face.box.rect = {t.x + f * t.size, t.y, t.size, t.size};
+      face.firstPiece = int(m_Pieces.size());
+      for (int y = 0; y < t.size; y += kPiece) {
+        for (int x = 0; x < t.size; x += kPiece) {
+          m_Pieces.push_back(pointBox({face.box.rect.x + x, t.y + y, std::min(kPiece, t.size - x),
+                                       std::min(kPiece, t.size - y)},
+                                      *maps));
+        }
+      }
+      face.pieces = int(m_Pieces.size()) - face.firstPiece;
+      for (int p = face.firstPiece; p < face.firstPiece + face.pieces; ++p) {
+        for (int a = 0; a < 3; ++a) {
+          face.box.lo[a] = std::min(face.box.lo[a], m_Pieces[size_t(p)].lo[a]);
+          face.box.hi[a] = std::max(face.box.hi[a], m_Pieces[size_t(p)].hi[a]);
         }
       }
       m_FaceTiles.push_back(face);
     }
   }
+}
+
+PaintMap::PointBox PaintMap::pointBox(const Vantor::Math::PixelRect& rect, const TileMaps& maps) {
+  PointBox box;
+  box.rect = rect;
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int x = rect.x; x < rect.x + rect.w; ++x) {
+      const TileTexel& texel = maps.tileMap(x, y);
+      const float p[3] = {float(texel[0]), float(texel[1]), float(texel[2])};
+      if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) continue;
+      for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::min(box.lo[a], p[a]);
+        box.hi[a] = std::max(box.hi[a], p[a]);
+      }
+    }
+  }
+  return box;
+}
+
+bool PaintMap::meets(const PointBox& box, const double centre[3], double radius) {
+  double d2 = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    const double gap =
+        std::max({0.0, double(box.lo[a]) - centre[a], centre[a] - double(box.hi[a])});
+    d2 += gap * gap;
+  }
+  return d2 <= radius * radius;
 }
 
 void PaintMap::showPaint() {
@@ -238,7 +270,8 @@ bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
     leaves.clear();
     m_Root->collectLeavesNearBall(c, reach, kSampleGrowth, leaves);
     // A leaf without a tile of its own has its samples in its master's tile; of the
-    // tile's faces, those whose points come near the dab.
+    // tile's faces and their pieces, those whose points come near the dab.
+    const double near = radius + kDistanceSlack;
     for (const LeafRef& leaf : leaves) {
       const auto found =
           m_Tiles->tiles().find(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));
@@ -246,23 +279,19 @@ bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
       const int first = m_FirstFaceTile.at(&found->second);
       for (int f = first; f < first + numFaces(uint8_t(found->second.leaf.fid)); ++f) {
         const FaceTile& face = m_FaceTiles[size_t(f)];
-        double d2 = 0.0;
-        for (int a = 0; a < 3; ++a) {
-          const double gap = std::max({0.0, double(face.lo[a]) - c[a], c[a] - double(face.hi[a])});
-          d2 += gap * gap;
-        }
-        const double near = radius + kDistanceSlack;
-        if (d2 <= near * near) reached.insert(f);
+        if (!meets(face.box, c, near)) continue;
+        for (int p = face.firstPiece; p < face.firstPiece + face.pieces; ++p)
+          if (meets(m_Pieces[size_t(p)], c, near)) reached.insert(p);
       }
     }
   }
   return true;
 }
 
-std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<int>& tiles) const {
+std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<int>& pieces) const {
   std::vector<Vantor::Math::PixelRect> rects;
-  rects.reserve(tiles.size());
-  for (int f : tiles) rects.push_back(m_FaceTiles[size_t(f)].rect);
+  rects.reserve(pieces.size());
+  for (int p : pieces) rects.push_back(m_Pieces[size_t(p)].rect);
   return rects;
 }
 
@@ -319,13 +348,19 @@ void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) 
 std::vector<Vantor::Math::PixelRect> PaintMap::strokeRegions() const {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
   if (m_StrokeWhole) return {{0, 0, w, h}};
-  const int b = PaintHistory::kBlock;
+  // The blocks the stroke's pieces meet, then runs of them along each row of blocks.
+  const int b = PaintHistory::kBlock, bw = (w + b - 1) / b;
+  std::set<int> blocks;
+  for (const Vantor::Math::PixelRect& r : tileRects(m_StrokeTiles))
+    for (int by = r.y / b; by <= (r.y + r.h - 1) / b; ++by)
+      for (int bx = r.x / b; bx <= (r.x + r.w - 1) / b; ++bx) blocks.insert(by * bw + bx);
   std::vector<Vantor::Math::PixelRect> regions;
-  for (const Vantor::Math::PixelRect& r : tileRects(m_StrokeTiles)) {
-    const int x0 = r.x / b * b, y0 = r.y / b * b;
-    const int x1 = std::min(w, (r.x + r.w + b - 1) / b * b);
-    const int y1 = std::min(h, (r.y + r.h + b - 1) / b * b);
-    regions.push_back({x0, y0, x1 - x0, y1 - y0});
+  for (auto it = blocks.begin(); it != blocks.end();) {
+    const int first = *it;
+    int last = first;
+    for (++it; it != blocks.end() && *it == last + 1 && *it % bw != 0; ++it) last = *it;
+    const int x0 = first % bw * b, y0 = first / bw * b;
+    regions.push_back({x0, y0, std::min(w, (last % bw + 1) * b) - x0, std::min(h, y0 + b) - y0});
   }
   return regions;
 }

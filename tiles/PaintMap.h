@@ -152,19 +152,30 @@ class PaintMap {
   }
   // Writes `texture` into both targets, then makes target(currentRT()) the shown one.
   void writeBothTargets(GLuint texture);
-  // One tile of one face of a record: its texels and the box of their points (the point
-  // 0 left out).
-  struct FaceTile {
+  // Texels of the tile map and the box of their points (the point 0 left out; empty
+  // when all are 0).
+  struct PointBox {
     Vantor::Math::PixelRect rect;
-    float lo[3], hi[3];
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
   };
-  // Adds to `reached` the face tiles (indices into m_FaceTiles) holding points within
-  // `radius` of a dab; false when the pass must cover the whole target.
+  // One tile of one face of a record and its pieces of up to kPiece x kPiece texels
+  // (m_Pieces from firstPiece on).
+  struct FaceTile {
+    PointBox box;
+    int firstPiece = 0, pieces = 0;
+  };
+  static constexpr int kPiece = 8;
+  // The box of the points of `rect` in `maps`' tile map.
+  static PointBox pointBox(const Vantor::Math::PixelRect& rect, const TileMaps& maps);
+  // Whether the box comes within `radius` of `centre`.
+  static bool meets(const PointBox& box, const double centre[3], double radius);
+  // Adds to `reached` the pieces of face tiles (indices into m_Pieces) holding points
+  // within `radius` of a dab; false when the pass must cover the whole target.
   bool reachedTiles(const DabCentre* centres, int count, double radius, std::set<int>& reached);
-  // The rectangles of face tiles.
-  std::vector<Vantor::Math::PixelRect> tileRects(const std::set<int>& tiles) const;
-  // The stroke's rectangles grown to whole blocks of the undo history (the whole
-  // target after a whole-target pass).
+  // The rectangles of pieces.
+  std::vector<Vantor::Math::PixelRect> tileRects(const std::set<int>& pieces) const;
+  // The blocks of the undo history that the stroke's pieces meet, as runs along rows
+  // of blocks (the whole target after a whole-target pass).
   std::vector<Vantor::Math::PixelRect> strokeRegions() const;
   // Starts a stroke from the shown paint, with a new tag: coverage 0 everywhere.
   void beginStroke();
@@ -187,7 +198,7 @@ class PaintMap {
   int m_CurrentRT = 0;
   // The stroke in progress: the coverage ping-pong pair (made at the first stroke),
   // coverage so far in m_CoverageRT[m_CurrentCoverage], texels of other strokes told
-  // apart by the tag in alpha (1 to 255); the face tiles its passes reached, or
+  // apart by the tag in alpha (1 to 255); the pieces its passes reached, or
   // whether one reached everything, and the same for its last pass.
   bool m_StrokeOpen = false;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_CoverageRT[2];
@@ -196,10 +207,12 @@ class PaintMap {
   std::set<int> m_StrokeTiles, m_LastPassTiles;
   bool m_StrokeWhole = false, m_LastPassWhole = false;
   // The layout of setLayout, its face tiles (those of each record from its index in
-  // m_FirstFaceTile on, in face order) and the option of setWholeMapPasses.
+  // m_FirstFaceTile on, in face order) and their pieces, and the option of
+  // setWholeMapPasses.
   CPaintNode* m_Root = nullptr;
   const TileManager* m_Tiles = nullptr;
   std::vector<FaceTile> m_FaceTiles;
+  std::vector<PointBox> m_Pieces;
   std::unordered_map<const TileInfo*, int> m_FirstFaceTile;
   bool m_WholeMapPasses = false;
   // The two states of the stroke's regions read back at its end (the targets' size).
