@@ -3,8 +3,11 @@
 // reference frame: the same mesh drawn lit with a plain 2D texture of the tile map's
 // size, texture coordinates from the position (the same vertex buffers). Measured:
 // - the mesh through the octree programs (the lookup frame);
-// - one brush pass (CPaintTree::paintStroke at a surface point), also per million
-//   texels of the paint map;
+// - one brush stroke of the default brush at a surface point (CPaintTree::paintStroke:
+//   one pass over the tiles the brush reaches and the stroke's end with its undo
+//   step), also per million texels of the paint map; one pass of an open stroke
+//   (PaintMap::paintDabs), the stroke's end as the difference, and the same stroke
+//   with passes over the whole paint map;
 // - the tile statistics of the build (unique pixels, overhead) and the fill of the
 //   tile map (occupied texels over W x W and over W x H).
 // The whole run happens twice, at llvmpipe's own thread count and at 2 threads.
@@ -17,11 +20,13 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "gputree/CgPrograms.h"
 #include "tests/support/GlContext.h"
+#include "tiles/PaintMap.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
@@ -101,6 +106,23 @@ Brush surfaceBrush(const Vantor::Memory::Array2D<TileTexel>& map) {
   return brush;
 }
 
+// Valid texels of the tile map whose points lie within the brush.
+int texelsInBrush(const Vantor::Memory::Array2D<TileTexel>& map, const Brush& brush) {
+  int n = 0;
+  for (int y = 0; y < map.ysize(); ++y) {
+    for (int x = 0; x < map.xsize(); ++x) {
+      const TileTexel& t = map(x, y);
+      double d2 = 0.0;
+      for (int a = 0; a < 3; ++a) {
+        const double e = double(float(t[a])) - brush.center[a];
+        d2 += e * e;
+      }
+      if (float(t[3]) == 1.0f && d2 < brush.radius * brush.radius) ++n;
+    }
+  }
+  return n;
+}
+
 void printTileStatistics(CPaintTree& tree) {
   TileManager& tiles = tree.tileManager();
   const int W = tiles.resolution(), H = tiles.reportedHeight();
@@ -147,23 +169,48 @@ int main(int argc, char** argv) {
 
   auto rt = Vantor::GPUTex::createRenderTarget2D(kWidth, kHeight);
   const GLuint texture = referenceTexture(tree.tileManager().resolution());
-  const Brush red = surfaceBrush(tree.tileMap());
+  // Red and blue in turn, so that every stroke changes its texels.
+  Brush brush = surfaceBrush(tree.tileMap());
+  const DabCentre centre{brush.center[0], brush.center[1], brush.center[2]};
+  auto nextColour = [&brush] { std::swap(brush.color[0], brush.color[2]); };
+  PaintMap& paint = tree.paintMap();
   const std::vector<BenchResult> results =
       timeAgainstReference([&] { drawReference(s, *rt, texture); },
                            {{"lookup frame", [&] { drawLookup(s, *rt); }},
-                            {"brush pass (paintStroke)", [&] { tree.paintStroke(red); }}},
+                            {"brush stroke (paintStroke)",
+                             [&] {
+                               nextColour();
+                               tree.paintStroke(brush);
+                             }},
+                            {"stroke on whole-map passes",
+                             [&] {
+                               nextColour();
+                               paint.setWholeMapPasses(true);
+                               tree.paintStroke(brush);
+                               paint.setWholeMapPasses(false);
+                             }},
+                            {"pass of an open stroke (paintDabs)",
+                             [&] {
+                               nextColour();
+                               paint.paintDabs(brush, {centre}, false);
+                             }}},
                            args.frames);
+  paint.endStroke();
   drawLookup(s, *rt);
   const int covered = coveredPixels(*rt);
 
   printSceneLine(args, s);
-  const Vantor::GPUTex::RenderTarget2D& paint = *tree.paintRT(0);
-  const double megatexels = double(paint.width()) * double(paint.height()) / 1e6;
+  const Vantor::GPUTex::RenderTarget2D& target = *tree.paintRT(0);
+  const double megatexels = double(target.width()) * double(target.height()) / 1e6;
   std::printf("frame %d x %d, %d covered pixels, %d frames per case, glFinish per frame\n", kWidth,
               kHeight, covered, args.frames);
   printResults(results);
-  std::printf("brush pass: %.2f ms per million texels of the %d x %d paint map\n",
-              results[2].ms / megatexels, paint.width(), paint.height());
+  std::printf("the brush covers %d valid texels\n", texelsInBrush(tree.tileMap(), brush));
+  std::printf("brush radius %g; stroke end (endStroke, stroke minus pass): %.3f ms, ratio %.2f\n",
+              brush.radius, results[2].ms - results[4].ms,
+              (results[2].ms - results[4].ms) / results[0].ms);
+  std::printf("brush stroke: %.2f ms per million texels of the %d x %d paint map\n",
+              results[2].ms / megatexels, target.width(), target.height());
   printTileStatistics(tree);
   return 0;
 }

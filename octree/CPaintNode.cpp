@@ -239,6 +239,41 @@ void CPaintNode::collectLeavesTouching(int depth, const int32_t cell[3],
   });
 }
 
+namespace {
+
+// Whether the cube [lo, lo + edge]^3 (lo per axis) grown by `grow` on every side meets
+// the closed ball of `radius` around `centre`.
+bool grownCubeMeetsBall(const double lo[3], double edge, double grow, const double centre[3],
+                        double radius) {
+  double d2 = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    const double below = (lo[a] - grow) - centre[a], above = centre[a] - (lo[a] + edge + grow);
+    const double gap = std::max(0.0, std::max(below, above));
+    d2 += gap * gap;
+  }
+  return d2 <= radius * radius;
+}
+
+}  // namespace
+
+void CPaintNode::collectLeavesNearBall(const double centre[3], double radius, double growth,
+                                       std::vector<LeafRef>& out) {
+  // Slots at depth + 1 have edge h; the leaves below a child node have edge h / 2 at
+  // most, so the child's cell grown by growth h / 2 holds all their grown cells.
+  const double h = std::ldexp(1.0, -(m_iDepth + 1));
+  forEachSlot([&](int i, int j, int k) {
+    const int s = loc(i, j, k);
+    CPaintNode* c = m_Childs[s];
+    if (!m_Leaves[s] && c == nullptr) return;
+    const double lo[3] = {(2 * m_Coords[0] + i) * h, (2 * m_Coords[1] + j) * h,
+                          (2 * m_Coords[2] + k) * h};
+    if (m_Leaves[s] && grownCubeMeetsBall(lo, h, growth * h, centre, radius))
+      out.push_back(leafRef(i, j, k));
+    if (c != nullptr && grownCubeMeetsBall(lo, h, growth * h / 2, centre, radius))
+      c->collectLeavesNearBall(centre, radius, growth, out);
+  });
+}
+
 CPaintNode* CPaintNode::findNode(const CVertex& p, int level) {
   CPaintNode* node = this;
   for (;;) {

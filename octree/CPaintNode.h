@@ -83,6 +83,11 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   // LeafRef::cell gives them): the leaves of collectLeavesInBox on that cell's box, in
   // its order, found by integer comparison of the dyadic cells.
   void collectLeavesTouching(int depth, const int32_t cell[3], std::vector<LeafRef>& out);
+  // Appends every leaf whose cell, grown on every side by `growth` times its edge,
+  // meets the closed ball of `radius` around `centre`, depth first in slot order. The
+  // cells are those of their integer coordinates (the root cell is the unit cube).
+  void collectLeavesNearBall(const double centre[3], double radius, double growth,
+                             std::vector<LeafRef>& out);
   // The node at `level` whose box holds p, or with level < 0 the deepest node with a
   // slot holding p (first slot in slot order wins on shared faces); null when none.
   CPaintNode* findNode(const CVertex& p, int level);

@@ -125,6 +125,7 @@ void CPaintTree::build() {
   // The GPU encoding, then the initial paint.
   m_Encoding->makeTables();
   sendToGPU();
+  m_PaintMap->setLayout(m_Root, &*m_TileManager, &m_Maps);
   if (!m_CellsFile.empty()) {
     m_PaintMap->initPaintMap(m_CellsFile, m_Maps);
   } else {

@@ -26,6 +26,27 @@ size_t PaintHistory::Step::bytes() const {
 }
 
 bool PaintHistory::record(const Image& before, const Image& after) {
+  const int bw = (before.xsize() + kBlock - 1) / kBlock,
+            bh = (before.ysize() + kBlock - 1) / kBlock;
+  return recordBlocks(before, after, std::vector<bool>(size_t(bw) * size_t(bh), true));
+}
+
+bool PaintHistory::record(const Image& before, const Image& after,
+                          const std::vector<Vantor::Math::PixelRect>& regions) {
+  const int bw = (before.xsize() + kBlock - 1) / kBlock,
+            bh = (before.ysize() + kBlock - 1) / kBlock;
+  std::vector<bool> candidates(size_t(bw) * size_t(bh), false);
+  for (const Vantor::Math::PixelRect& r : regions) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    for (int by = r.y / kBlock; by <= (r.y + r.h - 1) / kBlock; ++by)
+      for (int bx = r.x / kBlock; bx <= (r.x + r.w - 1) / kBlock; ++bx)
+        candidates[size_t(by) * size_t(bw) + size_t(bx)] = true;
+  }
+  return recordBlocks(before, after, candidates);
+}
+
+bool PaintHistory::recordBlocks(const Image& before, const Image& after,
+                                const std::vector<bool>& candidates) {
   const int w = before.xsize(), h = before.ysize();
   if (after.xsize() != w || after.ysize() != h) {
     Vantor::Errors::fatal("PaintHistory::record - the paint was %d x %d before and %d x %d after",
@@ -39,6 +60,7 @@ bool PaintHistory::record(const Image& before, const Image& after) {
   const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
+      if (!candidates[size_t(by) * size_t(bw) + size_t(bx)]) continue;
       bool changed = false;
       forBlock(w, h, kBlock, bx, by,
                [&](int x, int y) { changed = changed || before(x, y) != after(x, y); });

@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "vantor/Math/PixelRect.h"
 #include "vantor/Math/Tuple.h"
 #include "vantor/Memory/Array.h"
 
@@ -27,6 +28,11 @@ class PaintHistory {
   // the redo steps are dropped. A stroke that changed nothing is not kept. Returns
   // whether it was kept.
   bool record(const Image& before, const Image& after);
+  // The same when the stroke changed texels of `regions` only (inside the images): only
+  // the blocks meeting them are compared and read, so both images need to hold the
+  // paint on those blocks alone.
+  bool record(const Image& before, const Image& after,
+              const std::vector<Vantor::Math::PixelRect>& regions);
   // Writes the old texels of the newest undo step into `paint` (the size the step
   // was recorded at, else Fatal) and makes it the next redo step; false and `paint`
   // untouched when there is nothing to undo.
@@ -52,6 +58,8 @@ class PaintHistory {
     size_t bytes() const;
   };
   void apply(const Step& step, bool after, Image& paint) const;
+  // record over the blocks flagged in `candidates` (one flag per block, row by row).
+  bool recordBlocks(const Image& before, const Image& after, const std::vector<bool>& candidates);
   void dropOldest();
 
   int m_MaxStrokes;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "octree/FaceDirections.h"
 #include "platform/cg/CgGL.h"
 #include "tiles/AdaptiveFixup.h"
 #include "tiles/CellsFile.h"
@@ -21,6 +22,13 @@ constexpr int kHistoryStrokes = 256;
 constexpr size_t kHistoryBytes = size_t(256) << 20;
 // Dabs of one paint pass (the length of Dabs in the paint effect).
 constexpr int kDabsPerPass = 32;
+// A tile texel holds a surface point less than 2 edges from the centre of the cell of a
+// leaf using the tile (the sampling's accepted hits), inside the cell grown by 1.5
+// edges; stored in half floats, it may be off by this much more.
+constexpr double kSampleGrowth = 1.5;
+constexpr double kPositionSlack = 1.0 / 512.0;
+// Float rounding of the effect's distances, against the exact points of the tile map.
+constexpr double kDistanceSlack = 1e-5;
 
 // The cell of `leaf` as a coarser neighbour of density `density`.
 CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
@@ -83,13 +91,21 @@ PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
                            {&m_DabCount, "DabCount"},
                            {&m_Start, "Start"},
                            {&m_Coverage, "Coverage"},
-                           {&m_DabBounds, "DabBounds"}};
+                           {&m_DabBounds, "DabBounds"},
+                           {&m_StrokeTag, "StrokeTag"}};
   for (const auto& p : kParameters) p.parameter->init(shader, p.name);
 }
 
 void PaintMap::createTargets(int width, int height) {
   // Strokes and steps of older targets mean nothing to the new ones.
   m_StrokeOpen = false;
+  m_StrokeTagValue = 255;
+  m_StrokeTiles.clear();
+  m_StrokeWhole = false;
+  m_LastPassTiles.clear();
+  m_LastPassWhole = false;
+  m_Before = Vantor::Memory::Array2D<Tuple4b>();
+  m_After = Vantor::Memory::Array2D<Tuple4b>();
   m_History.clear();
   for (auto& rt : m_CoverageRT) rt = Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>();
   for (auto& rt : m_PaintRT) {
@@ -110,6 +126,71 @@ void PaintMap::createTargets(int width, int height) {
 }
 
 void PaintMap::setTileMap(GLuint texture) { m_TileMapParam.setTexture(texture); }
+
+void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps) {
+  endStroke();
+  m_Root = root;
+  m_Tiles = tiles;
+  m_FaceTiles.clear();
+  m_Pieces.clear();
+  m_FirstFaceTile.clear();
+  if (root == nullptr || tiles == nullptr || maps == nullptr) {
+    m_Root = nullptr;
+    return;
+  }
+  for (const auto& entry : tiles->tiles()) {
+    const TileInfo& t = entry.second;
+    m_FirstFaceTile[&t] = int(m_FaceTiles.size());
+    for (int f = 0; f < 6; ++f) {
+      if (((t.leaf.fid >> f) & 1) == 0) continue;
+      FaceTile face;
+      face.box.rect = {t.x + f * t.size, t.y, t.size, t.size};
+      face.firstPiece = int(m_Pieces.size());
+      for (int y = 0; y < t.size; y += kPiece) {
+        for (int x = 0; x < t.size; x += kPiece) {
+          m_Pieces.push_back(pointBox({face.box.rect.x + x, t.y + y, std::min(kPiece, t.size - x),
+                                       std::min(kPiece, t.size - y)},
+                                      *maps));
+        }
+      }
+      face.pieces = int(m_Pieces.size()) - face.firstPiece;
+      for (int p = face.firstPiece; p < face.firstPiece + face.pieces; ++p) {
+        for (int a = 0; a < 3; ++a) {
+          face.box.lo[a] = std::min(face.box.lo[a], m_Pieces[size_t(p)].lo[a]);
+          face.box.hi[a] = std::max(face.box.hi[a], m_Pieces[size_t(p)].hi[a]);
+        }
+      }
+      m_FaceTiles.push_back(face);
+    }
+  }
+}
+
+PaintMap::PointBox PaintMap::pointBox(const Vantor::Math::PixelRect& rect, const TileMaps& maps) {
+  PointBox box;
+  box.rect = rect;
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int x = rect.x; x < rect.x + rect.w; ++x) {
+      const TileTexel& texel = maps.tileMap(x, y);
+      const float p[3] = {float(texel[0]), float(texel[1]), float(texel[2])};
+      if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) continue;
+      for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::min(box.lo[a], p[a]);
+        box.hi[a] = std::max(box.hi[a], p[a]);
+      }
+    }
+  }
+  return box;
+}
+
+bool PaintMap::meets(const PointBox& box, const double centre[3], double radius) {
+  double d2 = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    const double gap =
+        std::max({0.0, double(box.lo[a]) - centre[a], centre[a] - double(box.hi[a])});
+    d2 += gap * gap;
+  }
+  return d2 <= radius * radius;
+}
 
 void PaintMap::showPaint() {
   if (m_PaintRT[0].isNull()) return;
@@ -151,21 +232,68 @@ void PaintMap::paintDabs(const Brush& brush, const std::vector<DabCentre>& centr
 
 void PaintMap::beginStroke() {
   const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
+  bool fresh = m_StrokeTagValue == 255;
   for (auto& rt : m_CoverageRT) {
-    if (rt.isNull()) VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h, false));
+    if (!rt.isNull()) continue;
+    VANTOR_CALLER(rt = Vantor::GPUTex::createRenderTarget2D(w, h, false));
+    fresh = true;
   }
-  Vantor::GPUTex::RenderTarget2D& coverage = *m_CoverageRT[m_CurrentCoverage];
-  // The window's clear colour is the user's (keys 1 to 3).
-  GLfloat clearColour[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-  coverage.bind();
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  coverage.unbind();
-  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  // Coverage of another tag is 0: after tag 255, both targets are cleared to tag 0.
+  if (fresh) {
+    // The window's clear colour is the user's (keys 1 to 3).
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    for (auto& rt : m_CoverageRT) {
+      rt->bind();
+      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      rt->unbind();
+    }
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    m_StrokeTagValue = 0;
+  }
+  ++m_StrokeTagValue;
+  m_StrokeTag.set(float(m_StrokeTagValue) / 255.0f);
   // The shown target keeps the start; the passes of the stroke rewrite the other one.
   m_CurrentRT = 1 - m_CurrentRT;
   m_StrokeOpen = true;
+}
+
+bool PaintMap::reachedTiles(const DabCentre* centres, int count, double radius,
+                            std::set<int>& reached) {
+  if (m_WholeMapPasses || m_Root == nullptr) return false;
+  const double reach = radius + kPositionSlack;
+  std::vector<LeafRef> leaves;
+  for (int i = 0; i < count; ++i) {
+    // Texels outside every tile, and invalid ones far from valid ones, hold the point 0.
+    const double* c = centres[i].data();
+    if (c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= reach * reach) return false;
+    leaves.clear();
+    m_Root->collectLeavesNearBall(c, reach, kSampleGrowth, leaves);
+    // A leaf without a tile of its own has its samples in its master's tile; of the
+    // tile's faces and their pieces, those whose points come near the dab.
+    const double near = radius + kDistanceSlack;
+    for (const LeafRef& leaf : leaves) {
+      const auto found =
+          m_Tiles->tiles().find(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));
+      if (found == m_Tiles->tiles().end()) continue;
+      const int first = m_FirstFaceTile.at(&found->second);
+      for (int f = first; f < first + numFaces(uint8_t(found->second.leaf.fid)); ++f) {
+        const FaceTile& face = m_FaceTiles[size_t(f)];
+        if (!meets(face.box, c, near)) continue;
+        for (int p = face.firstPiece; p < face.firstPiece + face.pieces; ++p)
+          if (meets(m_Pieces[size_t(p)], c, near)) reached.insert(p);
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<Vantor::Math::PixelRect> PaintMap::tileRects(const std::set<int>& pieces) const {
+  std::vector<Vantor::Math::PixelRect> rects;
+  rects.reserve(pieces.size());
+  for (int p : pieces) rects.push_back(m_Pieces[size_t(p)].rect);
+  return rects;
 }
 
 void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) {
@@ -194,21 +322,70 @@ void PaintMap::paintDabPass(const DabCentre* centres, int count, double radius) 
   }
   m_DabBounds.set(float(mid[0]), float(mid[1]), float(mid[2]),
                   float(reach + radius) * 1.001f + 1e-5f);
+
+  // The coverage changes on the tiles the dabs reach (else anywhere). The paint is
+  // redrawn there and on the tiles of the previous pass, whose paint that pass mixed
+  // by a coverage not yet rounded to the coverage target's 8 bits; so is the coverage,
+  // whose other target lacks the previous pass.
+  std::set<int> reached;
+  const bool some = reachedTiles(centres, count, radius, reached);
+  const bool whole = !some || m_LastPassWhole;
+  std::set<int> drawn = reached;
+  drawn.insert(m_LastPassTiles.begin(), m_LastPassTiles.end());
+  const std::vector<Vantor::Math::PixelRect> rects = tileRects(drawn);
+  m_StrokeTiles.insert(reached.begin(), reached.end());
+  m_StrokeWhole = m_StrokeWhole || !some;
+  m_LastPassTiles = std::move(reached);
+  m_LastPassWhole = !some;
+
   m_Start.setTexture(m_PaintRT[m_CurrentRT]->texture());
   m_Coverage.setTexture(m_CoverageRT[m_CurrentCoverage]->texture());
-  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT]);
-  runPass(m_TechCoverage, *m_CoverageRT[1 - m_CurrentCoverage]);
+  runPass(m_TechMain, *m_PaintRT[1 - m_CurrentRT], whole ? nullptr : &rects);
+  runPass(m_TechCoverage, *m_CoverageRT[1 - m_CurrentCoverage], whole ? nullptr : &rects);
   m_CurrentCoverage = 1 - m_CurrentCoverage;
   showPaint();
+}
+
+std::vector<Vantor::Math::PixelRect> PaintMap::strokeRegions() const {
+  const int w = m_PaintRT[0]->width(), h = m_PaintRT[0]->height();
+  if (m_StrokeWhole) return {{0, 0, w, h}};
+  // The blocks the stroke's pieces meet, then runs of them along each row of blocks.
+  const int b = PaintHistory::kBlock, bw = (w + b - 1) / b;
+  std::set<int> blocks;
+  for (const Vantor::Math::PixelRect& r : tileRects(m_StrokeTiles))
+    for (int by = r.y / b; by <= (r.y + r.h - 1) / b; ++by)
+      for (int bx = r.x / b; bx <= (r.x + r.w - 1) / b; ++bx) blocks.insert(by * bw + bx);
+  std::vector<Vantor::Math::PixelRect> regions;
+  for (auto it = blocks.begin(); it != blocks.end();) {
+    const int first = *it;
+    int last = first;
+    for (++it; it != blocks.end() && *it == last + 1 && *it % bw != 0; ++it) last = *it;
+    const int x0 = first % bw * b, y0 = first / bw * b;
+    regions.push_back({x0, y0, std::min(w, (last % bw + 1) * b) - x0, std::min(h, y0 + b) - y0});
+  }
+  return regions;
 }
 
 void PaintMap::endStroke() {
   if (!m_StrokeOpen) return;
   m_StrokeOpen = false;
-  Vantor::Memory::Array2D<Tuple4b> before, after;
-  m_PaintRT[m_CurrentRT]->readBack(before);
-  readPaint(after);
-  m_History.record(before, after);
+  // The stroke's regions before and after it, the newest undo step.
+  const std::vector<Vantor::Math::PixelRect> regions = strokeRegions();
+  for (const Vantor::Math::PixelRect& r : regions) {
+    m_PaintRT[m_CurrentRT]->readBack(m_Before, r);
+    m_PaintRT[1 - m_CurrentRT]->readBack(m_After, r);
+  }
+  m_History.record(m_Before, m_After, regions);
+
+  // Both targets get the new paint; reading the shown target as a source set its
+  // filtering to nearest.
+  m_Previous.setTexture(m_PaintRT[1 - m_CurrentRT]->texture());
+  runPass(m_TechInit, *m_PaintRT[m_CurrentRT], &regions);
+  m_StrokeTiles.clear();
+  m_StrokeWhole = false;
+  m_LastPassTiles.clear();
+  m_LastPassWhole = false;
+  showPaint();
 }
 
 void PaintMap::replacePaint(const Vantor::Memory::Array2D<Tuple4b>& after) {
@@ -261,20 +438,31 @@ bool PaintMap::colorAt(const double p[3], const TileMaps& maps, Tuple4b& colour)
 }
 
 void PaintMap::runPass(Vantor::CgHelpers::CgTechnique& technique,
-                       Vantor::GPUTex::RenderTarget2D& target) {
+                       Vantor::GPUTex::RenderTarget2D& target,
+                       const std::vector<Vantor::Math::PixelRect>* rects) {
   target.bind();
   glDisable(GL_DEPTH_TEST);
   technique.activate();
-  m_PaintEffect.apply(target.width(), target.height());
+  if (rects == nullptr) {
+    m_PaintEffect.apply(target.width(), target.height());
+  } else {
+    m_PaintEffect.apply(target.width(), target.height(), *rects);
+  }
   glEnable(GL_DEPTH_TEST);
   target.unbind();
 }
 
+void PaintMap::writeBothTargets(GLuint texture) {
+  m_Previous.setTexture(texture);
+  runPass(m_TechInit, *m_PaintRT[1 - m_CurrentRT]);
+  runPass(m_TechInit);
+  m_CurrentRT = 1 - m_CurrentRT;
+}
+
 void PaintMap::copyIntoPaint(GLuint texture) {
   endStroke();
-  m_Previous.setTexture(texture);
-  runPass(m_TechInit);
-  swapPaint();
+  writeBothTargets(texture);
+  showPaint();
 }
 
 void PaintMap::copyIntoPaint(const Vantor::Memory::Array2D<Tuple4b>& image) {
@@ -383,11 +571,9 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
     }
   }
 
-  // Straight into the target that PaintMap already shows.
+  // Into both targets; PaintMap shows one of them already.
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
   VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
                     new Vantor::GPUTex::Tex2DRGBA(image)));
-  m_Previous.setTexture(texture->texture());
-  runPass(m_TechInit);
-  m_CurrentRT = 1 - m_CurrentRT;
+  writeBothTargets(texture->texture());
 }

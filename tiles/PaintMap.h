@@ -1,18 +1,22 @@
 #pragma once
 // The paint map: ping-pong render targets of the tile map's size whose texel (x, y)
-// is the colour of the surface point at tile map texel (x, y), changed only by
-// full-target passes of the paint effect ("paint.cg"). Between passes,
-// target(1 - currentRT()) holds the paint the user sees and is bound to PaintMap of
-// the main fragment program; target(currentRT()) is the target of the next pass,
-// except during a brush stroke, when it keeps the paint the stroke started from and
-// every pass of the stroke rewrites the shown target from it. Each stroke (press to
+// is the colour of the surface point at tile map texel (x, y), changed only by passes
+// of the paint effect ("paint.cg"). Between passes, target(1 - currentRT()) holds the
+// paint the user sees and is bound to PaintMap of the main fragment program; outside
+// a stroke target(currentRT()) holds the same paint. During a brush stroke
+// target(currentRT()) keeps the paint the stroke started from and every pass of the
+// stroke rewrites the shown target from it, over the tiles its dabs can reach when the
+// octree and tile records are known (setLayout), else over the whole target; the
+// stroke's end copies what it changed into the other target. Each stroke (press to
 // release, a load, a fix-up) is a step of the undo history.
 
 #include <GL/gl.h>
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gputree/CHrdwTree.h"
@@ -22,6 +26,7 @@
 #include "tiles/TileSampling.h"
 #include "vantor/CgHelpers/CgImageProcessing.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
+#include "vantor/Math/PixelRect.h"
 #include "vantor/Memory/Pointer.h"
 
 // One dab of the brush: a sphere in unit-cube coordinates, its colour, the fraction
@@ -43,7 +48,7 @@ inline DabCentre mirrored(const DabCentre& c) { return DabCentre{1.0 - c[0], c[1
 class PaintMap {
  public:
   // Compiles the paint effect from `source` (the text of "paint.cg") and looks up its
-  // techniques t_main, t_init and t_move and its eleven parameters. `gpu` (not owned,
+  // techniques and parameters. `gpu` (not owned,
   // outlives the map) holds the main fragment program whose PaintMap this map binds.
   // Needs the GL context; throws the Fatal of the effect compilation with a "[caller]"
   // line.
@@ -57,6 +62,13 @@ class PaintMap {
   void createTargets(int width, int height);
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture);
+  // The octree, the tile records and the CPU maps (not owned, null: none) of the tile
+  // map: from the next stroke on, a pass draws only the tiles whose texels' points its
+  // dabs can reach, found on the leaves near the dabs.
+  void setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps);
+  // With `on`, every pass of the next strokes covers the whole target, as without a
+  // layout (the reference of the tests and benchmarks). The paint is the same.
+  void setWholeMapPasses(bool on) { m_WholeMapPasses = on; }
 
   // A whole stroke of one dab of `brush` at its centre (beginning and ending it, after
   // ending a stroke in progress); nothing when the targets do not exist yet.
@@ -88,7 +100,8 @@ class PaintMap {
   // The initial paint from the normals of `maps`: ((n + 1) / 2) 255, validity as alpha.
   void initDefaultPaint(const TileMaps& maps);
   // The initial paint from the cells file `cellsFile` at the positions of `maps`
-  // (texels without a cell stay 0), written into the target PaintMap shows already.
+  // (texels without a cell stay 0), written into both targets (PaintMap shows one
+  // already).
   void initPaintMap(const std::string& cellsFile, const TileMaps& maps);
   // Binds the paint the user sees to PaintMap of the main program again, with linear
   // magnification (after the programs were reloaded).
@@ -130,12 +143,41 @@ class PaintMap {
  private:
   // The target just written becomes the paint the user sees.
   void swapPaint();
-  // One full-target pass of `technique` into `target`, depth test off.
-  void runPass(Vantor::CgHelpers::CgTechnique& technique, Vantor::GPUTex::RenderTarget2D& target);
+  // One pass of `technique` into `target` over the whole target, or over `rects` only
+  // when not null; depth test off.
+  void runPass(Vantor::CgHelpers::CgTechnique& technique, Vantor::GPUTex::RenderTarget2D& target,
+               const std::vector<Vantor::Math::PixelRect>* rects = nullptr);
   void runPass(Vantor::CgHelpers::CgTechnique& technique) {
     runPass(technique, *m_PaintRT[m_CurrentRT]);
   }
-  // Starts a stroke from the shown paint: coverage 0 everywhere.
+  // Writes `texture` into both targets, then makes target(currentRT()) the shown one.
+  void writeBothTargets(GLuint texture);
+  // Texels of the tile map and the box of their points (the point 0 left out; empty
+  // when all are 0).
+  struct PointBox {
+    Vantor::Math::PixelRect rect;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  };
+  // One tile of one face of a record and its pieces of up to kPiece x kPiece texels
+  // (m_Pieces from firstPiece on).
+  struct FaceTile {
+    PointBox box;
+    int firstPiece = 0, pieces = 0;
+  };
+  static constexpr int kPiece = 8;
+  // The box of the points of `rect` in `maps`' tile map.
+  static PointBox pointBox(const Vantor::Math::PixelRect& rect, const TileMaps& maps);
+  // Whether the box comes within `radius` of `centre`.
+  static bool meets(const PointBox& box, const double centre[3], double radius);
+  // Adds to `reached` the pieces of face tiles (indices into m_Pieces) holding points
+  // within `radius` of a dab; false when the pass must cover the whole target.
+  bool reachedTiles(const DabCentre* centres, int count, double radius, std::set<int>& reached);
+  // The rectangles of pieces.
+  std::vector<Vantor::Math::PixelRect> tileRects(const std::set<int>& pieces) const;
+  // The blocks of the undo history that the stroke's pieces meet, as runs along rows
+  // of blocks (the whole target after a whole-target pass).
+  std::vector<Vantor::Math::PixelRect> strokeRegions() const;
+  // Starts a stroke from the shown paint, with a new tag: coverage 0 everywhere.
   void beginStroke();
   // The paint and coverage passes of up to 32 dabs of `radius`.
   void paintDabPass(const DabCentre* centres, int count, double radius);
@@ -150,13 +192,30 @@ class PaintMap {
   Vantor::CgHelpers::CgTechnique m_TechMain, m_TechInit, m_TechMove, m_TechCoverage;
   Vantor::CgHelpers::CgParameter m_BrushCenter, m_BrushColor, m_BrushRadius, m_TileMapParam,
       m_Previous, m_Src, m_SrcPos, m_SrcRes, m_DstPos, m_SrcScaling, m_InvPaintMapSize,
-      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds;
+      m_BrushHardness, m_BrushOpacity, m_Dabs, m_DabCount, m_Start, m_Coverage, m_DabBounds,
+      m_StrokeTag;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
   // The stroke in progress: the coverage ping-pong pair (made at the first stroke),
-  // coverage so far in m_CoverageRT[m_CurrentCoverage].
+  // coverage so far in m_CoverageRT[m_CurrentCoverage], texels of other strokes told
+  // apart by the tag in alpha (1 to 255); the pieces its passes reached, or
+  // whether one reached everything, and the same for its last pass.
   bool m_StrokeOpen = false;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_CoverageRT[2];
   int m_CurrentCoverage = 0;
+  int m_StrokeTagValue = 255;
+  std::set<int> m_StrokeTiles, m_LastPassTiles;
+  bool m_StrokeWhole = false, m_LastPassWhole = false;
+  // The layout of setLayout, its face tiles (those of each record from its index in
+  // m_FirstFaceTile on, in face order) and their pieces, and the option of
+  // setWholeMapPasses.
+  CPaintNode* m_Root = nullptr;
+  const TileManager* m_Tiles = nullptr;
+  std::vector<FaceTile> m_FaceTiles;
+  std::vector<PointBox> m_Pieces;
+  std::unordered_map<const TileInfo*, int> m_FirstFaceTile;
+  bool m_WholeMapPasses = false;
+  // The two states of the stroke's regions read back at its end (the targets' size).
+  Vantor::Memory::Array2D<Vantor::Math::Tuple4b> m_Before, m_After;
   PaintHistory m_History;
 };

@@ -1,6 +1,6 @@
 // The undo history on the CPU: hundreds of random strokes undone and redone give the
 // paint back texel for texel at every step, a new stroke drops the redo steps, and
-// the bounds on strokes and bytes hold.
+// the bounds on strokes and bytes hold, and regions limit the blocks compared.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -126,6 +126,21 @@ TEST(PaintHistory, StrokeAndByteBoundsDropTheOldestFirst) {
     }
     EXPECT_FALSE(history.undo(paint));
   }
+}
+
+TEST(PaintHistory, RegionsLimitTheBlocksComparedToThoseTheyMeet) {
+  // Two changes, one in a block the region meets (its block's edge), one outside.
+  const Image before = startImage(70, 50);
+  Image after = copyOf(before);
+  after(33, 20) = Tuple4b(1, 2, 3, 4);
+  after(60, 45) = Tuple4b(5, 6, 7, 8);
+  PaintHistory history(10, size_t(1) << 20);
+  ASSERT_TRUE(history.record(before, after, {{40, 17, 3, 2}}));
+  Image paint = copyOf(after);
+  ASSERT_TRUE(history.undo(paint));
+  EXPECT_EQ(paint(33, 20), before(33, 20));
+  EXPECT_EQ(paint(60, 45), after(60, 45));
+  EXPECT_FALSE(history.record(before, after, {{0, 0, 16, 16}}));
 }
 
 TEST(PaintHistory, MapsOfAnotherSizeAreRefused) {

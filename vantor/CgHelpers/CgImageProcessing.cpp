@@ -71,6 +71,37 @@ void CgImageProcessing::init(const char* source) {
 }
 
 void CgImageProcessing::apply(int width, int height) {
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, s_QuadBuffer);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(kTexCoordOffset));
+  draw(width, height, 6);
+}
+
+void CgImageProcessing::apply(int width, int height, const std::vector<Math::PixelRect>& rects) {
+  // Positions in clip space and texture coordinates as fractions of the destination,
+  // so that the vertex program gives every pixel the position the full quad gives it.
+  std::vector<float> positions, texCoords;
+  positions.reserve(rects.size() * 18);
+  texCoords.reserve(rects.size() * 12);
+  for (const Math::PixelRect& r : rects) {
+    const float u0 = float(r.x) / float(width), u1 = float(r.x + r.w) / float(width);
+    const float v0 = float(r.y) / float(height), v1 = float(r.y + r.h) / float(height);
+    const float corners[6][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}};
+    for (const auto& c : corners) {
+      positions.insert(positions.end(), {2.0f * c[0] - 1.0f, 2.0f * c[1] - 1.0f, 0.0f});
+      texCoords.insert(texCoords.end(), {c[0], c[1]});
+    }
+  }
+  if (rects.empty()) return;
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  glVertexPointer(3, GL_FLOAT, 0, positions.data());
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+  draw(width, height, int(rects.size()) * 6);
+}
+
+void CgImageProcessing::draw(int width, int height, int count) {
   m_Viewport.set(0.0f, 0.0f, float(width), float(height));
   m_DestRegionCoord.set(0.0f, 0.0f);
   m_DestRegionSize.set(float(width), float(height));
@@ -83,13 +114,9 @@ void CgImageProcessing::apply(int width, int height) {
   glViewport(0, 0, width, height);
 
   m_Shader.begin();
-  glBindBufferARB(GL_ARRAY_BUFFER_ARB, s_QuadBuffer);
-  glVertexPointer(3, GL_FLOAT, 0, nullptr);
-  glClientActiveTextureARB(GL_TEXTURE0_ARB);
-  glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(kTexCoordOffset));
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDrawArrays(GL_TRIANGLES, 0, count);
   glDisableClientState(GL_VERTEX_ARRAY);
   glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -1,14 +1,18 @@
 #pragma once
 // Runs a fragment program once for every pixel of a width x height destination
-// through one screen-filling quad. The effect source is the caller's text behind the
-// image-processing header (kImageProcessingHeader): it expands
-// CG_IMAGE_PROCESSING_SHADER_HEADER, writes its fragment program ps_main and expands
-// CG_IMAGE_PROCESSING_SHADER_FOOTER; fragments receive their destination pixel
-// position, pixel centres at half-integers, as the TEXCOORD0 of ps_main.
+// through one screen-filling quad, or for the pixels of some of its rectangles. The
+// effect source is the caller's text behind the image-processing header
+// (kImageProcessingHeader): it expands CG_IMAGE_PROCESSING_SHADER_HEADER, writes its
+// fragment program ps_main and expands CG_IMAGE_PROCESSING_SHADER_FOOTER; fragments
+// receive their destination pixel position, pixel centres at half-integers, as the
+// TEXCOORD0 of ps_main.
+
+#include <vector>
 
 #include "vantor/CgHelpers/CgParameter.h"
 #include "vantor/CgHelpers/CgShader.h"
 #include "vantor/CgHelpers/CgTechnique.h"
+#include "vantor/Math/PixelRect.h"
 
 namespace Vantor {
 namespace CgHelpers {
@@ -26,6 +30,9 @@ class CgImageProcessing {
   // first pass. The caller binds the destination; the viewport and the enable state
   // are restored afterwards. Throws the CgException of begin/end.
   void apply(int width, int height);
+  // The same over the pixels of `rects` only (two triangles each, in one draw): every
+  // pixel drawn gets what apply gives it, the others keep their value.
+  void apply(int width, int height, const std::vector<Math::PixelRect>& rects);
 
   // For further techniques and parameters of the same effect.
   CgShader& shader() { return m_Shader; }
@@ -38,6 +45,10 @@ class CgImageProcessing {
   CgParameter m_DestRegionCoord;
   CgParameter m_DestRegionSize;
   CgParameter m_InvDestRegionSize;
+
+  // Sets the header's uniforms for a width x height destination and draws `count`
+  // vertices of the bound arrays through the active technique.
+  void draw(int width, int height, int count);
 };
 
 // Number of CgImageProcessing::init calls so far; every one shares one quad buffer.

@@ -58,6 +58,27 @@ void RenderTarget2D::readBack(Memory::Array2D<FormatRGBA8::Element>& array) {
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, array.raw());
 }
 
+void RenderTarget2D::readBack(Memory::Array2D<FormatRGBA8::Element>& array,
+                              const Math::PixelRect& rect) {
+  if (array.raw() == nullptr) {
+    array.allocate(m_Width, m_Height);
+  } else if (array.xsize() != m_Width || array.ysize() != m_Height) {
+    Errors::fatal("RenderTarget2D::readBack - array is not empty and has wrong size!");
+  }
+  if (rect.x < 0 || rect.y < 0 || rect.w < 0 || rect.h < 0 || rect.x + rect.w > m_Width ||
+      rect.y + rect.h > m_Height) {
+    Errors::fatal("RenderTarget2D::readBack - rectangle outside the target!");
+  }
+  if (rect.w == 0 || rect.h == 0) return;
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_Framebuffer);
+  glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, m_Width);
+  glReadPixels(rect.x, rect.y, rect.w, rect.h, GL_RGBA, GL_UNSIGNED_BYTE, &array(rect.x, rect.y));
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
 Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height, bool depthBuffer) {
   return Memory::Pointer<RenderTarget2D>(
       GL_CompilePolicy::createRenderTarget2D(width, height, depthBuffer));

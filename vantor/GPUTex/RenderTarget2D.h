@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "vantor/GPUTex/TexelFormats.h"
+#include "vantor/Math/PixelRect.h"
 #include "vantor/Memory/Array.h"
 #include "vantor/Memory/Pointer.h"
 
@@ -36,6 +37,10 @@ class RenderTarget2D {
   // array is allocated to width x height; a filled one must have that size, else
   // throws "RenderTarget2D::readBack - array is not empty and has wrong size!".
   void readBack(Memory::Array2D<FormatRGBA8::Element>& array);
+  // Reads the texels of `rect` of colour target 0 into the same
+  // texels of `array`, allocated as readBack does; the others are left as they are.
+  // Binds the target and leaves the window's framebuffer bound.
+  void readBack(Memory::Array2D<FormatRGBA8::Element>& array, const Math::PixelRect& rect);
 
   int width() const { return m_Width; }
   int height() const { return m_Height; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/GlContext.h"
 #include "vantor/CgHelpers/CgImageProcessing.h"
@@ -46,14 +47,27 @@ class ImageProcessing : public testing::Test {
   }
 };
 
+// The effect with ps_main's positions scaled by 1 / `divisor`.
+void initScaled(CgImageProcessing& ip, CgParameter& scale, float divisor) {
+  ip.init(kEffect);
+  scale.init(ip.shader(), "Scale");
+  scale.set(1.0f / divisor, 1.0f / divisor);
+}
+
+// Pixel (x, y) written once by ps_main at its centre, scaled by 1 / `divisor`.
+void expectCentre(const Rgba& pixel, int x, int y, double divisor) {
+  SCOPED_TRACE(testing::Message() << x << "," << y);
+  EXPECT_EQ(pixel[2], 1);
+  EXPECT_NEAR(pixel[0], std::lround((x + 0.5) / divisor * 255), 1);
+  EXPECT_NEAR(pixel[1], std::lround((y + 0.5) / divisor * 255), 1);
+}
+
 }  // namespace
 
 TEST_F(ImageProcessing, ApplyWritesEveryPixelOnceAtItsCentre) {
   CgImageProcessing ip;
-  ip.init(kEffect);
   CgParameter scale;
-  scale.init(ip.shader(), "Scale");
-  scale.set(1.0f / 8.0f, 1.0f / 8.0f);
+  initScaled(ip, scale, 8.0f);
 
   Memory::Pointer<GPUTex::RenderTarget2D> rt = GPUTex::createRenderTarget2D(7, 5);
   glViewport(3, 4, 50, 60);
@@ -78,12 +92,54 @@ TEST_F(ImageProcessing, ApplyWritesEveryPixelOnceAtItsCentre) {
   Memory::Array2D<Rgba> back;
   rt->readBack(back);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) {
-      SCOPED_TRACE(testing::Message() << x << "," << y);
-      EXPECT_EQ(back(x, y)[2], 1);
-      EXPECT_NEAR(back(x, y)[0], std::lround((x + 0.5) / 8 * 255), 1);
-      EXPECT_NEAR(back(x, y)[1], std::lround((y + 0.5) / 8 * 255), 1);
+    for (int x = 0; x < 7; ++x) expectCentre(back(x, y), x, y, 8);
+  EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(ImageProcessing, RectanglesWriteTheirPixelsOnceAtTheirCentresAndNothingElse) {
+  CgImageProcessing ip;
+  CgParameter scale;
+  initScaled(ip, scale, 32.0f);
+  const int W = 29, H = 23;
+  const std::vector<Math::PixelRect> rects = {
+      {0, 0, 5, 3}, {24, 20, 5, 3}, {7, 9, 1, 1}, {10, 4, 9, 6}};
+  auto inside = [&](int x, int y) {
+    for (const Math::PixelRect& r : rects)
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    return false;
+  };
+
+  Memory::Pointer<GPUTex::RenderTarget2D> rt = GPUTex::createRenderTarget2D(W, H);
+  rt->bind();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  ip.apply(W, H, rects);
+  glDisable(GL_BLEND);
+  rt->unbind();
+
+  // Read back in part: texels outside the rectangles read keep their marker.
+  Memory::Array2D<Rgba> back;
+  back.allocate(W, H);
+  back.fill(Rgba(9, 9, 9, 9));
+  for (const Math::PixelRect& r : rects) rt->readBack(back, r);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (inside(x, y)) {
+        expectCentre(back(x, y), x, y, 32);
+      } else {
+        EXPECT_EQ(back(x, y), Rgba(9, 9, 9, 9)) << x << "," << y;
+      }
     }
+  // Nothing outside them was drawn.
+  Memory::Array2D<Rgba> all;
+  rt->readBack(all);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (!inside(x, y)) {
+        EXPECT_EQ(all(x, y), Rgba(0, 0, 0, 0)) << x << "," << y;
+      }
   EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
