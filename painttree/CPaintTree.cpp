@@ -129,6 +129,6 @@ void CPaintTree::build() {
   if (!m_CellsFile.empty()) {
     m_PaintMap->initPaintMap(m_CellsFile, m_Maps);
   } else {
-    m_PaintMap->initDefaultPaint(m_Maps);
+    m_PaintMap->initDefaultPaint(m_Maps, m_Threads);
   }
 }

@@ -11,6 +11,7 @@
 #include "vantor/Errors/Errors.h"
 #include "vantor/GPUTex/Tex2D.h"
 #include "vantor/Image/ImageFormat.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 
 using Vantor::Math::Tuple4b;
@@ -533,19 +534,20 @@ void PaintMap::fixupTile(const LeafRef& leaf, CPaintNode& root, TileManager& til
   VANTOR_CALLER(resampleLeafTiles(leaf, root, tiles, maps, image));
 }
 
-void PaintMap::initDefaultPaint(const TileMaps& maps) {
+void PaintMap::initDefaultPaint(const TileMaps& maps, unsigned threads) {
   // Normal n as ((n + 1) / 2) 255, validity as alpha.
   const int W = maps.tileMap.xsize();
   Vantor::Memory::Array2D<Tuple4b> image;
   image.allocate(W, W);
-  for (int y = 0; y < W; ++y) {
+  Vantor::System::parallelFor(W, threads, [&](int64_t row, unsigned) {
+    const int y = int(row);
     for (int x = 0; x < W; ++x) {
       const Vantor::Math::Tuple3f n = maps.normalAt(x, y);
       auto channel = [](float c) { return uint8_t(int((c + 1) * 0.5 * 255)); };
       image(x, y) = Tuple4b(channel(n[0]), channel(n[1]), channel(n[2]),
                             uint8_t(int(float(maps.texelAt(x, y)[3]) * 255)));
     }
-  }
+  });
   copyIntoPaint(image);
 }
 

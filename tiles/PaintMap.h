@@ -97,8 +97,9 @@ class PaintMap {
   void copyIntoPaint(GLuint texture);
   // Replaces the whole paint by `image` (the targets' size), uploaded for the pass.
   void copyIntoPaint(const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
-  // The initial paint from the normals of `maps`: ((n + 1) / 2) 255, validity as alpha.
-  void initDefaultPaint(const TileMaps& maps);
+  // The initial paint from the normals of `maps`: ((n + 1) / 2) 255, validity as alpha,
+  // its rows worked out on `threads` threads (0: one per core), the same paint on any.
+  void initDefaultPaint(const TileMaps& maps, unsigned threads = 0);
   // The initial paint from the cells file `cellsFile` at the positions of `maps`
   // (texels without a cell stay 0), written into both targets (PaintMap shows one
   // already).
