@@ -44,7 +44,7 @@ TEST(Spinner, WritesNoCursorMovementOffATerminal) {
 TEST(Spinner, TurnsInPlaceOnATerminal) {
   // Standard error on the slave side of a pseudo-terminal; read what reaches the master.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here (is /dev/pts mounted?)";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
