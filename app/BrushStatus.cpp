@@ -1,7 +1,5 @@
 #include "app/BrushStatus.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "app/AppState.h"
@@ -18,10 +16,7 @@ BrushStatusLines formatBrushStatus(double radius, double hardness, double opacit
 void drawBrushStatus() {
   const BrushStatusLines lines =
       formatBrushStatus(g_BrushRadius, g_BrushHardness, g_BrushOpacity, g_Mirror);
-  glDisable(GL_BLEND);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glColor3d(1, 1, 1);
+  setOpaqueTextState();
   g_Font->drawText(0.01, 0.01, lines.first.c_str());
   g_Font->drawText(0.01, 0.045, lines.second.c_str());
 }

@@ -8,9 +8,6 @@
 
 #include "vantor/Errors/Errors.h"
 
-const char* const kGpuPrograms[3] = {"quiltmap/fp_quiltmap.cg", "brindle/vp_tree.cg",
-                                     "brindle/fp_color_tree.cg"};
-
 namespace {
 
 bool isFile(const std::string& path) {

@@ -1,15 +1,13 @@
 #pragma once
 // Where the program finds its data: "paint.cg", the glyph sheet "default.tga" and the
-// GPU programs under "cg/". The
-// folders are tried in order: the working folder, the folder of the executable, and
-// the installed data folder (share/quiltmap beside the executable's bin/, then the
-// one the build was configured for).
+// GPU programs under "cg/". The folders are tried in order: the working folder, the
+// folder of the executable, and the installed data folder (share/quiltmap beside the executable's
+// bin/, then the one the build was configured for).
 
 #include <string>
 #include <vector>
 
-// The GPU program sources the octree code loads, relative to the Cg folder.
-extern const char* const kGpuPrograms[3];
+#include "gputree/CgPrograms.h"  // kGpuPrograms, the sources looked for under cg/
 
 struct DataPaths {
   std::string folder;       // the folder used, as listed by the candidates

@@ -1,7 +1,5 @@
 #include "app/FrameRate.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -34,12 +32,9 @@ void drawFrameRate() {
 
   char text[32];
   formatFrameRate(g_FrameRate.perSecond, text);
-  glDisable(GL_BLEND);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
+  setOpaqueTextState();
   // Near the top-right corner, but never past it.
   const double right = double(g_ScreenWidth) / double(g_ScreenHeight);
   const double x = std::min(0.9 * right, right - g_Font->textWidth(text) - 1.0 / g_ScreenHeight);
-  glColor3d(1, 1, 1);
   g_Font->drawText(x, 0.01, text);
 }

@@ -21,6 +21,13 @@ void createTextResources(const char* glyphSheet) {
   g_TextProfilerEntries.commit = profiler.addTimer("commit", 0x00ff00);
 }
 
+void setOpaqueTextState() {
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glColor3d(1, 1, 1);
+}
+
 void drawOnScreenText() {
   if (g_Font == nullptr) return;
   glPushAttrib(GL_ENABLE_BIT);

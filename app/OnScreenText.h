@@ -21,6 +21,10 @@ struct TextProfilerEntries {
 };
 extern TextProfilerEntries g_TextProfilerEntries;
 
+// The state of opaque white text drawn with g_Font: no blending, no lighting,
+// texturing on, colour white.
+void setOpaqueTextState();
+
 // Draws the help panel, then the frame rate and the brush status, over the normal view; nothing
 // before createTextResources. Leaves the enable state and the matrices as it found them.
 void drawOnScreenText();

@@ -251,8 +251,8 @@ void CHrdwTree::loadPrograms() {
   try {
     vertex = cg_loadVertexProgram();
     if (fp40) std::fprintf(stderr, "[Cg] CHrwdTree: compiling with \"-DNV40 -unroll %s\"\n", "all");
-    main = cg_loadFragmentProgram("quiltmap/fp_quiltmap.cg", args);
-    colorTree = cg_loadFragmentProgram("brindle/fp_color_tree.cg", args);
+    main = cg_loadFragmentProgram(kMainFragmentSource, args);
+    colorTree = cg_loadFragmentProgram(kColorTreeSource, args);
   } catch (...) {
     for (CGprogram p : {vertex, main, colorTree})
       if (p != nullptr) cgDestroyProgram(p);

@@ -137,7 +137,7 @@ CGprofile cgVertexProfile() { return s_VertexProfile; }
 CGprofile cgFragmentProfile() { return s_FragmentProfile; }
 
 CGprogram cg_loadVertexProgram() {
-  return loadProgram("cg_loadVertexProgram", "", "brindle/vp_tree.cg", s_VertexProfile, nullptr);
+  return loadProgram("cg_loadVertexProgram", "", kTreeVertexSource, s_VertexProfile, nullptr);
 }
 
 CGprogram cg_loadFragmentProgram(const char* file, const char** args) {

@@ -7,6 +7,14 @@
 #include "platform/cg/Cg.h"
 #include "platform/cg/CgGL.h"
 
+// The sources of the GPU octree programs, relative to the Cg path: the main fragment
+// program, the tree's vertex program and its colour fragment program.
+inline constexpr const char* kMainFragmentSource = "quiltmap/fp_quiltmap.cg";
+inline constexpr const char* kTreeVertexSource = "brindle/vp_tree.cg";
+inline constexpr const char* kColorTreeSource = "brindle/fp_color_tree.cg";
+inline constexpr const char* kGpuPrograms[3] = {kMainFragmentSource, kTreeVertexSource,
+                                                kColorTreeSource};
+
 // Creates the context, picks the latest vertex and fragment profiles the driver
 // offers (with their optimal options), reports the fragment profile on standard
 // error, lets the runtime manage texture units and empties the Cg path. Once, at
@@ -23,7 +31,7 @@ CGcontext cgProgramsContext();
 CGprofile cgVertexProfile();
 CGprofile cgFragmentProfile();
 
-// Loads "brindle/vp_tree.cg" under the Cg path with the vertex profile. Throws
+// Loads kTreeVertexSource under the Cg path with the vertex profile. Throws
 // CBrindleException when the file does not exist or does not compile.
 CGprogram cg_loadVertexProgram();
 
