@@ -31,13 +31,7 @@ grep -qxF -- "$line" "$err" || { echo "missing the line: $line"; cat "$err"; exi
 # The damaged copy: the box of this process, closed with Return.
 "$program" "$damaged" --depth 5 2>"$err" >/dev/null &
 pid=$!
-id=$(dialog_window "$pid" "FATAL Error")
-[ -n "$id" ] || { echo "no FATAL Error box appeared"; cat "$err"; kill "$pid"; exit 1; }
-kill -0 "$pid" || { echo "program ended before the box was closed"; exit 1; }
-# GTK dialogs take keys only through the keyboard focus.
-xdotool windowfocus --sync "$id"
-xdotool key Return
-exits "$pid" 60 || { echo "Return did not close the box"; kill "$pid"; exit 1; }
+close_box "$pid" "FATAL Error" 60 || { cat "$err"; kill "$pid"; exit 1; }
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "damaged: status $status, expected 0"; cat "$err"; exit 1; }

@@ -28,11 +28,7 @@ grep -qxF "* data folder is '$prefix/share/quiltmap'" err || { echo "no data fol
 rm "$prefix/share/quiltmap/cg/brindle/vp_tree.cg"
 "$prefix/bin/quiltmap" "$prefix/share/quiltmap/models/knot.mesh" --depth 5 >out 2>err &
 pid=$!
-id=$(dialog_window "$pid" "FATAL Error")
-[ -n "$id" ] || { echo "no FATAL Error box appeared"; cat err; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$id"
-xdotool key Return
-exits "$pid" 60 || { echo "Return did not close the box"; kill "$pid"; exit 1; }
+close_box "$pid" "FATAL Error" 60 || { cat err; kill "$pid"; exit 1; }
 wait "$pid"
 if grep -q "Loading mesh" err; then echo "the mesh was loaded before the check"; exit 1; fi
 echo "installed run used $prefix/share/quiltmap; a missing program stopped before the mesh"

@@ -11,11 +11,7 @@ trap 'rm -f "$out" "$err"' EXIT
 for depth in 0 20; do
   "$program" "$model" --depth "$depth" >"$out" 2>"$err" &
   pid=$!
-  id=$(dialog_window "$pid" "FATAL Error")
-  [ -n "$id" ] || { echo "depth $depth: no FATAL Error box"; cat "$err"; kill "$pid"; exit 1; }
-  xdotool windowfocus --sync "$id"
-  xdotool key Return
-  exits "$pid" 30 || { echo "depth $depth: Return did not close the box"; kill "$pid"; exit 1; }
+  close_box "$pid" "FATAL Error" 30 || { echo "depth $depth"; cat "$err"; kill "$pid"; exit 1; }
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || { echo "depth $depth: status $status, expected 0"; cat "$err"; exit 1; }

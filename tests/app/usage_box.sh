@@ -9,15 +9,7 @@ trap 'rm -f "$out" "$err"' EXIT
 
 "$program" >"$out" 2>"$err" &
 pid=$!
-id=$(dialog_window "$pid" "Please provide the following arguments")
-if [ -z "$id" ]; then
-  echo "no usage box appeared"; kill "$pid"; exit 1
-fi
-kill -0 "$pid" || { echo "program ended before the box was closed"; exit 1; }
-# GTK takes no keys sent to a window: the box gets the focus and the key is typed.
-xdotool windowfocus --sync "$id"
-xdotool key Return
-exits "$pid" 30 || { echo "Return did not close the box"; kill "$pid"; exit 1; }
+close_box "$pid" "Please provide the following arguments" 30 || { kill "$pid"; exit 1; }
 wait "$pid"
 status=$?
 [ "$status" -eq 255 ] || { echo "status $status, expected 255"; exit 1; }

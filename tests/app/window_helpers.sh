@@ -36,6 +36,20 @@ quiltmap_window() { find_window "$1" Quiltmap; }
 # dialog_window PID TITLE: the id of a dialog of the process, once it is shown.
 dialog_window() { find_window "$1" "$2"; }
 
+# close_box PID TITLE SECONDS: presses Return in the process's box titled TITLE, once it
+# is shown, and waits up to SECONDS for the process to end; its status is then in $? of
+# the caller's `wait`. Fails with a message when the box does not appear, the process
+# ended before it was closed or Return does not end the process.
+close_box() {
+  local id
+  id=$(dialog_window "$1" "$2") || { echo "no $2 box appeared"; return 1; }
+  kill -0 "$1" || { echo "the program ended before its $2 box was closed"; return 1; }
+  # GTK dialogs take keys only through the keyboard focus.
+  xdotool windowfocus --sync "$id"
+  xdotool key Return
+  exits "$1" "$3" || { echo "Return did not close the $2 box"; return 1; }
+}
+
 # handled ID PID LOG: sends \ to window ID and waits until its two view lines are in
 # LOG; every input sent before it has then reached the program's handlers.
 handled() {
