@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mesh/MeshReader.h"
+
 extern int32_t g_MaxDepth;          // maximum depth of the surface octree
 extern float g_MinCoverage;         // coverage below which a cell is subdivided
 extern int32_t g_TileRes;           // tile resolution: stored and echoed only
@@ -19,4 +21,5 @@ struct StartupOptions {
   bool cgPathGiven = false;  // --cg_path was given: no search for the data folder
   bool paintGiven = false;   // --paint was given
   bool exportOnly = false;   // --export: export after the build and end, no window loop
+  ReaderLimits reader;       // --reader-time, --reader-memory: the mesh reader's limits
 };

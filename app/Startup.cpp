@@ -21,6 +21,7 @@
 #include "gputree/CgPrograms.h"
 #include "painttree/SurfaceOctree.h"
 #include "vantor/SimpleUI/SimpleUI.h"
+#include "vantor/System/Clock.h"
 #include "vantor/System/Timer.h"
 
 Mesh* g_Mesh = nullptr;
@@ -87,7 +88,7 @@ void runStartup(const StartupOptions& options) {
   checkGl("main - GL Error (3)");
 
   // The mesh, its GPU copy and the view centre.
-  g_Mesh = new Mesh(options.meshPath);
+  g_Mesh = new Mesh(options.meshPath, MeshReader(options.reader));
   g_Mesh->uploadBuffers(g_SmoothNormals);
   ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
 
@@ -96,9 +97,10 @@ void runStartup(const StartupOptions& options) {
                "\n ---------------- \n\n");
   std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
 
-  // The settings are checked before the timer starts: a refused depth builds nothing.
+  // The settings are checked before the clock starts: a refused depth or resolution
+  // builds nothing, and only a build that completed reports its time.
   const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
-  Vantor::System::Timer timer("[total construction time]");
+  const uint32_t buildStart = Vantor::System::time();
 
   // The polygon list goes into the build, which frees it: nothing after the sampling
   // asks the surface (the rebuilds, refinements, fix-ups and exports read the samples,
@@ -111,7 +113,8 @@ void runStartup(const StartupOptions& options) {
   s_Surface = buildSurfaceOctree(std::move(polygons), uint32_t(maxres), settings).release();
   g_Cube = s_Surface->cube.get();
   g_PaintTree = s_Surface->tree.get();
-  timer.stop();
+  Vantor::System::printTimerReport("[total construction time]",
+                                   Vantor::System::time() - buildStart);
   std::fflush(stdout);
   g_PaintTree->printMemoryReport();
   checkGl("main - GL Error (6)");

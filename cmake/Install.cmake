@@ -1,9 +1,9 @@
-# Installation and the Debian package: the program under bin/, its data (paint.cg,
+# Installation and the Debian package: the program and its mesh reader under bin/, its data (paint.cg,
 # the GPU programs, the glyph sheet and the bundled model) under share/quiltmap/,
 # where the program finds it beside its bin/ folder.
 
 set(QUILTMAP_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/quiltmap)
-install(TARGETS quiltmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quiltmap quiltmap-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/paint.cg DESTINATION ${QUILTMAP_INSTALL_DATA})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/cg/ DESTINATION ${QUILTMAP_INSTALL_DATA}/cg
         FILES_MATCHING PATTERN "*.cg")

@@ -62,6 +62,18 @@ function(quiltmap_library name)
   endif()
 endfunction()
 
+# The mesh reader program runs from the folder of the executable that loads meshes:
+# executable `name` of the current folder gets a link to it beside it, and the reader
+# is built before it.
+function(quiltmap_reader_beside name)
+  add_dependencies(${name} quiltmap-reader)
+  if(NOT IS_SYMLINK ${CMAKE_CURRENT_BINARY_DIR}/quiltmap-reader)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    file(CREATE_LINK ${PROJECT_BINARY_DIR}/quiltmap-reader
+         ${CMAKE_CURRENT_BINARY_DIR}/quiltmap-reader SYMBOLIC)
+  endif()
+endfunction()
+
 # quiltmap_test(NAME sources... [DEPS libs...] [GL] [TIMEOUT seconds])
 # A GoogleTest executable registered with CTest; it includes the helpers of its own test
 # folder as "tests/Folder/File.h". GL marks tests that need a display (label "gl");
@@ -75,6 +87,7 @@ function(quiltmap_test name)
     QUILTMAP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILTMAP_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  quiltmap_reader_beside(${name})
   if(ARG_GL)
     set(labels gl)
   else()

@@ -2,11 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <memory>
 
-#include "mesh/MeshFormat_3ds.h"
 #include "mesh/MeshFormat_assimp.h"
-#include "mesh/MeshFormat_mesh.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -26,38 +23,24 @@ std::string lowerCaseExtension(const std::string& path) {
 
 }  // namespace
 
-Mesh::Mesh(const std::string& path) {
+Mesh::Mesh(const std::string& path, const MeshReader& reader) {
   std::fprintf(stderr, "Loading mesh %s ... ", path.c_str());
-  // The loader is chosen by the extension of the file name, in any case.
+  // The reader is chosen by the extension of the file name, in any case, and runs in
+  // a process of its own.
   const std::string extension = lowerCaseExtension(path);
-  bool scaleToCube;
+  MeshFileFormat format;
   if (extension == "3ds") {
-    load3DS(path);
-    scaleToCube = true;
+    format = MeshFileFormat::ThreeDs;
   } else if (extension == "mesh") {
-    loadMesh(path);
-    scaleToCube = false;
+    format = MeshFileFormat::Mesh;
   } else if (MeshFormat_assimp::readsExtension(extension)) {
-    MeshFormat_assimp::load(path.c_str(), m_Vertices, m_Triangles);
-    scaleToCube = true;
+    format = MeshFileFormat::Assimp;
   } else {
     Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
   }
-  normalise(scaleToCube);
+  reader.read(format, path, m_Vertices, m_Triangles);
+  normalise(format != MeshFileFormat::Mesh);
   std::fprintf(stderr, "done.\n");
-}
-
-void Mesh::load3DS(const std::string& path) {
-  MeshFormat_3ds::load(path.c_str(), m_Vertices, m_Triangles);
-}
-
-void Mesh::loadMesh(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) Vantor::Errors::fatal("[Mesh::loadMesh] Cannot load %s", path.c_str());
-  MeshFormat_mesh::load(file.get(), path.c_str(), m_Vertices, m_Triangles);
 }
 
 void Mesh::normalise(bool scaleToCube) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mesh/MeshBuffers.h"
+#include "mesh/MeshReader.h"
 #include "mesh/MeshRecords.h"
 #include "octree/CPolygon.h"
 #include "vantor/Memory/Array.h"
@@ -23,7 +24,9 @@ class Mesh {
   // with "[Mesh::Mesh] unknow mesh format (<path>)". Writes "Loading
   // mesh <path> ... " and "done.\n" on standard error. Every failure of the readers is a
   // Vantor::Errors::Fatal naming the file; a mesh without triangles fails as well.
-  explicit Mesh(const std::string& path);
+  // Every reader runs in the reader process of `reader` (MeshReader), which also
+  // turns a reader that crashes, hangs or answers wrongly into a fatal error.
+  explicit Mesh(const std::string& path, const MeshReader& reader = MeshReader());
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
 
@@ -57,8 +60,6 @@ class Mesh {
   void draw() const { m_Buffers->draw(); }
 
  private:
-  void load3DS(const std::string& path);
-  void loadMesh(const std::string& path);
   // Bounding box of the positions; with scaleToCube the box is moved and scaled into
   // the unit cube (a box of zero extent is only moved). Sets the centre.
   void normalise(bool scaleToCube);

@@ -5,6 +5,7 @@
 #include <lib3ds/mesh.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "mesh/ChildProcessRead.h"
 #include "mesh/ThreeDsCheck.h"
 #include "vantor/Errors/Errors.h"
 
@@ -57,14 +57,18 @@ std::vector<unsigned char> readWholeFile(const char* path) {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Closer> file(std::fopen(path, "rb"));
-  if (file == nullptr) Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+  if (file == nullptr) {
+    Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s (%s)", path, std::strerror(errno));
+  }
   std::vector<unsigned char> bytes;
   unsigned char buffer[1 << 16];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  if (std::ferror(file.get())) Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+  if (std::ferror(file.get())) {
+    Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s (%s)", path, std::strerror(errno));
+  }
   return bytes;
 }
 
@@ -78,7 +82,7 @@ void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
                                                         MemoryInput::read, MemoryInput::write));
   std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
   if (io == nullptr || file == nullptr || !lib3ds_file_read(file.get(), io.get())) {
-    Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s", path);
+    Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s (lib3ds refused it)", path);
   }
 
   // Count points and faces of all meshes (their indices are checked).
@@ -124,65 +128,11 @@ void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
   }
 }
 
-// The child's answer: 'M', the vertex and triangle counts (int32 each) and the two
-// arrays as stored, or 'E' and the message of the Fatal that ended the read.
-void answer(int fd, const std::vector<unsigned char>& bytes, const char* path) {
-  Vantor::Memory::Array<MeshVertex> vertices;
-  Vantor::Memory::Array<MeshTriangle> triangles;
-  try {
-    readWithLib3ds(bytes, path, vertices, triangles);
-  } catch (const Vantor::Errors::Fatal& e) {
-    ChildProcessRead::writeAll(fd, "E", 1);
-    ChildProcessRead::writeAll(fd, e.message(), std::strlen(e.message()));
-    return;
-  }
-  const int32_t counts[2] = {vertices.size(), triangles.size()};
-  ChildProcessRead::writeAll(fd, "M", 1);
-  ChildProcessRead::writeAll(fd, counts, sizeof counts);
-  ChildProcessRead::writeAll(fd, vertices.raw(), sizeof(MeshVertex) * size_t(counts[0]));
-  ChildProcessRead::writeAll(fd, triangles.raw(), sizeof(MeshTriangle) * size_t(counts[1]));
-}
-
-[[noreturn]] void damaged(const char* path, const std::string& why) {
-  Vantor::Errors::fatal("[Mesh::load3DS] file %s is damaged (the .3ds reader stopped: %s)", path,
-                        why.c_str());
-}
-
 }  // namespace
 
 void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                          Vantor::Memory::Array<MeshTriangle>& triangles, double limitSeconds) {
+                          Vantor::Memory::Array<MeshTriangle>& triangles) {
   const std::vector<unsigned char> bytes = readWholeFile(path);
   ThreeDsCheck::check(bytes.data(), bytes.size(), path);
-
-  // lib3ds reads in a child process; the answer comes back through the pipe.
-  const ChildProcessRead::Result r =
-      ChildProcessRead::run([&](int fd) { answer(fd, bytes, path); }, limitSeconds);
-  if (r.end == ChildProcessRead::End::TimedOut) {
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", limitSeconds);
-    damaged(path, "no answer within " + std::string(limit) + " s");
-  }
-  if (r.end == ChildProcessRead::End::Signalled) {
-    damaged(path, ChildProcessRead::signalName(r.code));
-  }
-  if (r.code != 0) damaged(path, "it ended with status " + std::to_string(r.code));
-  const std::string& a = r.answer;
-  if (!a.empty() && a[0] == 'E') Vantor::Errors::fatal("%s", a.c_str() + 1);
-
-  // Take the arrays from a complete answer.
-  int32_t counts[2] = {0, 0};
-  if (a.size() >= 1 + sizeof counts) std::memcpy(counts, a.data() + 1, sizeof counts);
-  const size_t vertexBytes = sizeof(MeshVertex) * static_cast<size_t>(counts[0] & INT32_MAX);
-  const size_t triangleBytes = sizeof(MeshTriangle) * static_cast<size_t>(counts[1] & INT32_MAX);
-  if (a.empty() || a[0] != 'M' || counts[0] < 0 || counts[1] < 0 ||
-      a.size() != 1 + sizeof counts + vertexBytes + triangleBytes) {
-    damaged(path, "it ended without a complete answer");
-  }
-  vertices.allocate(counts[0]);
-  triangles.allocate(counts[1]);
-  std::memcpy(vertices.raw(), a.data() + 1 + sizeof counts, vertexBytes);
-  std::memcpy(triangles.raw(), a.data() + 1 + sizeof counts + vertexBytes, triangleBytes);
-  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(counts[0]),
-               static_cast<int>(counts[1]));
+  readWithLib3ds(bytes, path, vertices, triangles);
 }

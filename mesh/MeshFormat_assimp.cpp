@@ -102,5 +102,4 @@ void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>
       ++t;
     }
   }
-  std::fprintf(stderr, " (%d points, %d triangles) ", vertices.size(), triangles.size());
 }

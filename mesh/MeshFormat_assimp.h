@@ -19,8 +19,7 @@ class MeshFormat_assimp {
   // smoothed normal of its faces; texture coordinates are the first set, or (0, 0).
   // Throws Vantor::Errors::Fatal "[Mesh::loadAssimp] Cannot read <path>: <the
   // library's reason>" when the library refuses the file, and "[Mesh::loadAssimp]
-  // <path> holds no triangles" when the scene has none. Writes " (<points> points,
-  // <faces> triangles) " on standard error after a good read.
+  // <path> holds no triangles" when the scene has none.
   static void load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
                    Vantor::Memory::Array<MeshTriangle>& triangles);
 };

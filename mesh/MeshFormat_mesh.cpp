@@ -93,5 +93,4 @@ void MeshFormat_mesh::load(std::FILE* file, const char* path,
       }
     }
   }
-  std::fprintf(stderr, " (%d points, %d triangles) ", static_cast<int>(nv), static_cast<int>(nt));
 }

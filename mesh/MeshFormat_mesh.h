@@ -15,8 +15,7 @@ class MeshFormat_mesh {
   // the file in the messages. Throws Vantor::Errors::Fatal when the record size is
   // not 32 ("[MeshFormat_mesh::load] - vertex data size mismatch in file '<path>'"),
   // when the file ends early, when a count does not fit in the file, when an index
-  // is not below the vertex count and when there is no triangle. Writes
-  // " (<nv> points, <nt> triangles) " on standard error after a good read.
+  // is not below the vertex count and when there is no triangle.
   static void load(std::FILE* file, const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
                    Vantor::Memory::Array<MeshTriangle>& triangles);
 };

@@ -25,8 +25,8 @@ class ThreeDsChunks {
   // Walks the `size` bytes at `bytes` (which must outlive the result) as one top chunk
   // and the tree below it; bytes after the top chunk are not read. Returns the chunks
   // in file order, every parent before its children. Throws Vantor::Errors::Fatal
-  // naming `path` "[Mesh::load3DS] Cannot open file <path>" when the file does not
-  // start with a .3ds top chunk, and "[Mesh::load3DS] chunk 0x<id> at offset <n> ...
+  // naming `path` "[Mesh::load3DS] Cannot open file <path> (<why>)" when the file is
+  // empty or does not start with a .3ds top chunk, and "[Mesh::load3DS] chunk 0x<id> at offset <n> ...
   // in file <path>" when a chunk is shorter than its header, runs past its parent or
   // the file, or its own data (a name not terminated inside it, a face list longer than
   // the chunk) does not fit.

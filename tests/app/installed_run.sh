@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
-for f in bin/quiltmap share/quiltmap/paint.cg share/quiltmap/default.tga \
+for f in bin/quiltmap bin/quiltmap-reader share/quiltmap/paint.cg share/quiltmap/default.tga \
   share/quiltmap/cg/quiltmap/fp_quiltmap.cg \
   share/quiltmap/cg/brindle/vp_tree.cg share/quiltmap/cg/brindle/fp_color_tree.cg \
   share/quiltmap/cg/brindle/octree_lookup.cg share/quiltmap/models/knot.mesh; do

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -14,7 +15,8 @@
 
 #include "MeshTestFiles.h"
 #include "mesh/Mesh.h"
-#include "mesh/MeshFormat_3ds.h"
+#include "mesh/MeshReader.h"
+#include "mesh/ReaderProtocol.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
@@ -60,12 +62,16 @@ MeshBytes validMesh(uint32_t recordSize = 32) {
   return m;
 }
 
+std::vector<unsigned char> toBytes(const std::string& text) {
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 // Loads `path` and returns the Fatal message, or "" when it loads.
-std::string loadError(const std::string& path) {
+std::string loadError(const std::string& path, const MeshReader& reader = MeshReader()) {
   testing::internal::CaptureStderr();
   std::string message;
   try {
-    Mesh mesh(path);
+    Mesh mesh(path, reader);
   } catch (const Fatal& e) {
     message = e.message();
   }
@@ -152,6 +158,8 @@ TEST(Mesh, LoaderChoiceAndMessages) {
   // The extension of the file name in any case chooses; folders and earlier dots do not.
   writeFile(dir + "MODEL.3DS", readFile(dir + "model.3ds"));
   writeFile(dir + "Model.Mesh", readFile(dir + "model.mesh"));
+  writeFile(dir + "empty.3ds", {});
+  mkdir((dir + "folder.3ds").c_str(), 0755);
   struct Case {
     std::string path, error;
   };
@@ -171,7 +179,11 @@ TEST(Mesh, LoaderChoiceAndMessages) {
       {dir + "absent.3ds.mesh", "[Mesh::loadMesh] Cannot load " + dir + "absent.3ds.mesh"},
       {"/data/v1.3ds_models/bunny.mesh",
        "[Mesh::loadMesh] Cannot load /data/v1.3ds_models/bunny.mesh"},
-      {dir + "absent.3Ds", "[Mesh::load3DS] Cannot open file " + dir + "absent.3Ds"},
+      {dir + "absent.3Ds",
+       "[Mesh::load3DS] Cannot open file " + dir + "absent.3Ds (No such file or directory)"},
+      {dir + "folder.3ds",
+       "[Mesh::load3DS] Cannot open file " + dir + "folder.3ds (Is a directory)"},
+      {dir + "empty.3ds", "[Mesh::load3DS] Cannot open file " + dir + "empty.3ds (the file is empty)"},
   };
   for (const Case& c : cases) EXPECT_EQ(loadError(c.path), c.error) << c.path;
 }
@@ -304,7 +316,8 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
   const std::string dir = fixtureDir();
   const std::string path = dir + "bad.3ds";
   writeFile(path, {'n', 'o', 't', ' ', 'a', ' ', '3', 'd', 's'});
-  EXPECT_EQ(loadError(path), "[Mesh::load3DS] Cannot open file " + path);
+  EXPECT_EQ(loadError(path),
+            "[Mesh::load3DS] Cannot open file " + path + " (not a 3ds file: no main chunk)");
 
   Mesh3ds empty;
   empty.points = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
@@ -330,23 +343,55 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
   }
 }
 
-// A lib3ds read that does not answer in time is reported as damage of the file, and
-// the arrays stay empty.
-TEST(Mesh, ThreeDsReaderOutOfTimeIsDamage) {
+// A reader program that dies, hangs, answers wrongly or answers more than its file
+// can hold ends in the damage message, and the arrays stay empty.
+TEST(MeshReader, ReadersThatFailAreDamage) {
   const std::string dir = fixtureDir();
-  write3ds(dir + "box.3ds", {box(0, 0, 0, 1, 1, 1)});
-  Vantor::Memory::Array<MeshVertex> vertices;
-  Vantor::Memory::Array<MeshTriangle> triangles;
-  std::string error;
-  try {
-    MeshFormat_3ds::load((dir + "box.3ds").c_str(), vertices, triangles, 0.0);
-  } catch (const Fatal& e) {
-    error = e.message();
+  const std::string path = dir + "small.mesh";
+  writeFile(path, validMesh().b);  // 4 points, 2 triangles in 152 bytes
+  // A mesh answer of 4 points and 100 triangles, more than 152 bytes can hold.
+  Vantor::Memory::Array<MeshVertex> manyVertices;
+  Vantor::Memory::Array<MeshTriangle> manyTriangles;
+  manyVertices.allocate(4);
+  manyVertices.fill(MeshVertex{});
+  manyTriangles.allocate(100);
+  manyTriangles.fill(MeshTriangle{{0, 1, 2}});
+  writeFile(dir + "many.bin", toBytes(ReaderProtocol::encodeMesh(manyVertices, manyTriangles)));
+  const std::string damaged = "[Mesh::Mesh] " + path + " is damaged (";
+  struct Case {
+    std::string script, error;
+  };
+  const Case cases[] = {
+      {"kill -SEGV $$", damaged + "the reader stopped: SIGSEGV (Segmentation fault))"},
+      {"sleep 30", damaged + "the reader gave no answer within 0.5 s)"},
+      {"cat " + dir + "many.bin",
+       damaged + "the reader answered 100 triangles, more than the 23 its file can hold)"},
+      {"printf hello", damaged + "the reader's answer is not in its format)"},
+      {"exit 5", damaged + "the reader ended with status 5)"},
+      {"exit 3", damaged + "the reader ran out of memory (1 MiB))"},
+  };
+  ReaderLimits limits;
+  limits.seconds = 0.5;
+  limits.memoryBytes = 1 << 20;
+  for (const Case& c : cases) {
+    const std::string reader = dir + "fake-reader";
+    writeFile(reader, toBytes("#!/bin/sh\n" + c.script + "\n"));
+    ASSERT_EQ(chmod(reader.c_str(), 0755), 0);
+    Vantor::Memory::Array<MeshVertex> vertices;
+    Vantor::Memory::Array<MeshTriangle> triangles;
+    std::string error;
+    try {
+      MeshReader(reader, limits).read(MeshFileFormat::Mesh, path, vertices, triangles);
+    } catch (const Fatal& e) {
+      error = e.message();
+    }
+    EXPECT_EQ(error, c.error) << c.script;
+    EXPECT_EQ(vertices.size(), 0) << c.script;
+    EXPECT_EQ(triangles.size(), 0) << c.script;
   }
-  EXPECT_EQ(error, "[Mesh::load3DS] file " + dir +
-                       "box.3ds is damaged (the .3ds reader stopped: no answer within 0 s)");
-  EXPECT_EQ(vertices.size(), 0);
-  EXPECT_EQ(triangles.size(), 0);
+  EXPECT_EQ(loadError(path, MeshReader(dir + "absent-reader", limits)),
+            "[Mesh::Mesh] cannot start the mesh reader " + dir +
+                "absent-reader: No such file or directory");
 }
 
 std::vector<unsigned char> meshWithZeroAreaTriangle() {

@@ -158,8 +158,9 @@ TEST(ThreeDsChunks, RefusesBadFiles) {
   track.extra = chunk(0xB020, cat({zeros(10), u16s({2, 0}), zeros(6)}));
   camera.extra = chunk(0x4700, zeros(20));
   const Case cases[] = {
-      {"not a .3ds file", text("no 3ds"), "[Mesh::load3DS] Cannot open file f.3ds"},
-      {"empty", Bytes(), "[Mesh::load3DS] Cannot open file f.3ds"},
+      {"not a .3ds file", text("no 3ds"),
+       "[Mesh::load3DS] Cannot open file f.3ds (not a 3ds file: no main chunk)"},
+      {"empty", Bytes(), "[Mesh::load3DS] Cannot open file f.3ds (the file is empty)"},
       {"cut", Bytes(good.begin(), good.end() - 1),
        "[Mesh::load3DS] chunk 0x4D4D at offset 0 runs past the end of the file" + in},
       {"length 0", withLength(good, mdata, 0),

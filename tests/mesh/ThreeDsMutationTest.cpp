@@ -1,7 +1,7 @@
 // Damaged copies of realistic .3ds files through the real loader: each either loads a
 // mesh with indices in range and finite positions or fails with a Fatal naming the
-// file; none crashes, hangs or trips a sanitizer, in this process or in the loader's
-// child (lib3ds's string copies go to ones the sanitizer sees, FortifiedCopies.cpp).
+// file; none crashes, hangs or trips a sanitizer, in this process or in the reader
+// process (lib3ds's string copies go to ones the sanitizer sees, FortifiedCopies.cpp).
 
 #include <gtest/gtest.h>
 #include <lib3ds/file.h>
@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "FortifiedCopies.h"
+#include "mesh/FortifiedCopies.h"
 #include "MeshTestFiles.h"
 #include "ThreeDsFixtures.h"
 #include "mesh/MeshFormat_3ds.h"
+#include "mesh/MeshReader.h"
 #include "mesh/ThreeDsCheck.h"
 #include "mesh/ThreeDsChunks.h"
 #include "vantor/Errors/Errors.h"
@@ -38,7 +39,7 @@ void set32(Bytes& b, size_t at, uint32_t v) {
 
 // Loads `path` through the loader and counts how it ended.
 struct Outcomes {
-  int loaded = 0, refusedByValidation = 0, refusedByChild = 0;
+  int loaded = 0, refusedByValidation = 0, refusedByReader = 0;
 
   void load(const Bytes& bytes, const std::string& path, const std::string& what) {
     writeFile(path, bytes);
@@ -53,7 +54,9 @@ struct Outcomes {
     std::string error;
     testing::internal::CaptureStderr();
     try {
-      MeshFormat_3ds::load(path.c_str(), vertices, triangles, 20.0);
+      ReaderLimits limits;
+      limits.seconds = 20.0;
+      MeshReader(limits).read(MeshFileFormat::ThreeDs, path, vertices, triangles);
     } catch (const Fatal& e) {
       error = e.message();
     }
@@ -79,8 +82,8 @@ struct Outcomes {
       EXPECT_EQ(error, checkError) << what;
       return;
     }
-    ++refusedByChild;
-    // A child that stopped (a crash, a sanitizer report, a hang) is a fault here.
+    ++refusedByReader;
+    // A reader that stopped (a crash, a sanitizer report, a hang) is a fault here.
     EXPECT_EQ(error.find("is damaged"), std::string::npos) << what << ": " << error << "\n"
                                                            << console;
   }
@@ -92,7 +95,7 @@ TEST(ThreeDsMutation, FixturesLoadWhole) {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
     testing::internal::CaptureStderr();
-    MeshFormat_3ds::load(fixture.path.c_str(), vertices, triangles);
+    MeshReader().read(MeshFileFormat::ThreeDs, fixture.path, vertices, triangles);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               " (" + std::to_string(fixture.points) + " points, " +
                   std::to_string(fixture.triangles) + " triangles) ");
@@ -185,8 +188,8 @@ TEST(ThreeDsMutation, DamagedCopiesLoadOrFailCleanly) {
       }
     }
   }
-  std::printf("%d damaged copies: %d loaded, %d refused by validation, %d refused by the child\n",
-              copies, outcomes.loaded, outcomes.refusedByValidation, outcomes.refusedByChild);
+  std::printf("%d damaged copies: %d loaded, %d refused by validation, %d refused by lib3ds\n",
+              copies, outcomes.loaded, outcomes.refusedByValidation, outcomes.refusedByReader);
   EXPECT_GE(copies, 1000);
   EXPECT_GT(outcomes.refusedByValidation, copies / 2);
 }

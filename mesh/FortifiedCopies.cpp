@@ -1,6 +1,7 @@
 // lib3ds is built with fortified string copies (__strcpy_chk, __strcat_chk), which
 // the address sanitizer does not intercept: a copy that lib3ds makes past the end of
-// a heap block would pass unseen. Linked into a test, these definitions take the
+// a heap block would pass unseen. Linked into a program (the reader in a sanitizer
+// build, the tests of the .3ds reader), these definitions take the
 // place of the C library's for lib3ds (an executable's symbols come first), keep the
 // fortified length check and do the copy with the plain functions that the sanitizer
 // checks.
