@@ -1,10 +1,17 @@
 #pragma once
 #include "app/Settings.h"
 
+// The mesh path of the command line (argc >= 2): argv[1], unless argv[1] is an option
+// name; then the first argument that is neither an option name nor the value of the
+// value-taking option before it; "" when there is none.
+std::string meshPathArgument(int argc, const char* const* argv);
+
 // Reads the options of the command line into the settings and returns the start-up
-// values. argv[1] is the mesh path (argc >= 2); every argument from it on is compared
-// with the option names. Each option that takes effect echoes its line on standard
-// error; a value-taking option given last, and an unknown argument, are skipped.
+// values, the mesh path of meshPathArgument among them (argc >= 2). Every argument
+// from argv[1] on is compared with the option names. Each option that takes effect
+// echoes its line on standard error; a value-taking option given last is skipped with
+// "<option> has no value", a numeric value that is no number reads as 0 with
+// "<option> <text> reads as 0", an unknown argument is skipped with a line.
 StartupOptions scanOptions(int argc, const char* const* argv);
 
 // The longest leading decimal integer of `text` (after blanks and a sign), 0 when
@@ -25,5 +32,6 @@ constexpr int32_t kLargestDepth = 15;
 // The ray-grid resolution the build runs with: `maxres`, raised to
 // resolutionForDepth(maxDepth) when it is too coarse for the finest cells (with a
 // line on standard error). Throws Vantor::Errors::Fatal, before anything is built,
-// when `maxDepth` is outside 1 to kLargestDepth.
+// when `maxDepth` is outside 1 to kLargestDepth and when the resolution is outside 1
+// to IntersectionCube::kMaxResolution.
 int32_t buildResolution(int32_t maxDepth, int32_t maxres);

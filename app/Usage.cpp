@@ -2,6 +2,7 @@
 
 const char* usageText() {
   return "Usage: quiltmap MESH [options]\n"
+         "       quiltmap [options] MESH\n"
          "       quiltmap --help | --version\n"
          "\n"
          "Paints colour onto the triangle mesh MESH (.3ds, .mesh, or a format of the asset\n"
@@ -19,6 +20,8 @@ const char* usageText() {
          "  --smooth, -s        vertex normals instead of face normals\n"
          "  --export FILE       write the painted mesh as binary PLY with vertex colours to\n"
          "                      FILE after the build and end (key E writes painted.ply)\n"
+         "  --reader-time S     time the mesh reader may take (default 120 seconds)\n"
+         "  --reader-memory MB  memory the mesh reader may take (default half the machine's)\n"
          "  --help, -h          print this text and end\n"
          "  --version           print the version and end\n"
          "\n"

@@ -1,5 +1,6 @@
 // Quiltmap's entry point: --help and --version, the usage box, the option scan and
 // the start-up sequence inside the top-level handler (the console's for an export run).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include "platform/dialogs/MessageBox.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails and is reported like a full disk, instead
+  // of ending the program with the unsaved paint.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int a = 1; a < argc; ++a) {
     const bool help = std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "-h") == 0;
     if (help || std::strcmp(argv[a], "--version") == 0) {
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (argc < 2) {
+  if (argc < 2 || meshPathArgument(argc, argv).empty()) {
     Platform::showMessageBox("Please provide the following arguments", "quiltmap  <geom.3ds>\n",
                              Platform::MessageIcon::Information);
     std::exit(-1);

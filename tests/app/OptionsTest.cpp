@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Options.h"
@@ -65,8 +66,8 @@ TEST(Options, ScanTable) {
        0.5f,
        "paintmap.png",
        false},
-      // A value-taking option given last sets nothing and prints nothing.
-      {{"m.mesh", "-d"}, "", 8, 256, 8, 0.5f, "paintmap.png", false},
+      // A value-taking option given last sets nothing and says so.
+      {{"m.mesh", "-d"}, "-d has no value\n", 8, 256, 8, 0.5f, "paintmap.png", false},
       // The value is scanned again as an option.
       {{"m.mesh", "--paint", "-s"},
        "* paint map file is '-s'\n* smooth normals enabled\n",
@@ -90,7 +91,7 @@ TEST(Options, ScanTable) {
       // Values, the mesh path and an option given as a value are not reported.
       {{"m.mesh", "--cg_path", "cg", "--paint", "--cells", "c.bin", "--depth", "-d", "7", "x"},
        "* paint map file is '--cells'\n* loading cells from 'c.bin'\n"
-       "* max depth    set to 0\n* max res      set to 4\n"
+       "--depth -d reads as 0\n* max depth    set to 0\n* max res      set to 4\n"
        "* max depth    set to 7\n* max res      set to 512\n"
        "* ignoring unknown option 'x'\n",
        7,
@@ -100,7 +101,7 @@ TEST(Options, ScanTable) {
        "--cells",
        false},
       {{"m.mesh", "-c", "0.25x", "-t", "abc"},
-       "* min coverage set to 0.250000\n* tile res     set to 0\n",
+       "* min coverage set to 0.250000\n-t abc reads as 0\n* tile res     set to 0\n",
        8,
        256,
        0,
@@ -130,6 +131,32 @@ TEST(Options, ScanTable) {
   }
 }
 
+// Options before the mesh: the mesh path is the first argument that is no option name
+// and no option's value; the scan itself reads every argument as before.
+TEST(Options, OptionsBeforeTheMesh) {
+  struct MeshCase {
+    std::vector<const char*> args;
+    std::string mesh, echo;
+  };
+  const MeshCase cases[] = {
+      {{"--depth", "6", "wuson.3ds"}, "wuson.3ds",
+       "* max depth    set to 6\n* max res      set to 256\n"},
+      {{"-s", "--paint", "p.png", "m.obj", "-d", "5"}, "m.obj",
+       "* smooth normals enabled\n* paint map file is 'p.png'\n* max depth    set to 5\n"
+       "* max res      set to 128\n"},
+      {{"m.mesh", "--depth"}, "m.mesh", "--depth has no value\n"},
+      {{"--depth", "abc", "m.mesh"}, "m.mesh",
+       "--depth abc reads as 0\n* max depth    set to 0\n* max res      set to 4\n"},
+      {{"--depth", "6"}, "", "* max depth    set to 6\n* max res      set to 256\n"},
+      {{"--smooth"}, "", "* smooth normals enabled\n"},
+  };
+  for (const MeshCase& c : cases) {
+    const ScanResult r = scan(c.args);
+    EXPECT_EQ(r.options.meshPath, c.mesh) << c.echo;
+    EXPECT_EQ(r.echo, c.echo) << c.mesh;
+  }
+}
+
 TEST(Options, PathsAndFiles) {
   const ScanResult r = scan({"dir/model.3ds", "--cg_path", "/opt/cg", "--cells", "c.bin"});
   EXPECT_EQ(r.echo, "* loading cells from 'c.bin'\n");
@@ -153,8 +180,17 @@ TEST(Options, BuildResolutionRefusesDepthsOutsideTheRangeAndRaisesCoarseGrids) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(buildResolution(6, 512), 512);
   EXPECT_EQ(buildResolution(1, 8), 8);
-  EXPECT_EQ(buildResolution(kLargestDepth, 1 << 17), 1 << 17);
+  EXPECT_EQ(buildResolution(12, 1 << 14), 1 << 14);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The ray grids' limit, also where the depth raises the resolution past it.
+  for (const auto& [depth, maxres] : {std::pair{8, 16385}, {13, 256}}) {
+    try {
+      buildResolution(depth, maxres);
+      ADD_FAILURE() << maxres;
+    } catch (const Vantor::Errors::Fatal& e) {
+      EXPECT_NE(std::string(e.message()).find("[IntersectionCube] resolution "), std::string::npos);
+    }
+  }
   // The defaults, depth 8 with 256, need 1024.
   testing::internal::CaptureStderr();
   EXPECT_EQ(buildResolution(8, 256), 1024);
