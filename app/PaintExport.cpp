@@ -1,5 +1,6 @@
 #include "app/PaintExport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,10 +82,13 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
       std::fwrite(header.data(), 1, header.size(), file.stream()) == header.size() &&
       std::fwrite(body.data(), 1, body.size(), file.stream()) == body.size();
   if (!written) {
+    const int error = errno;
     file.discard();
-    Vantor::Errors::fatal("Unable to save %s", fileName);
+    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, std::strerror(error));
   }
-  if (!file.commit()) Vantor::Errors::fatal("Unable to save %s", fileName);
+  if (!file.commit()) {
+    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, file.failureReason());
+  }
 }
 
 void exportPaintedMesh(const char* fileName) {

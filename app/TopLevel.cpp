@@ -7,6 +7,9 @@
 #include "vantor/Errors/LibraryErrors.h"
 
 void showFatalError(const char* message) {
+  // The text also goes to the console, where it stays after the box is closed.
+  std::fprintf(stderr, "FATAL Error: %s\n", message);
+  std::fflush(stderr);
   Platform::showMessageBox("FATAL Error", message, Platform::MessageIcon::Error);
 }
 

@@ -3,7 +3,8 @@
 
 // Runs `body` inside the top-level handler: a Vantor::Errors::Fatal (and so a
 // CgException), CCorbelException, CBrindleException or CCoreException is caught, its
-// message shown in a modal "FATAL Error" box with the error icon, and 0 returned.
+// message shown in a modal "FATAL Error" box with the error icon (and written to
+// standard error as "FATAL Error: <message>"), and 0 returned.
 // Returns 0 as well when `body` returns.
 int runTopLevel(const std::function<void()>& body);
 
@@ -12,7 +13,8 @@ int runTopLevel(const std::function<void()>& body);
 // 1 is returned. Returns 0 when `body` returns.
 int runScriptTopLevel(const std::function<void()>& body);
 
-// Shows `message` in the "FATAL Error" box, for a failure that the caller survives.
+// Shows `message` in the "FATAL Error" box, for a failure that the caller survives;
+// the text goes to standard error as "FATAL Error: <message>" too.
 void showFatalError(const char* message);
 
 // Runs `body`; a failure of the system's four kinds (Vantor::Errors::Fatal,

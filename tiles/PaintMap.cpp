@@ -486,17 +486,26 @@ void PaintMap::save(const char* fileName) const {
 void PaintMap::load(const char* fileName) {
   using Vantor::Image::ImageRGB;
   using Vantor::Image::ImageRGBA;
+  // The header is checked before anything is decoded: a map of another kind or
+  // layout would put its colours on the wrong surface points, and its size claims
+  // memory.
+  const Vantor::Image::ImageHeader header = Vantor::Image::readImageHeader(fileName);
+  if (header.channels != 3 && header.channels != 4) {
+    Vantor::Errors::fatal(
+        "PaintMap::load - %s is %s image; a paint map is an 8-bit RGB or RGBA PNG image",
+        fileName, header.channels == 1 ? "an 8-bit grey" : "a grey and alpha");
+  }
+  const Vantor::GPUTex::RenderTarget2D& shown = *m_PaintRT[1 - m_CurrentRT];
+  if (header.width != shown.width() || header.height != shown.height()) {
+    Vantor::Errors::fatal("PaintMap::load - %s is %d x %d, the paint map is %d x %d", fileName,
+                          header.width, header.height, shown.width(), shown.height());
+  }
   Vantor::Memory::Pointer<Vantor::Image::Image> loaded = Vantor::Image::loadImage(fileName);
   const ImageRGBA* rgba = dynamic_cast<const ImageRGBA*>(loaded.raw());
   const ImageRGB* rgb = dynamic_cast<const ImageRGB*>(loaded.raw());
-  if (rgba == nullptr && rgb == nullptr) {
-    Vantor::Errors::fatal("loadImage<> - Image format mismatch! (%s)", fileName);
-  }
-  // A map of another layout would put its colours on the wrong surface points.
-  const Vantor::GPUTex::RenderTarget2D& shown = *m_PaintRT[1 - m_CurrentRT];
-  if (loaded->w() != shown.width() || loaded->h() != shown.height()) {
-    Vantor::Errors::fatal("PaintMap::load - %s is %d x %d, the paint map is %d x %d", fileName,
-                          loaded->w(), loaded->h(), shown.width(), shown.height());
+  if ((rgba == nullptr && rgb == nullptr) || loaded->w() != header.width ||
+      loaded->h() != header.height) {
+    Vantor::Errors::fatal("PaintMap::load - %s changed while it was read", fileName);
   }
 
   // RGB maps get alpha 0.

@@ -157,7 +157,7 @@ TEST_F(PaintExport, AFileThatCannotBeWrittenIsAFatalError) {
     exportPaintedMesh(path.c_str());
     ADD_FAILURE() << "no error";
   } catch (const Vantor::Errors::Fatal& e) {
-    EXPECT_EQ(std::string(e.message()), "Unable to save " + path);
+    EXPECT_EQ(std::string(e.message()), "Unable to save " + path + " (No such file or directory)");
   }
 }
 

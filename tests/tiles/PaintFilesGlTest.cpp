@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -115,6 +119,20 @@ TEST_F(PaintFiles, RefusedMapsLeaveThePaint) {
   Vantor::Image::saveImage(grey.c_str(), Vantor::Image::ImageL8(W, H, 9));
   Vantor::Image::saveImage(broken.c_str(), ImageRGBA(W, H, 9));
   fs::resize_file(broken, fs::file_size(broken) / 2);
+  // A header of 30000 x 30000 on no pixel data: refused before any row is decoded.
+  const std::string huge = path("huge.png");
+  {
+    std::ifstream in(small, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bytes.resize(33);  // signature and IHDR
+    for (int at : {16, 20}) {
+      const uint32_t side = 30000;
+      for (int b = 0; b < 4; ++b) bytes[size_t(at + b)] = char(side >> (24 - 8 * b));
+    }
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
+    for (int b = 0; b < 4; ++b) bytes[size_t(29 + b)] = char(crc >> (24 - 8 * b));
+    std::ofstream(huge, std::ios::binary) << bytes;
+  }
 
   const std::string sizes = std::to_string(W / 2) + " x " + std::to_string(H) +
                             ", the paint map is " + std::to_string(W) + " x " + std::to_string(H);
@@ -123,7 +141,9 @@ TEST_F(PaintFiles, RefusedMapsLeaveThePaint) {
   };
   const Case cases[] = {
       {small, "PaintMap::load - " + small + " is " + sizes},
-      {grey, "loadImage<> - Image format mismatch! (" + grey + ")"},
+      {grey, "PaintMap::load - " + grey +
+                 " is an 8-bit grey image; a paint map is an 8-bit RGB or RGBA PNG image"},
+      {huge, "PaintMap::load - " + huge + " is 30000 x 30000, the paint map is "},
       {broken, "ImageFormat_PNG::load - damaged PNG file (" + broken + ": "},
       {path("missing.png"), "ImageFormat_PNG::load - cannot open " + path("missing.png")},
   };
@@ -133,7 +153,7 @@ TEST_F(PaintFiles, RefusedMapsLeaveThePaint) {
     EXPECT_EQ(tree.currentRT(), current) << c.file;
     EXPECT_TRUE(sameImage(shownPaint(tree), paint)) << c.file;
   }
-  for (const std::string& f : {small, grey, broken}) fs::remove(f);
+  for (const std::string& f : {small, grey, broken, huge}) fs::remove(f);
 }
 
 // Tiles of one density wherever the sampling grid resolves the finest cells, as the

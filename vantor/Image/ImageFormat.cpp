@@ -56,6 +56,10 @@ Memory::Pointer<Image> loadImage(const char* fileName) {
   return Memory::Pointer<Image>(format.load(fileName));
 }
 
+ImageHeader readImageHeader(const char* fileName) {
+  return ImageFormatManager::instance().plugin(extensionOf(fileName)).header(fileName);
+}
+
 void saveImage(const char* fileName, const Image& image) {
   ImageFormatManager::instance().plugin(extensionOf(fileName)).save(fileName, image);
 }

@@ -12,8 +12,17 @@
 namespace Vantor {
 namespace Image {
 
+// What the header of an image file says, before any pixel is decoded.
+struct ImageHeader {
+  int width, height;
+  int channels;  // 1 grey, 3 RGB, 4 RGBA (2: grey with alpha)
+};
+
 class ImageFormat_plugin {
  public:
+  // Reads only the header of `fileName`; throws Fatal as load does for a file that
+  // cannot be opened or whose header is damaged.
+  virtual ImageHeader header(const char* fileName) = 0;
   // Writes `image` to `fileName`; throws Vantor::Errors::Fatal naming the file.
   virtual void save(const char* fileName, const Image& image) = 0;
   // Reads `fileName` into a new image the caller owns (never null); throws Fatal.
@@ -47,6 +56,10 @@ void registerImageFormat(ImageFormat_plugin* plugin);
 // anywhere in the name. Throws Fatal "Image - Cannot determine file type ('<name>'),
 // file .., line .." without a '.', and the plugin's and the manager's Fatal errors.
 Memory::Pointer<Image> loadImage(const char* fileName);
+
+// The header of `fileName` through the plugin of its extension (same rule and errors
+// as loadImage): what a caller checks before it decodes a file it did not make.
+ImageHeader readImageHeader(const char* fileName);
 
 // Writes `image` through the plugin of the extension of `fileName` (same rule and
 // errors as loadImage).

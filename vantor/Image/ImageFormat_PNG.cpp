@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -210,7 +211,7 @@ void ImageFormat_PNG::save(const char* fileName, const Image& image) {
     file.discard();
     Errors::fatal("%s", context.failure);
   }
-  if (!file.commit()) Errors::fatal("Unable to save %s", fileName);
+  if (!file.commit()) Errors::fatal("Unable to save %s (%s)", fileName, file.failureReason());
 }
 
 Image* ImageFormat_PNG::load(const char* fileName) {
@@ -225,6 +226,21 @@ Image* ImageFormat_PNG::load(const char* fileName) {
     reader.close();
     throw;
   }
+}
+
+ImageHeader ImageFormat_PNG::header(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) Errors::fatal("ImageFormat_PNG::load - cannot open %s", fileName);
+  PngContext context = {fileName, "ImageFormat_PNG::load", "damaged PNG file", ""};
+  PngReader reader(file, context);
+  PngHeader header;
+  if (!reader.created()) Errors::fatal("ImageFormat_PNG::load - cannot read %s", fileName);
+  if (!reader.readHeader(header)) {
+    reader.close();
+    Errors::fatal("%s", context.failure);
+  }
+  return {int(std::min<png_uint_32>(header.width, INT32_MAX)),
+          int(std::min<png_uint_32>(header.height, INT32_MAX)), int(header.channels)};
 }
 
 }  // namespace Image

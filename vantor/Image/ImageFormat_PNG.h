@@ -28,6 +28,10 @@ class ImageFormat_PNG : public ImageFormat_plugin {
   // libpng finds in the stream. The file is closed and nothing is kept when it throws.
   Image* load(const char* fileName) override;
 
+  // The size and channels of the header of `fileName`, with load's errors for a file
+  // that cannot be opened or a damaged header; no row is decoded.
+  ImageHeader header(const char* fileName) override;
+
   const char* signature() const override { return "png"; }
 };
 

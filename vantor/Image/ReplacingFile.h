@@ -13,7 +13,10 @@ class ReplacingFile {
  public:
   // Creates a new temporary file "<target>.XXXXXX" in the target's folder, open for
   // binary writing, with the mode of the existing target (or the default mode for new
-  // files). Throws Vantor::Errors::Fatal "Unable to save <target>" when it cannot.
+  // files), and locked (flock) while it is open. Temporaries of the same target that
+  // earlier saves left behind (killed before they ended: unlocked and older than a
+  // minute) are removed first. Throws Vantor::Errors::Fatal "Unable to save <target>
+  // (<the system's reason>)" when it cannot.
   explicit ReplacingFile(const char* target);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -27,6 +30,8 @@ class ReplacingFile {
   // Returns false, with the temporary removed and the target untouched, when any of
   // these steps fails (full disk, write error).
   bool commit();
+  // Why the last commit() failed ("No space left on device", "File too large").
+  const char* failureReason() const;
   // Closes and removes the temporary; the target is untouched.
   void discard();
 
@@ -34,6 +39,7 @@ class ReplacingFile {
   std::string m_Target;
   std::string m_Temporary;
   std::FILE* m_Stream = nullptr;
+  int m_Error = 0;  // errno of the step of commit() that failed
 };
 
 }  // namespace Image
