@@ -1,11 +1,19 @@
 #include "tiles/PaintLookup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "octree/FaceDirections.h"
 
-bool paintTexel(CPaintNode& root, TileManager& tiles, const CVertex& p, const CVertex& n, int& x,
-                int& y) {
+CVertex clampToCube(const CVertex& p) {
+  return CVertex(std::clamp(p[0], 0.0, 1.0), std::clamp(p[1], 0.0, 1.0),
+                 std::clamp(p[2], 0.0, 1.0));
+}
+
+bool paintTexel(CPaintNode& root, TileManager& tiles, const CVertex& point, const CVertex& n,
+                int& x, int& y) {
+  // Points just outside the cube (a face on its side, rounded) are read on its side.
+  const CVertex p = clampToCube(point);
   const LeafRef found = root.findLeaf(p);
   if (found.node == nullptr) return false;
   const LeafRef leaf = found.node->leafRef(found.ijk[0], found.ijk[1], found.ijk[2]);
@@ -30,7 +38,7 @@ bool paintTexel(CPaintNode& root, TileManager& tiles, const CVertex& p, const CV
   double ab[2];
   int k = 0;
   for (int a = 0; a < 3; ++a)
-    if (a != face / 2) ab[k++] = (p[a] - m[a]) / e;
+    if (a != face / 2) ab[k++] = std::clamp((p[a] - m[a]) / e, 0.0, 1.0);
   x = t.x + face * t.size + int(std::lround(ab[0] * (t.size - 1)));
   y = t.y + int(std::lround(ab[1] * (t.size - 1)));
   return true;

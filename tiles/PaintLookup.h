@@ -9,7 +9,11 @@
 #include "octree/CVertex.h"
 #include "tiles/TileManager.h"
 
-// Sets (x, y) to the tile map texel of surface point `p` (unit-cube coordinates) with
+// `p` with each coordinate clamped to [0, 1].
+CVertex clampToCube(const CVertex& p);
+
+// Sets (x, y) to the tile map texel of surface point `p` (unit-cube coordinates,
+// clamped into the cube first, as the fragment program clamps them) with
 // model normal `n` (any length) and returns true; returns false, (x, y) untouched,
 // when no leaf of `root` holds p. `tiles` holds the records of the masters of `root`;
 // a master without one is the Fatal of TileManager::tileNfo.

@@ -330,8 +330,11 @@ class Emitter {
       case StmtKind::For: {
         std::string init;
         if (s.init && s.init->kind == StmtKind::Declaration) {
-          for (size_t i = 0; i < s.init->vars.size(); ++i)
-            init += (i ? ", " : "") + declaration(*s.init->vars[i]);
+          // One declaration of several declarators: the type is written once.
+          for (size_t i = 0; i < s.init->vars.size(); ++i) {
+            const VarDecl& v = *s.init->vars[i];
+            init += i == 0 ? declaration(v) : ", " + declaratorAfterFirst(v);
+          }
         } else if (s.init) {
           init = expr(*s.init->expr).text;
         }
@@ -371,6 +374,15 @@ class Emitter {
     ++m_Indent;
     emitStatement(s, to);
     --m_Indent;
+  }
+
+  // A later declarator of a declaration that shares the first one's type: the name,
+  // its array size and its initialiser.
+  std::string declaratorAfterFirst(const VarDecl& v) {
+    std::string s = glslIdentifier(v.name);
+    if (v.type.isArray()) s += "[" + std::to_string(v.type.arraySize) + "]";
+    if (v.init) s += " = " + expr(*v.init).text;
+    return s;
   }
 
   std::string declaration(const VarDecl& v) {

@@ -26,6 +26,7 @@
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
 #include "tests/tiles/TilesFixture.h"
+#include "tiles/PaintLookup.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
 #include "vantor/GPUTex/Tex2D.h"
 
@@ -285,10 +286,9 @@ Tally measure(Model& model, const CVertex& eye, const std::string& name) {
 
       const int gx = decode(xs(px, py), light(px, py)), gy = decode(ys(px, py), light(px, py));
       int x = -1, y = -1;
-      // The surface lies in the closed unit cube; the depth's rounding puts points of a
-      // face on the cube's side up to about 1e-7 outside it.
-      const CVertex point(std::clamp(p[0], 0.0, 1.0), std::clamp(p[1], 0.0, 1.0),
-                          std::clamp(p[2], 0.0, 1.0));
+      // The depth's rounding puts points of a face on the cube's side up to about 1e-7
+      // outside it; the lookup clamps them into the cube as the fragment program does.
+      const CVertex point(p[0], p[1], p[2]);
       CVertex normal;
       if (first != nullptr) {
         normal = CVertex(first->normal[0], first->normal[1], first->normal[2]);
@@ -296,7 +296,7 @@ Tally measure(Model& model, const CVertex& eye, const std::string& name) {
           ++noLeaf;
           continue;
         }
-        const LeafRef found = tree.root()->findLeaf(point);
+        const LeafRef found = tree.root()->findLeaf(clampToCube(point));
         const LeafRef master = found.node->master(found.ijk[0], found.ijk[1], found.ijk[2]);
         if ((tree.tileManager().tileNfo(master).leaf.fid & dominantDirection(normal)) == 0)
           ++otherFaceServes;

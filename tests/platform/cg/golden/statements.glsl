@@ -38,6 +38,8 @@ Result shade(vec4 c, vec2 uv)
         k++;
     for (int j = 0; j < 2; (j++, k += 2))
         k = int(float(k) * 1.5);
+    for (int a = 0, b = 5; a < b; (a++, b--))
+        k += a;
     total = total + float(k);
     do
     {
