@@ -110,6 +110,7 @@ void runStartup(const StartupOptions& options) {
   settings.minCoverage = g_MinCoverage;
   settings.cellsFile = g_CellsFile;
   settings.paintSource = data.paintSource;
+  settings.surfaceName = options.meshPath;
   s_Surface = buildSurfaceOctree(std::move(polygons), uint32_t(maxres), settings).release();
   g_Cube = s_Surface->cube.get();
   g_PaintTree = s_Surface->tree.get();

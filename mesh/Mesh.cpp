@@ -1,6 +1,8 @@
 #include "mesh/Mesh.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "mesh/MeshFormat_assimp.h"
@@ -39,8 +41,56 @@ Mesh::Mesh(const std::string& path, const MeshReader& reader) {
     Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
   }
   reader.read(format, path, m_Vertices, m_Triangles);
+  checkPositions(path, format != MeshFileFormat::Mesh);
   normalise(format != MeshFileFormat::Mesh);
   std::fprintf(stderr, "done.\n");
+}
+
+void Mesh::checkPositions(const std::string& path, bool scaledToCube) const {
+  // Every coordinate a number.
+  const int32_t n = m_Vertices.size();
+  for (int32_t i = 0; i < n; ++i) {
+    const float* p = m_Vertices[i].position;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      Vantor::Errors::fatal("[Mesh::Mesh] %s: point %d is not finite (%g, %g, %g)", path.c_str(),
+                            int(i), double(p[0]), double(p[1]), double(p[2]));
+    }
+  }
+  if (!scaledToCube || n < 100) return;
+
+  // A few far points: more than 99% of the vertices within 1/1000 of the box along an
+  // axis leave nothing of the model once the box is scaled into the cube.
+  const size_t most = size_t(n) - size_t(n) / 100 + (n % 100 == 0 ? 1 : 0);
+  std::vector<float> values(static_cast<size_t>(n));
+  for (int a = 0; a < 3; ++a) {
+    for (int32_t i = 0; i < n; ++i) values[size_t(i)] = m_Vertices[i].position[a];
+    std::sort(values.begin(), values.end());
+    const double extent = double(values.back()) - double(values.front());
+    size_t best = 0;
+    for (size_t i = 0; i + most <= values.size(); ++i) {
+      if (values[i + most - 1] - values[i] < values[best + most - 1] - values[best]) best = i;
+    }
+    const double low = values[best], high = values[best + most - 1];
+    if (!(extent > 0) || high - low >= extent / 1000) continue;
+    // The vertex farthest from where the others are.
+    int32_t far = 0;
+    double gap = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      const double v = m_Vertices[i].position[a];
+      const double d = v < low ? low - v : v - high;
+      if (d > gap) {
+        gap = d;
+        far = i;
+      }
+    }
+    const float* p = m_Vertices[far].position;
+    Vantor::Errors::fatal(
+        "[Mesh::Mesh] %s: point %d at (%g, %g, %g) lies %g from the others along %c, where 99%% "
+        "of the points are within %g: scaled into the cube, the model would have nothing "
+        "left to paint",
+        path.c_str(), int(far), double(p[0]), double(p[1]), double(p[2]), gap, "xyz"[a],
+        high - low);
+  }
 }
 
 void Mesh::normalise(bool scaleToCube) {

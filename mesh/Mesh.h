@@ -60,6 +60,11 @@ class Mesh {
   void draw() const { m_Buffers->draw(); }
 
  private:
+  // Throws "[Mesh::Mesh] <path>: point <i> is not finite (...)" for the first point
+  // with a coordinate that is no number; when the model is to be scaled into the cube,
+  // "[Mesh::Mesh] <path>: point <i> at (...) lies <gap> from the others along <axis>
+  // ..." when more than 99% of its points lie within 1/1000 of its box along an axis.
+  void checkPositions(const std::string& path, bool scaledToCube) const;
   // Bounding box of the positions; with scaleToCube the box is moved and scaled into
   // the unit cube (a box of zero extent is only moved). Sets the centre.
   void normalise(bool scaleToCube);

@@ -5,6 +5,7 @@
 
 #include "octree/FaceDirections.h"
 #include "vantor/CppHelpers/Format.h"
+#include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
@@ -13,6 +14,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
       m_MinCoverage(settings.minCoverage),
       m_CellsFile(settings.cellsFile),
       m_Threads(settings.threads),
+      m_SurfaceName(settings.surfaceName),
       m_Cube(cube) {
   Vantor::System::Timer timer("[CPaintTree::CPaintTree]");
 
@@ -107,6 +109,12 @@ void CPaintTree::build() {
   int tiles = 0;
   for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
   std::fprintf(stderr, "%d cubes, %d tiles\n", int(masters.size()), tiles);
+  if (tiles == 0) {
+    Vantor::Errors::fatal(
+        "%s: nothing to paint: no sampling ray meets its surface (its triangles have no "
+        "area, or the model has no extent)",
+        m_SurfaceName.c_str());
+  }
 
   // The tile records, their layout and the sampling of every tile.
   m_TileManager =

@@ -25,14 +25,17 @@ struct OctreeSettings {
   std::string paintSource = "paint.cg";  // the source of the paint effect
   // Threads of the parallel steps (0: one per core); the results do not depend on it.
   unsigned threads = 0;
+  // What the build's messages call the surface (the mesh file at start-up).
+  std::string surfaceName = "the surface";
 };
 
 class CPaintTree {
  public:
   // Runs the build on the samples of `cube` (not owned; intersections computed). Needs
   // the GL context, the extension loader, initCgPrograms and the file
-  // settings.paintSource. Throws the fatal errors of every step; broken invariants are hard
-  // assertions.
+  // settings.paintSource. Throws the fatal errors of every step, and "<surfaceName>:
+  // nothing to paint: <why>" before any map or render target is made when the leaves
+  // have no tile; broken invariants are hard assertions.
   CPaintTree(IntersectionCube* cube, const OctreeSettings& settings);
   CPaintTree(const CPaintTree&) = delete;
   CPaintTree& operator=(const CPaintTree&) = delete;
@@ -114,6 +117,7 @@ class CPaintTree {
   float m_MinCoverage;
   std::string m_CellsFile;
   unsigned m_Threads;
+  std::string m_SurfaceName;
   IntersectionCube* m_Cube;
 
   std::unique_ptr<PaintMap> m_PaintMap;

@@ -343,6 +343,36 @@ TEST(Mesh, BadThreeDsFilesFailCleanly) {
   }
 }
 
+// Points that are no number, and a few points so far away that the model would vanish
+// in the cube, are refused naming the point.
+TEST(Mesh, UnpaintablePositionsAreRefused) {
+  const std::string dir = fixtureDir();
+  MeshBytes nan = validMesh();
+  const float notANumber = std::nanf("");
+  std::memcpy(&nan.b[8 + 32 * 2 + 4], &notANumber, 4);  // y of point 2
+  writeFile(dir + "nan.mesh", nan.b);
+  EXPECT_EQ(loadError(dir + "nan.mesh"),
+            "[Mesh::Mesh] " + dir + "nan.mesh: point 2 is not finite (0.1, nan, 0.3)");
+
+  // 300 points on a small grid of triangles and one far along x.
+  std::string obj;
+  for (int i = 0; i < 300; ++i) {
+    obj += "v " + std::to_string(i % 20) + " " + std::to_string(i / 20) + " 0\n";
+  }
+  for (int i = 0; i + 21 < 300; ++i) {
+    obj += "f " + std::to_string(i + 1) + " " + std::to_string(i + 2) + " " +
+           std::to_string(i + 21) + "\n";
+  }
+  writeFile(dir + "grid.obj", toBytes(obj));
+  EXPECT_EQ(loadError(dir + "grid.obj"), "");
+  writeFile(dir + "far.obj", toBytes(obj + "v 2147483648 0 0\nf 1 2 301\n"));
+  const std::string e = loadError(dir + "far.obj");
+  EXPECT_EQ(e.rfind("[Mesh::Mesh] " + dir + "far.obj: point ", 0), 0u) << e;
+  EXPECT_NE(e.find(" at (2.14748e+09, 0, 0) lies 2.14748e+09 from the others along x"),
+            std::string::npos)
+      << e;
+}
+
 // A reader program that dies, hangs, answers wrongly or answers more than its file
 // can hold ends in the damage message, and the arrays stay empty.
 TEST(MeshReader, ReadersThatFailAreDamage) {
