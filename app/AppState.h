@@ -37,7 +37,10 @@ extern Selection g_Selection;
 // What the left drag in progress does. The pick of its press decides: a press on the
 // surface starts a paint drag, which no longer turns the view; a press beside it a
 // view drag, which only turns the view and never paints.
-enum class Drag { None, Undecided, Paint, View };
+// Released: a press released before the frame decided it; that frame decides it, and
+// a press on the surface then paints its whole path (or one dab at the press) and
+// ends its stroke.
+enum class Drag { None, Undecided, Released, Paint, View };
 extern Drag g_Drag;
 
 extern bool g_PickPending, g_PaintPending;

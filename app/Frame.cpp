@@ -25,11 +25,16 @@ PickResult pickMesh(int32_t x, int32_t y) { return pickSurface(x, y, &drawDepth)
 
 // Dabs along the mouse path since the last frame, at most half the brush's screen
 // radius apart, each picked on the surface; samples beside the surface paint nothing.
+// A click (no movement since the press) paints one dab at the press's pick, except in
+// the tree view, where a click selects.
 void paintMesh(uint8_t r, uint8_t g, uint8_t b) {
   const double spacing = 0.5 * screenRadius(g_BrushCenter, g_BrushRadius, g_ScreenHeight);
   std::vector<DabCentre> centres;
   for (const PickResult& p : pickSurfacePoints(takeStrokeSamples(spacing), &drawDepth))
     if (p.hit) centres.push_back(DabCentre{p.point[0], p.point[1], p.point[2]});
+  if (!strokePathMoved() && !g_ShowTree) {
+    centres.push_back(DabCentre{g_BrushCenter[0], g_BrushCenter[1], g_BrushCenter[2]});
+  }
   Brush brush{{g_BrushCenter[0], g_BrushCenter[1], g_BrushCenter[2]}, g_BrushRadius, {r, g, b}};
   brush.hardness = g_BrushHardness;
   brush.opacity = g_BrushOpacity;

@@ -24,8 +24,17 @@ void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
     g_Drag = Drag::Undecided;
     beginStrokePath(x, y);
   } else if (flags == Vantor::SimpleUI::kReleased) {
-    // The frame paints what is left of the path, then ends the stroke.
-    if (g_Drag == Drag::Paint) g_StrokeEndPending = true;
+    if (g_Drag == Drag::Undecided) {
+      // Released before the press's pick was served: that frame decides the drag.
+      g_Drag = Drag::Released;
+      return;
+    }
+    // The frame paints what is left of the path (a click outside the tree view, where
+    // a click selects: one dab at the press's pick), then ends the stroke.
+    if (g_Drag == Drag::Paint) {
+      if (!strokePathMoved() && !g_ShowTree) g_PaintPending = true;
+      g_StrokeEndPending = true;
+    }
     g_Drag = Drag::None;
   }
 }

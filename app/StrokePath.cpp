@@ -9,15 +9,22 @@ namespace {
 
 WindowPoint s_LastPainted = {0, 0};
 std::vector<WindowPoint> s_Moves;
+bool s_Moved = false;
 
 }  // namespace
 
 void beginStrokePath(int32_t x, int32_t y) {
   s_LastPainted = WindowPoint{x, y};
   s_Moves.clear();
+  s_Moved = false;
 }
 
-void addStrokePoint(int32_t x, int32_t y) { s_Moves.push_back(WindowPoint{x, y}); }
+void addStrokePoint(int32_t x, int32_t y) {
+  s_Moves.push_back(WindowPoint{x, y});
+  s_Moved = true;
+}
+
+bool strokePathMoved() { return s_Moved; }
 
 std::vector<WindowPoint> takeStrokeSamples(double spacing) {
   std::vector<WindowPoint> samples = subsamplePath(s_LastPainted, s_Moves, spacing);

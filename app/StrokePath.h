@@ -10,6 +10,8 @@
 void beginStrokePath(int32_t x, int32_t y);
 // At each movement of a paint drag.
 void addStrokePoint(int32_t x, int32_t y);
+// Whether the mouse moved since the press (a press and release without it is a click).
+bool strokePathMoved();
 // The points the frame paints: along the segments from the last point painted (the
 // press at first) through every movement since, subsamplePath at `spacing`; the
 // movements then count as painted. Empty when the mouse did not move.

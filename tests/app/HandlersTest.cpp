@@ -161,8 +161,9 @@ TEST_F(Handlers, ADragThatStartsOnTheSurfacePaintsWithoutTurning) {
   // The press is served by a frame whose pick hits: the drag stops turning the view.
   const Tuple4f start = VM::rotation();
   VM::button(500, 400, kLeft, kPress);
-  // Movements before that frame neither paint nor move the pick away from the press,
-  // and the turn they made is undone once the press is found on the surface.
+  // Movements before that frame do not move the pick away from the press; the turn
+  // they made is undone once the press is found on the surface, and that frame paints
+  // the path they made.
   VM::motion(530, 420);
   EXPECT_FALSE(VM::rotation() == start);
   EXPECT_FALSE(g_PaintPending);
@@ -171,7 +172,8 @@ TEST_F(Handlers, ADragThatStartsOnTheSurfacePaintsWithoutTurning) {
   EXPECT_EQ(VM::heldButtons(), 0u);
   EXPECT_EQ(VM::rotation(), start);
   EXPECT_EQ(VM::translation(), Tuple3f(0.0f, 0.0f, -2.0f));
-  EXPECT_TRUE(g_Strokes.empty());  // a press selects and shows the brush only
+  EXPECT_EQ(g_Strokes.size(), 1u);
+  g_Strokes.clear();
   EXPECT_EQ(g_BrushCenter[0], 0.1);
   EXPECT_EQ(g_BrushCenter[2], 0.3);
   EXPECT_EQ(g_Selection.node, nullptr);
@@ -190,6 +192,51 @@ TEST_F(Handlers, ADragThatStartsOnTheSurfacePaintsWithoutTurning) {
   EXPECT_FALSE(serveFrame(false));
   EXPECT_EQ(g_Strokes.size(), 2u);
   EXPECT_EQ(VM::rotation(), start);
+}
+
+// A click on the surface paints one dab; a drag whose press, movements and release all
+// come before the next frame is decided by the press's pick, paints and never turns.
+TEST_F(Handlers, ClicksAndDragsFasterThanAFramePaint) {
+  // A click, the press served first.
+  VM::button(500, 400, kLeft, kPress);
+  ASSERT_TRUE(serveFrame(true));
+  EXPECT_TRUE(g_Strokes.empty());
+  VM::button(500, 400, kLeft, kRelease);
+  EXPECT_TRUE(g_PaintPending);
+  EXPECT_TRUE(g_StrokeEndPending);
+  EXPECT_FALSE(strokePathMoved());
+  serveFrame(true);
+  EXPECT_EQ(g_Strokes.size(), 1u);
+
+  // A click and a fast drag released before any frame: the press's pick decides.
+  for (const bool moves : {false, true}) {
+    SetUp();
+    const Tuple4f start = VM::rotation();
+    VM::button(500, 400, kLeft, kPress);
+    if (moves) {
+      VM::motion(560, 420);
+      VM::motion(600, 450);
+    }
+    VM::button(600, 450, kLeft, kRelease);
+    EXPECT_EQ(g_Drag, Drag::Released) << moves;
+    EXPECT_TRUE(g_Strokes.empty()) << moves;
+    ASSERT_TRUE(serveFrame(true)) << moves;
+    EXPECT_EQ(g_Strokes.size(), 1u) << moves;
+    EXPECT_TRUE(g_StrokeEndPending) << moves;
+    EXPECT_EQ(g_Drag, Drag::None) << moves;
+    EXPECT_EQ(VM::rotation(), start) << moves;
+    EXPECT_EQ(strokePathMoved(), moves);
+  }
+
+  // The same beside the surface paints nothing and ends no stroke.
+  SetUp();
+  VM::button(5, 5, kLeft, kPress);
+  VM::motion(50, 5);
+  VM::button(50, 5, kLeft, kRelease);
+  EXPECT_FALSE(serveFrame(false));
+  EXPECT_TRUE(g_Strokes.empty());
+  EXPECT_FALSE(g_StrokeEndPending);
+  EXPECT_EQ(g_Drag, Drag::None);
 }
 
 TEST_F(Handlers, ADragThatStartsOnTheBackgroundOnlyTurns) {
