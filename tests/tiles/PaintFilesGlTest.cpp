@@ -119,12 +119,12 @@ TEST_F(PaintFiles, RefusedMapsLeaveThePaint) {
   Vantor::Image::saveImage(grey.c_str(), Vantor::Image::ImageL8(W, H, 9));
   Vantor::Image::saveImage(broken.c_str(), ImageRGBA(W, H, 9));
   fs::resize_file(broken, fs::file_size(broken) / 2);
-  // A header of 30000 x 30000 on no pixel data: refused before any row is decoded.
+  // A header of 30000 x 30000 on the small map's pixel data: refused before any row is
+  // decoded.
   const std::string huge = path("huge.png");
   {
     std::ifstream in(small, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    bytes.resize(33);  // signature and IHDR
     for (int at : {16, 20}) {
       const uint32_t side = 30000;
       for (int b = 0; b < 4; ++b) bytes[size_t(at + b)] = char(side >> (24 - 8 * b));
