@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "app/Commands.h"
 #include "platform/movie/MovieFile.h"
 
 namespace MovieCapture {
@@ -30,9 +31,14 @@ Recorder& recorder() {
   return r;
 }
 
+// A failed step: its message on the console and in the box, and no capture after it.
 void disable(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  recorder().enabled = false;
+  Recorder& r = recorder();
+  r.enabled = false;
+  const std::string text = "Cannot record the movie " + r.fileName + ": " + message +
+                           "\nCapture stays off for the rest of the run.";
+  g_CommandHooks.reportError(text.c_str());
 }
 
 }  // namespace

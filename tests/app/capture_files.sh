@@ -114,12 +114,21 @@ run_check painted "$out/before.ppm" "$out/after_box.ppm" "$out/path.txt" >/dev/n
 cmp paintmap.png ../paintmap.png || { echo "the old paint map file changed"; finish; }
 [ "$(ls)" = "$(printf 'default.tga\npaint.cg\npaintmap.png')" ] || { echo "left in the folder: $(ls)"; finish; }
 echo "unwritable folder: box shown, program went on with its paint, old file intact, nothing left"
-# The movie file cannot be made: one message naming the step, no frame, for the whole run.
-key R; sleep 2; key R; key R; sleep 2; key R
+# The movie file cannot be made: one message naming the step, in the box and on the
+# console, no frame, for the whole run.
+key R
+box=$(dialog_window "$pid" "FATAL Error")
+[ -n "$box" ] || { echo "no FATAL Error box for the movie"; tail "$log"; finish; }
+xdotool windowfocus --sync "$box"
+xdotool key Return
+key R; key R; sleep 2; key R
 shot after_movie
 quit
 [ "$(grep -c '^avio_open failed (Permission denied)\.$' "$log")" -eq 1 ] ||
   { echo "expected one message of the failed step:"; tail "$log"; exit 1; }
+grep -qxF "FATAL Error: Cannot record the movie movie.avi: avio_open failed (Permission denied)." \
+  "$log" || { echo "the box's text is not on standard error:"; tail "$log"; exit 1; }
+[ "$(grep -c '^FATAL Error: Cannot record' "$log")" -eq 1 ] || { echo "more than one box"; exit 1; }
 ! grep -q 'Wrote frame' "$log" || { echo "frames written without a file"; exit 1; }
 echo "unwritable folder: the movie step failed once, named, and capture stayed off"
 cd .. || exit 1
