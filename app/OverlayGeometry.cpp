@@ -52,20 +52,26 @@ void drawMapQuad(double f) {
   glEnd();
 }
 
-void drawFaceQuad(const CBox& box, int face) {
-  // Corners (a, b, c) of box.corner, in the order of the texture coordinates.
-  static constexpr int kCorners[6][4][3] = {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},   // +X
-                                            {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},   // -X
-                                            {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},   // +Y
-                                            {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},   // -Y
-                                            {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},   // +Z
-                                            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};  // -Z
-  static constexpr double kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_QUADS);
+namespace {
+
+// Corners (a, b, c) of box.corner for each face, in the order of the texture
+// coordinates (0, 0), (1, 0), (1, 1), (0, 1).
+constexpr int kCorners[6][4][3] = {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},   // +X
+                                   {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},   // -X
+                                   {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},   // +Y
+                                   {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},   // -Y
+                                   {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},   // +Z
+                                   {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};  // -Z
+constexpr double kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+}  // namespace
+
+void appendFaceQuad(const CBox& box, int face, const double texOrigin[2],
+                    const double texSize[2], std::vector<float>& out) {
   for (int v = 0; v < 4; ++v) {
-    glTexCoord2d(kTexCoords[v][0], kTexCoords[v][1]);
     const int* c = kCorners[face][v];
-    box.corner(c[0], c[1], c[2]).glVertex();
+    const CVertex p = box.corner(c[0], c[1], c[2]);
+    for (int a = 0; a < 3; ++a) out.push_back(float(p[a]));
+    for (int a = 0; a < 2; ++a) out.push_back(float(texOrigin[a] + kTexCoords[v][a] * texSize[a]));
   }
-  glEnd();
 }

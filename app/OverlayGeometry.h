@@ -1,5 +1,7 @@
 #pragma once
 // The 2D frames and quads of the overlays and the tree view.
+#include <vector>
+
 class CBox;
 
 // Saves the enable state and both matrices, then sets the map frame: identity
@@ -22,6 +24,8 @@ void endScreenFrame();
 void drawMapQuad(double f);
 
 // The face of `box` in direction bit `face` (0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z) as one
-// GL_QUADS quad with texture coordinates (0, 0), (1, 0), (1, 1), (0, 1) along the first
-// and second tile axes of that face.
-void drawFaceQuad(const CBox& box, int face);
+// GL_QUADS quad of four vertices of five floats (x, y, z, s, t) appended to `out`: its
+// texture coordinates run from texOrigin over texSize along the first and second tile
+// axes of that face, (0, 0), (1, 0), (1, 1), (0, 1) in units of texSize.
+void appendFaceQuad(const CBox& box, int face, const double texOrigin[2],
+                    const double texSize[2], std::vector<float>& out);

@@ -10,6 +10,7 @@
 #include "app/CurrentPaint.h"
 #include "app/LineBuffer.h"
 #include "app/OverlayGeometry.h"
+#include "app/QuadBuffer.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "tiles/TileManager.h"
@@ -28,11 +29,11 @@ const TileInfo* findTile(const LeafRef& leaf) {
   }
 }
 
-// Each face of `box` in `fid` textured with its own tile of record `T` from the
-// current paint.
-void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
+// Runs `draw` with the current paint bound as a sharp texture on unit 0, the faces
+// unlit, filled and seen from both sides; restores the filter and the culling.
+template <class Draw>
+void withPaintTexture(const Draw& draw) {
   const Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
-  const double tw = paint.width(), th = paint.height();
   glColor4d(1, 1, 1, 1);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_CULL_FACE);
@@ -44,20 +45,39 @@ void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
   GLint magFilter = GL_LINEAR;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glMatrixMode(GL_TEXTURE);
-  for (int b = 0; b < 6; ++b) {
-    if ((fid & (1 << b)) == 0) continue;
-    glPushMatrix();
-    glTranslated((T.x + b * T.size) / tw, T.y / th, 0.0);
-    glScaled(T.size / tw, T.size / th, 1.0);
-    drawFaceQuad(box, b);
-    glPopMatrix();
-  }
-  glMatrixMode(GL_MODELVIEW);
+  draw(paint.width(), paint.height());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+}
+
+// Appends each face of `box` in `fid` with the texture coordinates of its own tile of
+// record `T` in a paint map of width x height texels: the tile of face b starts at
+// column T.x + b * T.size.
+void appendCellTiles(const CBox& box, uint8_t fid, const TileInfo& T, double width,
+                     double height, std::vector<float>& out) {
+  for (int b = 0; b < 6; ++b) {
+    if ((fid & (1 << b)) == 0) continue;
+    const double origin[2] = {(T.x + b * T.size) / width, T.y / height};
+    const double size[2] = {T.size / width, T.size / height};
+    appendFaceQuad(box, b, origin, size, out);
+  }
+}
+
+// Each face of `box` in `fid` textured with its own tile of record `T` from the
+// current paint.
+void drawCellTiles(const CBox& box, uint8_t fid, const TileInfo& T) {
+  withPaintTexture([&](double width, double height) {
+    std::vector<float> quads;
+    appendCellTiles(box, fid, T, width, height, quads);
+    glBegin(GL_QUADS);
+    for (size_t v = 0; v < quads.size(); v += 5) {
+      glTexCoord2f(quads[v + 3], quads[v + 4]);
+      glVertex3f(quads[v], quads[v + 1], quads[v + 2]);
+    }
+    glEnd();
+  });
 }
 
 // The tile map texels of every tile of `T` as points: green where valid, blue where
@@ -113,20 +133,32 @@ void drawSelectedCell() {
   }
 }
 
+// The tiles of every leaf in one buffer, made again only when the octree was encoded
+// again or the paint map changed its size; every frame draws it in one call.
 void drawAllTiles() {
-  std::vector<LeafRef> leaves;
-  g_PaintTree->root()->collectLeaves(leaves);
-  for (const LeafRef& L : leaves) {
-    const uint8_t fid = L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]);
-    const CBox box = L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]);
-    const TileInfo* T = findTile(L);
-    if (T == nullptr) continue;
-    try {
-      drawCellTiles(box, fid, *T);
-    } catch (...) {
-      // Go on with the next leaf.
+  static QuadBuffer* quads = new QuadBuffer;  // kept until exit, like the GL context
+  static const CPaintTree* madeFor = nullptr;
+  static int madeAt = -1, madeWidth = -1, madeHeight = -1;
+  const Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
+  if (madeFor != g_PaintTree || madeAt != g_PaintTree->encodingCount() ||
+      madeWidth != paint.width() || madeHeight != paint.height()) {
+    std::vector<LeafRef> leaves;
+    g_PaintTree->root()->collectLeaves(leaves);
+    std::vector<float> vertices;
+    for (const LeafRef& L : leaves) {
+      const TileInfo* T = findTile(L);
+      if (T == nullptr) continue;
+      appendCellTiles(L.node->childBox(L.ijk[0], L.ijk[1], L.ijk[2]),
+                      L.node->leafFid(L.ijk[0], L.ijk[1], L.ijk[2]), *T, paint.width(),
+                      paint.height(), vertices);
     }
+    quads->upload(vertices);
+    madeFor = g_PaintTree;
+    madeAt = g_PaintTree->encodingCount();
+    madeWidth = paint.width();
+    madeHeight = paint.height();
   }
+  withPaintTexture([](double, double) { quads->draw(); });
 }
 
 // The cell edges of g_PaintTree, remade only when its octree was encoded again.
