@@ -2,6 +2,8 @@
 // rays of the intersection cube, the whole computeIntersections, and (when built
 // with it) the same rays through Embree collecting every crossing, single-threaded.
 // After the runs a table gives the kd-tree's time per ray over Embree's.
+// bench_sampling --compare-crossings [AROUNDxACROSS...] counts the crossings of both
+// on bumpy tori of those sizes instead (by default about 73K, 1M and 4M triangles).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "BumpyTorus.h"
+#include "mesh/Mesh.h"
 #include "octree/IntersectionCube.h"
 #include "octree/KdTree.h"
 #include "octree/PolygonalMesh.h"
@@ -162,7 +165,48 @@ BENCHMARK(BM_EmbreeRays)
 #endif
 BENCHMARK(BM_Sampling)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#ifdef QUILTMAP_HAVE_EMBREE
+// --compare-crossings [AROUNDxACROSS | MODEL]...: for bumpy tori of these sizes and
+// models read as the program reads them (flat normals), the crossings the kd-tree
+// and Embree find on every ray of the three grids at maxres 1024, and their relative
+// difference; no timing.
+int compareCrossings(int argc, char** argv) {
+  std::vector<std::string> surfaces(argv + 2, argv + argc);
+  if (surfaces.empty()) surfaces = {"384x96", "1024x512", "2048x1024"};
+  const uint32_t res = 1024;
+  std::printf("%-28s %10s %14s %14s %12s\n", "surface", "triangles", "kd-tree", "Embree",
+              "kd/Embree-1");
+  for (const std::string& name : surfaces) {
+    int around = 0, across = 0;
+    std::vector<CPolygon> polygons;
+    if (std::sscanf(name.c_str(), "%dx%d", &around, &across) == 2) {
+      polygons = bumpyTorus(around, across);
+    } else {
+      const int err = dup(2), null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      polygons = Mesh(name).polygonList(false);
+      dup2(err, 2);
+      close(err);
+      close(null);
+    }
+    const PolygonalMesh built(polygons);
+    EmbreeScene scene(polygons);
+    double kd = 0, em = 0;
+    forEachGridRay(res, [&](const float o[3], const float d[3]) {
+      kd += KdTree::shared().allCrossings(o, d);
+      em += static_cast<double>(scene.allCrossings(o, d).size());
+    });
+    std::printf("%-28s %10zu %14.0f %14.0f %+11.4f%%\n", name.c_str(), polygons.size(), kd, em,
+                100.0 * (kd / em - 1.0));
+  }
+  return 0;
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef QUILTMAP_HAVE_EMBREE
+  if (argc > 1 && std::string(argv[1]) == "--compare-crossings") return compareCrossings(argc, argv);
+#endif
   benchmark::Initialize(&argc, argv);
   std::printf("surface: bumpy torus of %zu triangles\n", surface().size());
   RatioReporter reporter;

@@ -267,8 +267,15 @@ void KdTree::Query::testQueued() {
   const __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
   const __m128 det =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
-  const __m128 eps = _mm_set1_ps(1e-7f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-  const __m128 flat = _mm_and_ps(_mm_cmpgt_ps(det, _mm_sub_ps(zero, eps)), _mm_cmplt_ps(det, eps));
+  // Flat to the ray: det^2 < (kFlatness |e1| |e2|)^2, the threshold scaled by the edges.
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 e1e1 =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, e1x), _mm_mul_ps(e1y, e1y)), _mm_mul_ps(e1z, e1z));
+  const __m128 e2e2 =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, e2x), _mm_mul_ps(e2y, e2y)), _mm_mul_ps(e2z, e2z));
+  const __m128 flat =
+      _mm_cmplt_ps(_mm_mul_ps(det, det),
+                   _mm_mul_ps(_mm_set1_ps(kFlatness * kFlatness), _mm_mul_ps(e1e1, e2e2)));
   const __m128 sx = _mm_sub_ps(_mm_set1_ps(m_Origin[0]), p0x);
   const __m128 sy = _mm_sub_ps(_mm_set1_ps(m_Origin[1]), p0y);
   const __m128 sz = _mm_sub_ps(_mm_set1_ps(m_Origin[2]), p0z);

@@ -172,6 +172,14 @@ class KdTree {
   float sceneMin(int axis) const { return m_SceneMin[axis]; }
   float sceneMax(int axis) const { return m_SceneMax[axis]; }
 
+  // A ray is flat to a triangle (no crossing) when the determinant of the test, the
+  // volume e1 . (dir x e2) with a unit dir, is below kFlatness |e1| |e2|: the sine of
+  // the angle between the ray and the triangle's plane times the sine of the angle
+  // between its edges. The threshold follows the triangle's size, so that small
+  // triangles of large meshes are not lost (a fixed 1e-7 dropped every triangle
+  // whose edges multiply to less than about 1e-7).
+  static constexpr float kFlatness = 1e-6f;
+
   // The single-precision Moller-Trumbore test against one triangle: writes what it
   // found to `hit` (t stays -1e37 when the ray misses the plane or the triangle
   // before t is computed) and returns whether the ray crosses it at t > 0.
@@ -224,14 +232,16 @@ class KdTree {
 
 inline bool KdTree::crossTriangle(const KdTestTriangle& tri, const float o[3], const float d[3],
                                   KdHit& hit) {
-  static constexpr float kEpsilon = 1e-7f;
   hit.t = -1e37f;
   // p = dir x e2
   const float px = d[1] * tri.e2[2] - d[2] * tri.e2[1];
   const float py = d[2] * tri.e2[0] - d[0] * tri.e2[2];
   const float pz = d[0] * tri.e2[1] - d[1] * tri.e2[0];
   const float det = tri.e1[0] * px + tri.e1[1] * py + tri.e1[2] * pz;
-  if (det > -kEpsilon && det < kEpsilon) return false;
+  // Flat to the ray: |det| below kFlatness |e1| |e2|, compared squared.
+  const float e1e1 = tri.e1[0] * tri.e1[0] + tri.e1[1] * tri.e1[1] + tri.e1[2] * tri.e1[2];
+  const float e2e2 = tri.e2[0] * tri.e2[0] + tri.e2[1] * tri.e2[1] + tri.e2[2] * tri.e2[2];
+  if (det * det < kFlatness * kFlatness * (e1e1 * e2e2)) return false;
   const float sx = o[0] - tri.p0[0];
   const float sy = o[1] - tri.p0[1];
   const float sz = o[2] - tri.p0[2];

@@ -76,6 +76,32 @@ TEST(KdTree, OneTriangleIsOneLeaf) {
   EXPECT_EQ(tree.crossings()[0].hit.t, 1.0f);
 }
 
+// Whether a ray is flat to a triangle follows the triangle's size: a tiny triangle
+// facing the ray is crossed (a fixed threshold of 1e-7 on the determinant lost every
+// triangle whose edges multiply to less than that), while a ray in the plane of a
+// triangle of any size is not.
+TEST(KdTree, FlatnessFollowsTheTrianglesSize) {
+  for (const float size : {1.0f, 1e-2f, 3e-4f, 1e-5f}) {
+    KdTree tree;
+    build(tree, {{{{0.5f, 0.5f, 0.5f}, {0.5f + size, 0.5f, 0.5f}, {0.5f, 0.5f + size, 0.5f}}},
+                 {{{0.1f, 0.2f, 0.1f}, {0.1f + size, 0.2f, 0.1f}, {0.1f, 0.2f, 0.1f + size}}}});
+    const float facing[3] = {0.5f + size / 4, 0.5f + size / 4, 0}, up[3] = {0, 0, 1};
+    EXPECT_EQ(tree.allCrossings(facing, up), 1) << size;
+    // Along the second triangle's plane (y = 0.2), through its inside.
+    const float inPlane[3] = {0, 0.2f, 0.1f + size / 4}, along[3] = {1, 0, 0};
+    EXPECT_EQ(tree.allCrossings(inPlane, along), 0) << size;
+    // The single test alike, on both records (stored in the tree's own order).
+    int facingCrossed = 0, inPlaneCrossed = 0;
+    for (int r = 0; r < 2; ++r) {
+      KdHit hit;
+      facingCrossed += KdTree::crossTriangle(tree.testTriangle(r), facing, up, hit);
+      inPlaneCrossed += KdTree::crossTriangle(tree.testTriangle(r), inPlane, along, hit);
+    }
+    EXPECT_EQ(facingCrossed, 1) << size;
+    EXPECT_EQ(inPlaneCrossed, 0) << size;
+  }
+}
+
 // Random triangles of sizes up to 0.3 in the unit cube, a few hundred.
 std::vector<Tri> randomTriangles(std::mt19937& rng, int n) {
   std::uniform_real_distribution<float> u(0, 1), s(-0.15f, 0.15f);
