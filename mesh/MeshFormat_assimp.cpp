@@ -1,14 +1,17 @@
 #include "mesh/MeshFormat_assimp.h"
 
 #include <assimp/postprocess.h>
+#include <sys/stat.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "mesh/PlyHeaderCheck.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -40,6 +43,19 @@ std::vector<Placement> placements(const aiScene& scene) {
   return out;
 }
 
+// A file that starts as PLY passes PlyHeaderCheck before the library reads it: the
+// library's PLY reader trusts its header.
+void checkPly(const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (file == nullptr) return;  // the library says why it cannot read it
+  std::vector<unsigned char> head(PlyHeaderCheck::kLargestHeader);
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  if (head.size() < 3 || head[0] != 'p' || head[1] != 'l' || head[2] != 'y') return;
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0) return;
+  PlyHeaderCheck::check(head.data(), head.size(), uint64_t(info.st_size), path);
+}
+
 }  // namespace
 
 bool MeshFormat_assimp::readsExtension(const std::string& extension) {
@@ -48,6 +64,7 @@ bool MeshFormat_assimp::readsExtension(const std::string& extension) {
 
 void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
                              Vantor::Memory::Array<MeshTriangle>& triangles) {
+  checkPly(path);
   // Triangles only: points and lines are dropped by the primitive sort.
   Assimp::Importer importer;
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,

@@ -265,7 +265,7 @@ TEST(AssimpImport, BadFilesNameTheFileAndTheReason) {
   const Case cases[] = {
       {"absent.obj", cannot + "absent.obj: "}, {"text.gltf", cannot + "text.gltf: "},
       {"lines.obj", cannot + "lines.obj: "},   {"empty.off", cannot + "empty.off: "},
-      {"short.ply", cannot + "short.ply: "},
+      {"short.ply", "[Mesh::loadAssimp] " + dir + "short.ply: the PLY header declares 100 "},
   };
   for (const Case& c : cases) {
     const std::string message = loadError(dir + c.name);
