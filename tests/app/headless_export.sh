@@ -71,4 +71,23 @@ fail() {
 }
 fail missing_paint absent.png "$model" --paint "$work/absent.png"
 fail missing_mesh absent.mesh "$work/absent.mesh"
-echo "initial and red exports read back; a missing paint map or mesh ends with status 1"
+
+# Options before the mesh: the mesh is the first argument that is no option and no
+# option's value.
+timeout 240 "$program" --depth 5 --export "$work/first.ply" "$model" >"$work/first.out" \
+  2>"$work/first.err"
+status=$?
+[ "$status" -eq 0 ] || { echo "options first: status $status"; cat "$work/first.err"; exit 1; }
+cmp -s "$work/first.ply" "$work/initial.ply" || { echo "options first: another export"; exit 1; }
+
+# Under a file-size limit the write fails like a full disk (no SIGXFSZ): status 1, the
+# reason, no file and no temporary left.
+(ulimit -f 64; exec timeout 240 "$program" "$model" --depth 5 --export "$work/big.ply") \
+  >"$work/big.out" 2>"$work/big.err"
+status=$?
+[ "$status" -eq 1 ] || { echo "file-size limit: status $status"; tail -3 "$work/big.err"; exit 1; }
+grep -qxF "FATAL Error: Unable to save $work/big.ply (File too large)" "$work/big.err" ||
+  { echo "file-size limit: no reason"; tail -3 "$work/big.err"; exit 1; }
+[ -z "$(ls "$work" | grep '^big\.ply')" ] || { echo "file-size limit: left $(ls "$work")"; exit 1; }
+echo "initial and red exports read back; a missing paint map or mesh ends with status 1;" \
+  "options may come first; a write past the file-size limit is reported"

@@ -2,9 +2,11 @@
 
 #include <png.h>
 
-#include <csetjmp>
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -206,9 +208,13 @@ void ImageFormat_PNG::save(const char* fileName, const Image& image) {
       std::snprintf(context.failure, sizeof(context.failure), "Unable to save %s", fileName);
     written = writer.created() && writer.write(file.stream(), image, colorType);
   }
-  // Only a complete file takes the old one's place.
+  // Only a complete file takes the old one's place; a failed write says the system's
+  // reason (full disk, file-size limit).
   if (!written) {
+    const int error = errno;
+    const bool streamFailed = std::ferror(file.stream()) != 0;
     file.discard();
+    if (streamFailed) Errors::fatal("%s (%s)", context.failure, std::strerror(error));
     Errors::fatal("%s", context.failure);
   }
   if (!file.commit()) Errors::fatal("Unable to save %s (%s)", fileName, file.failureReason());

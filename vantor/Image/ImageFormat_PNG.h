@@ -16,7 +16,8 @@ class ImageFormat_PNG : public ImageFormat_plugin {
   // first) through a ReplacingFile: the old file stays as it was unless the whole new
   // one was written. Throws Fatal "ImageFormat_PNG::save - PNG plugin only supports
   // RGB, RGBA, L8 images (while saving '<name>')" for other kinds, "Unable to save
-  // <name>" when the file cannot be made or written completely, and a Fatal naming
+  // <name> (<the system's reason>)" when the file cannot be made or written completely
+  // (a write that libpng reports failing also carries the system's reason), and a Fatal naming
   // the file for an error libpng reports.
   void save(const char* fileName, const Image& image) override;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -421,11 +423,43 @@ TEST_F(PngTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     }
     fs::permissions(m_Folder, fs::perms::owner_all);
     EXPECT_NE(m.find(c.file), std::string::npos) << m;
+    // The system's reason follows the file.
+    if (std::string(c.name) == "full disk") {
+      EXPECT_NE(m.find("(File too large)"), std::string::npos) << m;
+    } else {
+      EXPECT_EQ(m.back(), ')') << m;
+    }
     EXPECT_EQ(readFile(target), old);
     std::vector<std::string> names = folderContents();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"paintmap.png", "plain"}));
   }
+}
+
+// A save removes the temporaries of its file that killed saves left (unlocked, last
+// written over a minute ago), and nothing else: not a fresh one, not one still open
+// and locked by its writer, not another file's.
+TEST_F(PngTest, SaveRemovesTheTemporariesOfKilledSaves) {
+  const std::string target = path("paintmap.png");
+  const auto age = [](const std::string& file, int seconds) {
+    const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(seconds);
+    fs::last_write_time(file, when);
+  };
+  for (const char* name : {"paintmap.png.Ab12Cd", "paintmap.png.zz99zz", "paintmap.png.fresh1",
+                           "paintmap.png.locked", "other.png.Ab12Cd", "paintmap.png.toolong1"}) {
+    writeFile(path(name), Bytes{1});
+    if (std::string(name) != "paintmap.png.fresh1") age(path(name), 120);
+  }
+  const int held = open(path("paintmap.png.locked").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  saveImage(target.c_str(), patternImage<ImageRGB>());
+  close(held);
+  std::vector<std::string> names = folderContents();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other.png.Ab12Cd", "paintmap.png",
+                                             "paintmap.png.fresh1", "paintmap.png.locked",
+                                             "paintmap.png.toolong1"}));
 }
 
 TEST_F(PngTest, SaveReplacesTheOldFileKeepingItsMode) {
