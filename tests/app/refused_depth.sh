@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# quiltmap with a depth it refuses (0 and 20): the "FATAL Error" box, no build at all
+# quiltmap with a depth it refuses (0 and 20) or a ray grid past its limit (20000): the
+# "FATAL Error" box, no build at all
 # (no construction timer on standard output), status 0 once the box is closed.
 set -u
 program=$1
@@ -20,4 +21,14 @@ for depth in 0 20; do
   fi
   grep -qxF "* max depth    set to $depth" "$err" || { echo "depth $depth: no echo"; exit 1; }
 done
-echo "depths 0 and 20 refused with the FATAL Error box before any build"
+# A ray grid past its limit is refused the same way, before the construction timer.
+"$program" "$model" --maxres 20000 >"$out" 2>"$err" &
+pid=$!
+close_box "$pid" "FATAL Error" 30 || { echo "maxres 20000"; cat "$err"; kill "$pid"; exit 1; }
+wait "$pid"
+grep -q "FATAL Error: \[IntersectionCube\] resolution 20000 is out of range" "$err" ||
+  { echo "maxres 20000: no message"; cat "$err"; exit 1; }
+if grep -q "construction time\|computeIntersections" "$out"; then
+  echo "maxres 20000: a build was timed:"; cat "$out"; exit 1
+fi
+echo "depths 0 and 20 and max res 20000 refused with the FATAL Error box before any build"
