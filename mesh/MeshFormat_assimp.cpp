@@ -1,6 +1,7 @@
 #include "mesh/MeshFormat_assimp.h"
 
 #include <assimp/postprocess.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <assimp/scene.h>
 
@@ -8,9 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "mesh/GltfCheck.h"
 #include "mesh/PlyHeaderCheck.h"
 #include "vantor/Errors/Errors.h"
 
@@ -43,17 +46,26 @@ std::vector<Placement> placements(const aiScene& scene) {
   return out;
 }
 
-// A file that starts as PLY passes PlyHeaderCheck before the library reads it: the
-// library's PLY reader trusts its header.
-void checkPly(const char* path) {
+// The checks of the formats whose readers in the library trust their headers: a file
+// that starts as PLY passes PlyHeaderCheck, a .gltf or .glb file GltfCheck.
+void checkBeforeReading(const char* path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (file == nullptr) return;  // the library says why it cannot read it
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return;
   std::vector<unsigned char> head(PlyHeaderCheck::kLargestHeader);
   head.resize(std::fread(head.data(), 1, head.size(), file.get()));
-  if (head.size() < 3 || head[0] != 'p' || head[1] != 'l' || head[2] != 'y') return;
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) return;
-  PlyHeaderCheck::check(head.data(), head.size(), uint64_t(info.st_size), path);
+  if (head.size() >= 3 && head[0] == 'p' && head[1] == 'l' && head[2] == 'y') {
+    PlyHeaderCheck::check(head.data(), head.size(), uint64_t(info.st_size), path);
+  }
+  const std::string name = path;
+  const std::string extension = name.substr(name.find_last_of('.') + 1);
+  if (strcasecmp(extension.c_str(), "gltf") == 0 || strcasecmp(extension.c_str(), "glb") == 0) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+    std::rewind(file.get());
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    GltfCheck::check(bytes.data(), bytes.size(), path);
+  }
 }
 
 }  // namespace
@@ -64,7 +76,7 @@ bool MeshFormat_assimp::readsExtension(const std::string& extension) {
 
 void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
                              Vantor::Memory::Array<MeshTriangle>& triangles) {
-  checkPly(path);
+  checkBeforeReading(path);
   // Triangles only: points and lines are dropped by the primitive sort.
   Assimp::Importer importer;
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,

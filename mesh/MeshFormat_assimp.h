@@ -17,7 +17,8 @@ class MeshFormat_assimp {
   // (a mesh held by two nodes appears twice), points and lines left out. Positions are
   // taken as placed (no normalisation); a vertex without a normal in the file gets the
   // smoothed normal of its faces; texture coordinates are the first set, or (0, 0).
-  // A file that starts with "ply" is checked first (PlyHeaderCheck). Throws
+  // A file that starts with "ply" is checked first (PlyHeaderCheck), a .gltf or .glb
+  // file too (GltfCheck). Throws
   // Vantor::Errors::Fatal "[Mesh::loadAssimp] Cannot read <path>: <the
   // library's reason>" when the library refuses the file, and "[Mesh::loadAssimp]
   // <path> holds no triangles" when the scene has none.

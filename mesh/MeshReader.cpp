@@ -47,6 +47,9 @@ std::string folderOfExecutable() {
   Vantor::Errors::fatal("[Mesh::Mesh] %s is damaged (%s)", path.c_str(), what.c_str());
 }
 
+// The exit status of a reader that its sanitizer ended (a sanitizer build only).
+constexpr int kSanitizerStatus = 86;
+
 // The reader bounds its own address space (setrlimit at its start), except in a
 // sanitizer build, where the sanitizer's shadow cannot live under RLIMIT_AS: there the
 // sanitizer bounds the reader's resident size and its largest allocation.
@@ -55,7 +58,8 @@ std::vector<std::string> sanitizerEnvironment(uint64_t memoryBytes) {
   const char* given = std::getenv("ASAN_OPTIONS");
   std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
   const std::string mb = std::to_string(memoryBytes >> 20);
-  options += "hard_rss_limit_mb=" + mb + ":malloc_limit_mb=" + mb + ":allocator_may_return_null=1";
+  options += "hard_rss_limit_mb=" + mb + ":malloc_limit_mb=" + mb +
+             ":allocator_may_return_null=1:exitcode=" + std::to_string(kSanitizerStatus);
   return {"ASAN_OPTIONS=" + options};
 #else
   (void)memoryBytes;
@@ -118,6 +122,12 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
     damaged(path, "the reader ran out of memory (" + std::to_string(m_Limits.memoryBytes >> 20) +
                       " MiB)");
   }
+#if defined(__SANITIZE_ADDRESS__)
+  if (r.code == kSanitizerStatus) {
+    damaged(path, "the reader stopped: its sanitizer ended it (a memory fault, or its memory "
+                  "limit of " + std::to_string(m_Limits.memoryBytes >> 20) + " MiB)");
+  }
+#endif
   if (r.code != 0) damaged(path, "the reader ended with status " + std::to_string(r.code));
 
   const ReaderProtocol::Decoded d = ReaderProtocol::decode(r.answer, most, vertices, triangles);
