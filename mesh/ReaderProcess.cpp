@@ -69,15 +69,18 @@ ReaderProcess::Result ReaderProcess::run(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  // The program starts with the default handling of every signal.
+  // The program starts with the default handling of every signal, in a process group
+  // of its own, which is killed whole: nothing it started outlives it.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::fflush(nullptr);
   pid_t pid = -1;
   const int spawnError =
@@ -132,7 +135,7 @@ ReaderProcess::Result ReaderProcess::run(const std::vector<std::string>& argv,
     usleep(200);
   }
   if (result.end != End::Exited) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     return result;

@@ -36,8 +36,8 @@ class ReaderProcess {
   // put in place of (or beside) the caller's. The child is started with posix_spawn
   // (exec in a child that shares nothing it could break and copies no page table),
   // so a caller with many threads and a large address space is safe and quick. The
-  // program is killed (SIGKILL) once `limits.seconds` have passed or once its answer
-  // grows past `limits.maxAnswerBytes`. Throws Vantor::Errors::Fatal when the pipe
+  // program runs in a process group of its own, which is killed (SIGKILL) once
+  // `limits.seconds` have passed or once the answer grows past `limits.maxAnswerBytes`. Throws Vantor::Errors::Fatal when the pipe
   // cannot be made; argv must not be empty.
   static Result run(const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment, const Limits& limits);
