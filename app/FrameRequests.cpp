@@ -11,8 +11,8 @@ bool servePickRequest(const PickFunction& pick, CPaintNode* root) {
   for (int a = 0; a < 3; ++a) g_BrushCenter[a] = p.point[a];
   if (g_Drag == Drag::Undecided || g_Drag == Drag::Released) {
     // The pick of a press: on the surface the drag paints the path it made so far (a
-    // click outside the tree view one dab), and whatever the view turned before this frame is undone; beside
-    // it the drag only turns the view. A press already released ends here.
+    // click outside the tree view one dab), and whatever the view turned before this frame is
+    // undone; beside it the drag only turns the view. A press already released ends here.
     const bool released = g_Drag == Drag::Released;
     g_Drag = p.hit ? Drag::Paint : Drag::View;
     if (p.hit) {

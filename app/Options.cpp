@@ -80,10 +80,22 @@ struct OptionName {
   bool takesValue;
 };
 constexpr OptionName kOptionNames[] = {
-    {"--cg_path", true}, {"--depth", true},   {"-d", true},           {"--mincov", true},
-    {"-c", true},        {"--tileres", true}, {"-t", true},           {"--maxres", true},
-    {"-m", true},        {"--cells", true},   {"--paint", true},      {"--export", true},
-    {"--reader-time", true}, {"--reader-memory", true}, {"--smooth", false}, {"-s", false},
+    {"--cg_path", true},
+    {"--depth", true},
+    {"-d", true},
+    {"--mincov", true},
+    {"-c", true},
+    {"--tileres", true},
+    {"-t", true},
+    {"--maxres", true},
+    {"-m", true},
+    {"--cells", true},
+    {"--paint", true},
+    {"--export", true},
+    {"--reader-time", true},
+    {"--reader-memory", true},
+    {"--smooth", false},
+    {"-s", false},
 };
 
 const OptionName* optionNamed(const char* arg) {

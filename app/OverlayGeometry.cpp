@@ -66,8 +66,8 @@ constexpr double kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 }  // namespace
 
-void appendFaceQuad(const CBox& box, int face, const double texOrigin[2],
-                    const double texSize[2], std::vector<float>& out) {
+void appendFaceQuad(const CBox& box, int face, const double texOrigin[2], const double texSize[2],
+                    std::vector<float>& out) {
   for (int v = 0; v < 4; ++v) {
     const int* c = kCorners[face][v];
     const CVertex p = box.corner(c[0], c[1], c[2]);

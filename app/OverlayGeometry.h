@@ -27,5 +27,5 @@ void drawMapQuad(double f);
 // GL_QUADS quad of four vertices of five floats (x, y, z, s, t) appended to `out`: its
 // texture coordinates run from texOrigin over texSize along the first and second tile
 // axes of that face, (0, 0), (1, 0), (1, 1), (0, 1) in units of texSize.
-void appendFaceQuad(const CBox& box, int face, const double texOrigin[2],
-                    const double texSize[2], std::vector<float>& out);
+void appendFaceQuad(const CBox& box, int face, const double texOrigin[2], const double texSize[2],
+                    std::vector<float>& out);

@@ -55,8 +55,8 @@ void withPaintTexture(const Draw& draw) {
 // Appends each face of `box` in `fid` with the texture coordinates of its own tile of
 // record `T` in a paint map of width x height texels: the tile of face b starts at
 // column T.x + b * T.size.
-void appendCellTiles(const CBox& box, uint8_t fid, const TileInfo& T, double width,
-                     double height, std::vector<float>& out) {
+void appendCellTiles(const CBox& box, uint8_t fid, const TileInfo& T, double width, double height,
+                     std::vector<float>& out) {
   for (int b = 0; b < 6; ++b) {
     if ((fid & (1 << b)) == 0) continue;
     const double origin[2] = {(T.x + b * T.size) / width, T.y / height};

@@ -205,7 +205,8 @@ int compareCrossings(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef QUILTMAP_HAVE_EMBREE
-  if (argc > 1 && std::string(argv[1]) == "--compare-crossings") return compareCrossings(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--compare-crossings")
+    return compareCrossings(argc, argv);
 #endif
   benchmark::Initialize(&argc, argv);
   std::printf("surface: bumpy torus of %zu triangles\n", surface().size());

@@ -125,7 +125,8 @@ void checkNodeTree(const NodeLists& lists, const char* path) {
       auto& [n, next] = walk.back();
       if (next < lists.children[n].size()) {
         const uint64_t c = lists.children[n][next++];
-        if (state[c] == kOpen) refuse(path, "its node " + std::to_string(c) + " is its own ancestor");
+        if (state[c] == kOpen)
+          refuse(path, "its node " + std::to_string(c) + " is its own ancestor");
         if (state[c] == kNew) {
           state[c] = kOpen;
           walk.emplace_back(c, 0);
@@ -142,8 +143,8 @@ void checkNodeTree(const NodeLists& lists, const char* path) {
       height[n] = deepest;
       state[n] = kDone;
       if (deepest >= uint64_t(GltfCheck::kDeepestNodes)) {
-        refuse(path, "its nodes are nested more than " +
-                         std::to_string(GltfCheck::kDeepestNodes) + " deep");
+        refuse(path, "its nodes are nested more than " + std::to_string(GltfCheck::kDeepestNodes) +
+                         " deep");
       }
       walk.pop_back();
     }

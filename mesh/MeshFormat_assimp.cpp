@@ -1,9 +1,9 @@
 #include "mesh/MeshFormat_assimp.h"
 
 #include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
 #include <cstdint>

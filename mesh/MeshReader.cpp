@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mesh/ReaderProtocol.h"
 #include "mesh/ReaderProcess.h"
+#include "mesh/ReaderProtocol.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -26,10 +26,8 @@ ReaderProtocol::Capacity capacity(MeshFileFormat format, uint64_t bytes) {
     case MeshFileFormat::Mesh:
       return bytes < 12 ? ReaderProtocol::Capacity{0, 0}
                         : ReaderProtocol::Capacity{(bytes - 12) / 32, (bytes - 12) / 6};
-    case MeshFileFormat::ThreeDs:
-      return {bytes / 12, bytes / 8};
-    case MeshFileFormat::Assimp:
-      break;
+    case MeshFileFormat::ThreeDs: return {bytes / 12, bytes / 8};
+    case MeshFileFormat::Assimp: break;
   }
   return {kAssimpPerByte * bytes, kAssimpPerByte * bytes};
 }
@@ -102,9 +100,10 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
   // An error answer is a message; it may be longer than an empty file's mesh.
   limits.maxAnswerBytes = static_cast<size_t>(std::max<uint64_t>(answerBytes, 1 << 16));
 
-  const ReaderProcess::Result r = ReaderProcess::run(
-      {m_Executable, ReaderProtocol::formatName(format), path, std::to_string(m_Limits.memoryBytes)},
-      sanitizerEnvironment(m_Limits.memoryBytes), limits);
+  const ReaderProcess::Result r =
+      ReaderProcess::run({m_Executable, ReaderProtocol::formatName(format), path,
+                          std::to_string(m_Limits.memoryBytes)},
+                         sanitizerEnvironment(m_Limits.memoryBytes), limits);
   switch (r.end) {
     case ReaderProcess::End::NotStarted:
       Vantor::Errors::fatal("[Mesh::Mesh] cannot start the mesh reader %s: %s",
@@ -115,8 +114,7 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
       damaged(path, "the reader answered more than its file can hold");
     case ReaderProcess::End::Signalled:
       damaged(path, "the reader stopped: " + ReaderProcess::signalName(r.code));
-    case ReaderProcess::End::Exited:
-      break;
+    case ReaderProcess::End::Exited: break;
   }
   if (r.code == ReaderProtocol::kOutOfMemoryStatus) {
     damaged(path, "the reader ran out of memory (" + std::to_string(m_Limits.memoryBytes >> 20) +
@@ -124,8 +122,10 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
   }
 #if defined(__SANITIZE_ADDRESS__)
   if (r.code == kSanitizerStatus) {
-    damaged(path, "the reader stopped: its sanitizer ended it (a memory fault, or its memory "
-                  "limit of " + std::to_string(m_Limits.memoryBytes >> 20) + " MiB)");
+    damaged(path,
+            "the reader stopped: its sanitizer ended it (a memory fault, or its memory "
+            "limit of " +
+                std::to_string(m_Limits.memoryBytes >> 20) + " MiB)");
   }
 #endif
   if (r.code != 0) damaged(path, "the reader ended with status " + std::to_string(r.code));

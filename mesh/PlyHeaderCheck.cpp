@@ -13,8 +13,8 @@ namespace {
 int typeSize(const std::string& type) {
   if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
   if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
-  if (type == "int" || type == "uint" || type == "float" || type == "int32" ||
-      type == "uint32" || type == "float32") {
+  if (type == "int" || type == "uint" || type == "float" || type == "int32" || type == "uint32" ||
+      type == "float32") {
     return 4;
   }
   if (type == "double" || type == "float64") return 8;
@@ -32,8 +32,8 @@ struct Element {
 void PlyHeaderCheck::check(const unsigned char* bytes, size_t size, uint64_t fileSize,
                            const char* path) {
   // The header: text lines up to "end_header".
-  const std::string head(reinterpret_cast<const char*>(bytes), size < kLargestHeader ? size
-                                                                                      : kLargestHeader);
+  const std::string head(reinterpret_cast<const char*>(bytes),
+                         size < kLargestHeader ? size : kLargestHeader);
   size_t end = std::string::npos;
   for (size_t at = 0; (at = head.find("end_header", at)) != std::string::npos; at += 10) {
     const bool lineStart = at == 0 || head[at - 1] == '\n' || head[at - 1] == '\r';
@@ -78,9 +78,10 @@ void PlyHeaderCheck::check(const unsigned char* bytes, size_t size, uint64_t fil
     }
   }
   if (format != "ascii" && format != "binary_little_endian" && format != "binary_big_endian") {
-    Vantor::Errors::fatal("[Mesh::loadAssimp] %s: the PLY format '%s' is none of ascii, "
-                          "binary_little_endian, binary_big_endian",
-                          path, format.c_str());
+    Vantor::Errors::fatal(
+        "[Mesh::loadAssimp] %s: the PLY format '%s' is none of ascii, "
+        "binary_little_endian, binary_big_endian",
+        path, format.c_str());
   }
 
   // What the bytes after the header can hold.

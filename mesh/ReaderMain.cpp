@@ -65,8 +65,7 @@ bool writeAll(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s 3ds|mesh|assimp PATH MEMORY (started by quiltmap)\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s 3ds|mesh|assimp PATH MEMORY (started by quiltmap)\n", argv[0]);
     return 2;
   }
   const std::string format = argv[1];

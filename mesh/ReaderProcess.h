@@ -37,8 +37,8 @@ class ReaderProcess {
   // (exec in a child that shares nothing it could break and copies no page table),
   // so a caller with many threads and a large address space is safe and quick. The
   // program runs in a process group of its own, which is killed (SIGKILL) once
-  // `limits.seconds` have passed or once the answer grows past `limits.maxAnswerBytes`. Throws Vantor::Errors::Fatal when the pipe
-  // cannot be made; argv must not be empty.
+  // `limits.seconds` have passed or once the answer grows past `limits.maxAnswerBytes`. Throws
+  // Vantor::Errors::Fatal when the pipe cannot be made; argv must not be empty.
   static Result run(const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment, const Limits& limits);
 

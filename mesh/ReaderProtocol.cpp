@@ -34,12 +34,9 @@ std::string encodeError(const std::string& message) {
 
 const char* formatName(MeshFileFormat format) {
   switch (format) {
-    case MeshFileFormat::ThreeDs:
-      return "3ds";
-    case MeshFileFormat::Mesh:
-      return "mesh";
-    case MeshFileFormat::Assimp:
-      break;
+    case MeshFileFormat::ThreeDs: return "3ds";
+    case MeshFileFormat::Mesh: return "mesh";
+    case MeshFileFormat::Assimp: break;
   }
   return "assimp";
 }
@@ -72,12 +69,13 @@ Decoded decode(const std::string& answer, const Capacity& capacity,
     return bad("the reader answered " + std::to_string(counts[1]) + " triangles, more than the " +
                std::to_string(capacity.triangles) + " its file can hold");
   }
-  if (counts[0] > INT32_MAX || counts[1] > INT32_MAX) return bad("the reader's counts are out of range");
+  if (counts[0] > INT32_MAX || counts[1] > INT32_MAX)
+    return bad("the reader's counts are out of range");
   if (counts[1] == 0) return bad("the reader answered no triangle");
   const uint64_t expected = meshAnswerBytes(counts[0], counts[1]);
   if (answer.size() != expected) {
-    return bad("the reader's answer has " + std::to_string(answer.size()) + " bytes where its counts need " +
-               std::to_string(expected));
+    return bad("the reader's answer has " + std::to_string(answer.size()) +
+               " bytes where its counts need " + std::to_string(expected));
   }
 
   // Indices below the vertex count, checked before anything is kept.

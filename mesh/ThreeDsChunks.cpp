@@ -57,7 +57,7 @@ bool isTop(uint16_t id) { return id == 0x4D4D || id == 0x3DAA || id == 0xC23D ||
 std::vector<ThreeDsChunks::Chunk> ThreeDsChunks::walk(const unsigned char* bytes, size_t size,
                                                       const char* path) {
   if (size < kHeader || !isTop(u16(bytes))) {
-    const char* why = size == 0         ? "the file is empty"
+    const char* why = size == 0        ? "the file is empty"
                       : size < kHeader ? "not a 3ds file: shorter than a chunk"
                                        : "not a 3ds file: no main chunk";
     Vantor::Errors::fatal("[Mesh::load3DS] Cannot open file %s (%s)", path, why);

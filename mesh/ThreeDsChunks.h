@@ -26,10 +26,10 @@ class ThreeDsChunks {
   // and the tree below it; bytes after the top chunk are not read. Returns the chunks
   // in file order, every parent before its children. Throws Vantor::Errors::Fatal
   // naming `path` "[Mesh::load3DS] Cannot open file <path> (<why>)" when the file is
-  // empty or does not start with a .3ds top chunk, and "[Mesh::load3DS] chunk 0x<id> at offset <n> ...
-  // in file <path>" when a chunk is shorter than its header, runs past its parent or
-  // the file, or its own data (a name not terminated inside it, a face list longer than
-  // the chunk) does not fit.
+  // empty or does not start with a .3ds top chunk, and "[Mesh::load3DS] chunk 0x<id> at offset <n>
+  // ... in file <path>" when a chunk is shorter than its header, runs past its parent or the file,
+  // or its own data (a name not terminated inside it, a face list longer than the chunk) does not
+  // fit.
   static std::vector<Chunk> walk(const unsigned char* bytes, size_t size, const char* path);
 
   // Little-endian reads at `p` (2 or 4 readable bytes).

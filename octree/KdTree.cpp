@@ -273,9 +273,8 @@ void KdTree::Query::testQueued() {
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, e1x), _mm_mul_ps(e1y, e1y)), _mm_mul_ps(e1z, e1z));
   const __m128 e2e2 =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, e2x), _mm_mul_ps(e2y, e2y)), _mm_mul_ps(e2z, e2z));
-  const __m128 flat =
-      _mm_cmplt_ps(_mm_mul_ps(det, det),
-                   _mm_mul_ps(_mm_set1_ps(kFlatness * kFlatness), _mm_mul_ps(e1e1, e2e2)));
+  const __m128 flat = _mm_cmplt_ps(
+      _mm_mul_ps(det, det), _mm_mul_ps(_mm_set1_ps(kFlatness * kFlatness), _mm_mul_ps(e1e1, e2e2)));
   const __m128 sx = _mm_sub_ps(_mm_set1_ps(m_Origin[0]), p0x);
   const __m128 sy = _mm_sub_ps(_mm_set1_ps(m_Origin[1]), p0y);
   const __m128 sz = _mm_sub_ps(_mm_set1_ps(m_Origin[2]), p0z);

@@ -54,9 +54,7 @@ CPaintTree::~CPaintTree() {
 
 TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 
-LeafPasses CPaintTree::leafPasses() const {
-  return LeafPasses(m_Root, m_MaxDepth, m_MinCoverage);
-}
+LeafPasses CPaintTree::leafPasses() const { return LeafPasses(m_Root, m_MaxDepth, m_MinCoverage); }
 
 void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }
 void CPaintTree::splitBoundary() { leafPasses().splitBoundary(); }

@@ -492,8 +492,8 @@ void PaintMap::load(const char* fileName) {
   const Vantor::Image::ImageHeader header = Vantor::Image::readImageHeader(fileName);
   if (header.channels != 3 && header.channels != 4) {
     Vantor::Errors::fatal(
-        "PaintMap::load - %s is %s image; a paint map is an 8-bit RGB or RGBA PNG image",
-        fileName, header.channels == 1 ? "an 8-bit grey" : "a grey and alpha");
+        "PaintMap::load - %s is %s image; a paint map is an 8-bit RGB or RGBA PNG image", fileName,
+        header.channels == 1 ? "an 8-bit grey" : "a grey and alpha");
   }
   const Vantor::GPUTex::RenderTarget2D& shown = *m_PaintRT[1 - m_CurrentRT];
   if (header.width != shown.width() || header.height != shown.height()) {

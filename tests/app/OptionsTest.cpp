@@ -139,13 +139,16 @@ TEST(Options, OptionsBeforeTheMesh) {
     std::string mesh, echo;
   };
   const MeshCase cases[] = {
-      {{"--depth", "6", "wuson.3ds"}, "wuson.3ds",
+      {{"--depth", "6", "wuson.3ds"},
+       "wuson.3ds",
        "* max depth    set to 6\n* max res      set to 256\n"},
-      {{"-s", "--paint", "p.png", "m.obj", "-d", "5"}, "m.obj",
+      {{"-s", "--paint", "p.png", "m.obj", "-d", "5"},
+       "m.obj",
        "* smooth normals enabled\n* paint map file is 'p.png'\n* max depth    set to 5\n"
        "* max res      set to 128\n"},
       {{"m.mesh", "--depth"}, "m.mesh", "--depth has no value\n"},
-      {{"--depth", "abc", "m.mesh"}, "m.mesh",
+      {{"--depth", "abc", "m.mesh"},
+       "m.mesh",
        "--depth abc reads as 0\n* max depth    set to 0\n* max res      set to 4\n"},
       {{"--depth", "6"}, "", "* max depth    set to 6\n* max res      set to 256\n"},
       {{"--smooth"}, "", "* smooth normals enabled\n"},

@@ -263,8 +263,10 @@ TEST(AssimpImport, BadFilesNameTheFileAndTheReason) {
   const std::string cannot = "[Mesh::loadAssimp] Cannot read " + dir;
   // No such file, not a mesh, no triangles, no points, a damaged file.
   const Case cases[] = {
-      {"absent.obj", cannot + "absent.obj: "}, {"text.gltf", cannot + "text.gltf: "},
-      {"lines.obj", cannot + "lines.obj: "},   {"empty.off", cannot + "empty.off: "},
+      {"absent.obj", cannot + "absent.obj: "},
+      {"text.gltf", cannot + "text.gltf: "},
+      {"lines.obj", cannot + "lines.obj: "},
+      {"empty.off", cannot + "empty.off: "},
       {"short.ply", "[Mesh::loadAssimp] " + dir + "short.ply: the PLY header declares 100 "},
   };
   for (const Case& c : cases) {

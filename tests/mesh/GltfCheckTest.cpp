@@ -1,10 +1,9 @@
-#include "mesh/GltfCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "mesh/GltfCheck.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -58,7 +57,8 @@ TEST(GltfCheck, NodeTreesAndContainersTheLibraryCannotTakeAreRefused) {
        p + "its nodes expand to more than 1000000 node copies (a node is copied for every "
            "parent that lists it)"},
       {"deep", scene(chain(1200, 1)), p + "its nodes are nested more than 1000 deep"},
-      {"a cycle", scene(R"({"children":[1]},{"children":[0]})"), p + "its node 0 is its own ancestor"},
+      {"a cycle", scene(R"({"children":[1]},{"children":[0]})"),
+       p + "its node 0 is its own ancestor"},
       {"a child outside", scene(R"({"children":[7]})"), p + "its node 0 lists child 7 of 1 nodes"},
       {"a root outside", R"({"scenes":[{"nodes":[3]}],"nodes":[{}]})",
        p + "a scene lists node 3 of 1"},

@@ -16,8 +16,8 @@
 #include "MeshTestFiles.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshReader.h"
-#include "mesh/ReaderProtocol.h"
 #include "mesh/MeshStreams.h"
+#include "mesh/ReaderProtocol.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
@@ -183,7 +183,8 @@ TEST(Mesh, LoaderChoiceAndMessages) {
        "[Mesh::load3DS] Cannot open file " + dir + "absent.3Ds (No such file or directory)"},
       {dir + "folder.3ds",
        "[Mesh::load3DS] Cannot open file " + dir + "folder.3ds (Is a directory)"},
-      {dir + "empty.3ds", "[Mesh::load3DS] Cannot open file " + dir + "empty.3ds (the file is empty)"},
+      {dir + "empty.3ds",
+       "[Mesh::load3DS] Cannot open file " + dir + "empty.3ds (the file is empty)"},
   };
   for (const Case& c : cases) EXPECT_EQ(loadError(c.path), c.error) << c.path;
 }

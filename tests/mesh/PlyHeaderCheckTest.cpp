@@ -1,9 +1,8 @@
-#include "mesh/PlyHeaderCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "mesh/PlyHeaderCheck.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
@@ -26,7 +25,8 @@ TEST(PlyHeaderCheck, HeadersThatLieAboutTheirFileAreRefused) {
   const std::string body = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
   const std::string binary =
       "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
-      "property float y\nproperty float z\nend_header\n" + std::string(36, '\0');
+      "property float y\nproperty float z\nend_header\n" +
+      std::string(36, '\0');
   const std::string p = "[Mesh::loadAssimp] f.ply: ";
   struct Case {
     std::string file, error;
@@ -42,7 +42,8 @@ TEST(PlyHeaderCheck, HeadersThatLieAboutTheirFileAreRefused) {
       {"ply\nformat ascii 1.0\nelement vertex 3\nend_h8ader\n0 0 0\n",
        p + "the PLY header has no end_header line"},
       {"ply\nformat ascii 1.0\nelem", p + "the PLY header has no end_header line"},
-      {"ply\nformat ascii 1.0\nelement vertex\nend_header\n", p + "the PLY element 'vertex' has no count"},
+      {"ply\nformat ascii 1.0\nelement vertex\nend_header\n",
+       p + "the PLY element 'vertex' has no count"},
       {"ply\nformat ascii 1.0\nelement vertex -3\nend_header\n",
        p + "the PLY element 'vertex' has no count"},
       {"ply\nformat utf8 1.0\nend_header\n",

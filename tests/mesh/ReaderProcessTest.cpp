@@ -1,5 +1,3 @@
-#include "mesh/ReaderProcess.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "mesh/ReaderProcess.h"
 
 namespace {
 

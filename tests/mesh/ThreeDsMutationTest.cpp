@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "mesh/FortifiedCopies.h"
 #include "MeshTestFiles.h"
 #include "ThreeDsFixtures.h"
+#include "mesh/FortifiedCopies.h"
 #include "mesh/MeshFormat_3ds.h"
 #include "mesh/MeshReader.h"
 #include "mesh/ThreeDsCheck.h"

@@ -3,7 +3,6 @@
 // and the fix-up on the GPU gives what the CPU step gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
-
 #include <zlib.h>
 
 #include <filesystem>

@@ -457,9 +457,9 @@ TEST_F(PngTest, SaveRemovesTheTemporariesOfKilledSaves) {
   close(held);
   std::vector<std::string> names = folderContents();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"other.png.Ab12Cd", "paintmap.png",
-                                             "paintmap.png.fresh1", "paintmap.png.locked",
-                                             "paintmap.png.toolong1"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"other.png.Ab12Cd", "paintmap.png", "paintmap.png.fresh1",
+                                      "paintmap.png.locked", "paintmap.png.toolong1"}));
 }
 
 TEST_F(PngTest, SaveReplacesTheOldFileKeepingItsMode) {
