@@ -32,7 +32,7 @@ void paintMesh(uint8_t r, uint8_t g, uint8_t b) {
   std::vector<DabCentre> centres;
   for (const PickResult& p : pickSurfacePoints(takeStrokeSamples(spacing), &drawDepth))
     if (p.hit) centres.push_back(DabCentre{p.point[0], p.point[1], p.point[2]});
-  if (!strokePathMoved() && !g_ShowTree) {
+  if (strokeIsClickDab()) {
     centres.push_back(DabCentre{g_BrushCenter[0], g_BrushCenter[1], g_BrushCenter[2]});
   }
   Brush brush{{g_BrushCenter[0], g_BrushCenter[1], g_BrushCenter[2]}, g_BrushRadius, {r, g, b}};

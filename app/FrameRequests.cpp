@@ -17,7 +17,7 @@ bool servePickRequest(const PickFunction& pick, CPaintNode* root) {
     g_Drag = p.hit ? Drag::Paint : Drag::View;
     if (p.hit) {
       ViewManipulator::cancelDrag();
-      if (strokePathMoved() || (released && !g_ShowTree)) g_PaintPending = true;
+      if (strokePathMoved() || (released && strokeIsClickDab())) g_PaintPending = true;
       if (released) g_StrokeEndPending = true;
     }
     if (released) g_Drag = Drag::None;

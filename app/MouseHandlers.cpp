@@ -32,7 +32,7 @@ void onButton(int32_t x, int32_t y, int32_t button, int32_t flags) {
     // The frame paints what is left of the path (a click outside the tree view, where
     // a click selects: one dab at the press's pick), then ends the stroke.
     if (g_Drag == Drag::Paint) {
-      if (!strokePathMoved() && !g_ShowTree) g_PaintPending = true;
+      if (strokeIsClickDab()) g_PaintPending = true;
       g_StrokeEndPending = true;
     }
     g_Drag = Drag::None;

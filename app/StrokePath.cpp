@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AppState.h"
 #include "app/ViewManipulator.h"
 
 namespace {
@@ -25,6 +26,8 @@ void addStrokePoint(int32_t x, int32_t y) {
 }
 
 bool strokePathMoved() { return s_Moved; }
+
+bool strokeIsClickDab() { return !s_Moved && !g_ShowTree; }
 
 std::vector<WindowPoint> takeStrokeSamples(double spacing) {
   std::vector<WindowPoint> samples = subsamplePath(s_LastPainted, s_Moves, spacing);

@@ -12,6 +12,9 @@ void beginStrokePath(int32_t x, int32_t y);
 void addStrokePoint(int32_t x, int32_t y);
 // Whether the mouse moved since the press (a press and release without it is a click).
 bool strokePathMoved();
+// Whether the stroke is a click that paints one dab at the press's pick: no movement
+// since the press, outside the tree view (where a click selects).
+bool strokeIsClickDab();
 // The points the frame paints: along the segments from the last point painted (the
 // press at first) through every movement since, subsamplePath at `spacing`; the
 // movements then count as painted. Empty when the mouse did not move.

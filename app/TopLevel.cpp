@@ -6,10 +6,18 @@
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
-void showFatalError(const char* message) {
-  // The text also goes to the console, where it stays after the box is closed.
+namespace {
+
+void printFatalError(const char* message) {
   std::fprintf(stderr, "FATAL Error: %s\n", message);
   std::fflush(stderr);
+}
+
+}  // namespace
+
+void showFatalError(const char* message) {
+  // The text also goes to the console, where it stays after the box is closed.
+  printFatalError(message);
   Platform::showMessageBox("FATAL Error", message, Platform::MessageIcon::Error);
 }
 
@@ -35,8 +43,5 @@ int runTopLevel(const std::function<void()>& body) {
 }
 
 int runScriptTopLevel(const std::function<void()>& body) {
-  const auto reportOnConsole = [](const char* message) {
-    std::fprintf(stderr, "FATAL Error: %s\n", message);
-  };
-  return runReportingFailures(body, reportOnConsole) ? 0 : 1;
+  return runReportingFailures(body, &printFatalError) ? 0 : 1;
 }

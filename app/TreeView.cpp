@@ -8,9 +8,8 @@
 #include "app/AppState.h"
 #include "app/CellEdges.h"
 #include "app/CurrentPaint.h"
-#include "app/LineBuffer.h"
 #include "app/OverlayGeometry.h"
-#include "app/QuadBuffer.h"
+#include "app/VertexBuffer.h"
 #include "app/ViewManipulator.h"
 #include "app/World.h"
 #include "tiles/TileManager.h"
@@ -136,7 +135,8 @@ void drawSelectedCell() {
 // The tiles of every leaf in one buffer, made again only when the octree was encoded
 // again or the paint map changed its size; every frame draws it in one call.
 void drawAllTiles() {
-  static QuadBuffer* quads = new QuadBuffer;  // kept until exit, like the GL context
+  // Kept until exit, like the GL context.
+  static VertexBuffer* quads = new VertexBuffer(VertexBuffer::Layout::TexturedQuads);
   static const CPaintTree* madeFor = nullptr;
   static int madeAt = -1, madeWidth = -1, madeHeight = -1;
   const Vantor::GPUTex::RenderTarget2D& paint = currentPaint(*g_PaintTree);
@@ -162,8 +162,9 @@ void drawAllTiles() {
 }
 
 // The cell edges of g_PaintTree, remade only when its octree was encoded again.
-const LineBuffer& cellLines() {
-  static LineBuffer* lines = new LineBuffer;  // kept until exit, like the GL context
+const VertexBuffer& cellLines() {
+  // Kept until exit, like the GL context.
+  static VertexBuffer* lines = new VertexBuffer(VertexBuffer::Layout::Lines);
   static const CPaintTree* madeFor = nullptr;
   static int madeAt = -1;
   if (madeFor != g_PaintTree || madeAt != g_PaintTree->encodingCount()) {

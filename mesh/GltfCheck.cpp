@@ -170,21 +170,27 @@ void checkNodeTree(const NodeLists& lists, const char* path) {
 
 }  // namespace
 
-void GltfCheck::check(const unsigned char* bytes, size_t size, const char* path) {
+uint64_t GltfCheck::glbCheckedBytes(const unsigned char header[20], uint64_t fileSize) {
+  const uint64_t wanted = 20 + uint64_t(u32(header + 12));
+  return wanted < fileSize ? wanted : fileSize;
+}
+
+void GltfCheck::check(const unsigned char* bytes, size_t size, uint64_t fileSize,
+                      const char* path) {
   const char* json = reinterpret_cast<const char*>(bytes);
   size_t jsonSize = size;
   // The glb container: header, then the JSON chunk, both inside the file.
   if (size >= 4 && std::memcmp(bytes, "glTF", 4) == 0) {
     if (size < 20) refuse(path, "its glb header is cut");
     const uint32_t length = u32(bytes + 8), chunk = u32(bytes + 12), type = u32(bytes + 16);
-    if (length > size) {
+    if (length > fileSize) {
       refuse(path, "its glb header claims " + std::to_string(length) + " bytes of the file's " +
-                       std::to_string(size));
+                       std::to_string(fileSize));
     }
     if (type != 0x4E4F534A) refuse(path, "its first glb chunk is not JSON");
-    if (chunk > size - 20) {
+    if (chunk > fileSize - 20 || chunk > size - 20) {
       refuse(path, "its JSON chunk claims " + std::to_string(chunk) + " bytes of the " +
-                       std::to_string(size - 20) + " after the glb header");
+                       std::to_string(fileSize - 20) + " after the glb header");
     }
     json += 20;
     jsonSize = chunk;

@@ -8,6 +8,7 @@
 #include <assimp/Importer.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,10 +62,13 @@ void checkBeforeReading(const char* path) {
   const std::string name = path;
   const std::string extension = name.substr(name.find_last_of('.') + 1);
   if (strcasecmp(extension.c_str(), "gltf") == 0 || strcasecmp(extension.c_str(), "glb") == 0) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+    // A .gltf is JSON throughout; of a glb only the header and the JSON chunk are read.
+    const bool glb = head.size() >= 20 && std::memcmp(head.data(), "glTF", 4) == 0;
+    const uint64_t size = uint64_t(info.st_size);
+    std::vector<unsigned char> bytes(glb ? GltfCheck::glbCheckedBytes(head.data(), size) : size);
     std::rewind(file.get());
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    GltfCheck::check(bytes.data(), bytes.size(), path);
+    GltfCheck::check(bytes.data(), bytes.size(), size, path);
   }
 }
 

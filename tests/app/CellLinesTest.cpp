@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/CellEdges.h"
-#include "app/LineBuffer.h"
+#include "app/VertexBuffer.h"
 #include "mesh/Mesh.h"
 #include "octree/CBox.h"
 #include "painttree/SurfaceOctree.h"
@@ -80,7 +80,7 @@ TEST(CellLines, TheBufferDrawsThePictureOfEveryLeafBox) {
   const std::vector<float> vertices = cellEdgeVertices(root);
   ASSERT_EQ(vertices.size(), leaves.size() * 12 * 6);
 
-  LineBuffer buffer;
+  VertexBuffer buffer(VertexBuffer::Layout::Lines);
   buffer.upload(vertices);
   EXPECT_EQ(buffer.vertexCount(), int(leaves.size() * 24));
   auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
@@ -102,7 +102,7 @@ TEST(CellLines, TheBufferDrawsThePictureOfEveryLeafBox) {
 
 TEST(CellLines, AnEmptyBufferDrawsNothing) {
   testsupport::ensureCgPrograms();
-  LineBuffer buffer;
+  VertexBuffer buffer(VertexBuffer::Layout::Lines);
   buffer.draw();  // before any upload
   buffer.upload({});
   EXPECT_EQ(buffer.vertexCount(), 0);

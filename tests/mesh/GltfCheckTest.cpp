@@ -10,7 +10,8 @@ namespace {
 
 std::string refusal(const std::string& file) {
   try {
-    GltfCheck::check(reinterpret_cast<const unsigned char*>(file.data()), file.size(), "f.glb");
+    GltfCheck::check(reinterpret_cast<const unsigned char*>(file.data()), file.size(), file.size(),
+                     "f.glb");
   } catch (const Vantor::Errors::Fatal& e) {
     return e.message();
   }
