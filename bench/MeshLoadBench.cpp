@@ -8,46 +8,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "mesh/MeshFormat_3ds.h"
-#include "mesh/MeshFormat_assimp.h"
-#include "mesh/MeshFormat_mesh.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshReader.h"
 
 namespace {
 
 MeshFileFormat formatOf(const std::string& path) {
-  std::string extension = path.substr(path.find_last_of('.') + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == "3ds") return MeshFileFormat::ThreeDs;
-  if (extension == "mesh") return MeshFileFormat::Mesh;
-  return MeshFileFormat::Assimp;
-}
-
-void readInProcess(MeshFileFormat format, const std::string& path,
-                   Vantor::Memory::Array<MeshVertex>& vertices,
-                   Vantor::Memory::Array<MeshTriangle>& triangles) {
-  if (format == MeshFileFormat::ThreeDs) {
-    MeshFormat_3ds::load(path.c_str(), vertices, triangles);
-  } else if (format == MeshFileFormat::Assimp) {
-    MeshFormat_assimp::load(path.c_str(), vertices, triangles);
-  } else {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    MeshFormat_mesh::load(file.get(), path.c_str(), vertices, triangles);
-  }
+  MeshFileFormat format = MeshFileFormat::Assimp;
+  meshFileFormat(path, format);
+  return format;
 }
 
 void inProcess(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
-    readInProcess(formatOf(path), path, vertices, triangles);
+    readMeshFile(formatOf(path), path.c_str(), vertices, triangles);
     benchmark::DoNotOptimize(triangles.size());
   }
 }

@@ -1,43 +1,20 @@
 #include "mesh/Mesh.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "mesh/MeshFormat_assimp.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
-
-namespace {
-
-// The text after the last '.' of the file name (not of a folder), in lower case; ""
-// when the name has no '.'.
-std::string lowerCaseExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-
-}  // namespace
 
 Mesh::Mesh(const std::string& path, const MeshReader& reader) {
   std::fprintf(stderr, "Loading mesh %s ... ", path.c_str());
   // The reader is chosen by the extension of the file name, in any case, and runs in
   // a process of its own.
-  const std::string extension = lowerCaseExtension(path);
   MeshFileFormat format;
-  if (extension == "3ds") {
-    format = MeshFileFormat::ThreeDs;
-  } else if (extension == "mesh") {
-    format = MeshFileFormat::Mesh;
-  } else if (MeshFormat_assimp::readsExtension(extension)) {
-    format = MeshFileFormat::Assimp;
-  } else {
+  if (!meshFileFormat(path, format)) {
     Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
   }
   reader.read(format, path, m_Vertices, m_Triangles);

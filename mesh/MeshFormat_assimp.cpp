@@ -2,7 +2,6 @@
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <assimp/Importer.hpp>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "mesh/GltfCheck.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/PlyHeaderCheck.h"
 #include "vantor/Errors/Errors.h"
 
@@ -59,9 +59,8 @@ void checkBeforeReading(const char* path) {
   if (head.size() >= 3 && head[0] == 'p' && head[1] == 'l' && head[2] == 'y') {
     PlyHeaderCheck::check(head.data(), head.size(), uint64_t(info.st_size), path);
   }
-  const std::string name = path;
-  const std::string extension = name.substr(name.find_last_of('.') + 1);
-  if (strcasecmp(extension.c_str(), "gltf") == 0 || strcasecmp(extension.c_str(), "glb") == 0) {
+  const std::string extension = lowerCaseExtension(path);
+  if (extension == "gltf" || extension == "glb") {
     // A .gltf is JSON throughout; of a glb only the header and the JSON chunk are read.
     const bool glb = head.size() >= 20 && std::memcmp(head.data(), "glTF", 4) == 0;
     const uint64_t size = uint64_t(info.st_size);

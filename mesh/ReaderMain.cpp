@@ -13,27 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
-#include "mesh/MeshFormat_3ds.h"
-#include "mesh/MeshFormat_assimp.h"
-#include "mesh/MeshFormat_mesh.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/ReaderProtocol.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {
-
-void readMeshFile(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                  Vantor::Memory::Array<MeshTriangle>& triangles) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path, "rb"));
-  if (file == nullptr) Vantor::Errors::fatal("[Mesh::loadMesh] Cannot load %s", path);
-  MeshFormat_mesh::load(file.get(), path, vertices, triangles);
-}
 
 // The address space of this process, before anything is read; not in a sanitizer
 // build, whose shadow memory cannot live under the bound (the program bounds the
@@ -75,13 +62,14 @@ int main(int argc, char** argv) {
   try {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
-    if (format == ReaderProtocol::formatName(MeshFileFormat::ThreeDs)) {
-      MeshFormat_3ds::load(path, vertices, triangles);
-    } else if (format == ReaderProtocol::formatName(MeshFileFormat::Mesh)) {
-      readMeshFile(path, vertices, triangles);
-    } else if (format == ReaderProtocol::formatName(MeshFileFormat::Assimp)) {
-      MeshFormat_assimp::load(path, vertices, triangles);
-    } else {
+    bool known = false;
+    for (MeshFileFormat f :
+         {MeshFileFormat::ThreeDs, MeshFileFormat::Mesh, MeshFileFormat::Assimp}) {
+      if (format != ReaderProtocol::formatName(f)) continue;
+      readMeshFile(f, path, vertices, triangles);
+      known = true;
+    }
+    if (!known) {
       std::fprintf(stderr, "%s: unknown format '%s'\n", argv[0], argv[1]);
       return 2;
     }
