@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "octree/FaceDirections.h"
+#include "tiles/AdaptiveFixup.h"
 #include "vantor/CppHelpers/Format.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
@@ -95,7 +96,7 @@ void CPaintTree::fixupAdaptivePaint() {
 
 void CPaintTree::fixupTile(const LeafRef& leaf,
                            Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image) {
-  PaintMap::fixupTile(leaf, *m_Root, *m_TileManager, m_Maps, image);
+  resampleLeafTile(leaf, *m_Root, *m_TileManager, m_Maps, image);
 }
 
 void CPaintTree::build() {

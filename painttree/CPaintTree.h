@@ -67,7 +67,7 @@ class CPaintTree {
   bool paintColorAt(const double p[3], Vantor::Math::Tuple4b& colour) const;
   // Resamples the paint where fine tiles meet coarser cells (PaintMap::fixupAdaptivePaint)
   // and the step of one leaf owning a tile on the paint read back into `image`
-  // (PaintMap::fixupTile). Need the build done.
+  // (resampleLeafTile). Need the build done.
   void fixupAdaptivePaint();
   void fixupTile(const LeafRef& leaf, Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
 

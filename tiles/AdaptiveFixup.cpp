@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Progress.h"
 
 using Vantor::Math::Tuple4b;
 using Vantor::Math::Tuple4f;
@@ -20,6 +22,37 @@ CoarsePair coarsePair(int t, int a, int size) {
   const int first = a * (t / a);
   const int second = first + a < size ? first + a : first;
   return CoarsePair{first, second, float(t % a) / float(a)};
+}
+
+// The cell of `leaf` as a coarser neighbour of density `density`.
+CoarserNeighbour neighbourOf(const LeafRef& leaf, int density) {
+  const CBox box = leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
+  const CVertex lo = box.corner(0, 0, 0), hi = box.corner(1, 1, 1);
+  CoarserNeighbour n;
+  n.density = density;
+  for (int axis = 0; axis < 3; ++axis) n.center[axis] = float((lo[axis] + hi[axis]) / 2);
+  n.half = float((hi.x() - lo.x()) / 2);
+  return n;
+}
+
+// The steps of resampleLeafTile.
+void resampleNearCoarser(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                         const TileMaps& maps, Vantor::Memory::Array2D<Tuple4b>& image) {
+  const TileInfo& record = tiles.tileNfo(leaf);
+  const int density = tileDensity(record);
+
+  // The leaves overlapping the cell whose own tiles are coarser; leaves that use
+  // another leaf's tile have no record and are left out.
+  std::vector<LeafRef> overlapping;
+  root.collectLeavesInBox(leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]), overlapping);
+  std::vector<CoarserNeighbour> neighbours;
+  for (const LeafRef& other : overlapping) {
+    const auto found = tiles.tiles().find(other);
+    if (found == tiles.tiles().end()) continue;
+    const int d = tileDensity(found->second);
+    if (d < density) neighbours.push_back(neighbourOf(other, d));
+  }
+  if (!neighbours.empty()) resampleAtCoarserSpacing(record, neighbours, maps.tileMap, image);
 }
 
 }  // namespace
@@ -79,4 +112,20 @@ void resampleAtCoarserSpacing(const TileInfo& record,
       }
     }
   }
+}
+
+void resampleLeafTile(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                      const TileMaps& maps, Vantor::Memory::Array2D<Tuple4b>& image) {
+  VANTOR_CALLER(resampleNearCoarser(leaf, root, tiles, maps, image));
+}
+
+void resampleAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps,
+                           Vantor::Memory::Array2D<Tuple4b>& image) {
+  std::fprintf(stderr, "fixup up adaptive paint map  ");
+  Vantor::System::ProgressBar::start(int(tiles.tiles().size()));
+  for (const auto& entry : tiles.tiles()) {
+    resampleLeafTile(entry.first, root, tiles, maps, image);
+    Vantor::System::ProgressBar::step();
+  }
+  Vantor::System::ProgressBar::end();
 }

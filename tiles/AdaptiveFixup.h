@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "octree/CPaintNode.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
 
@@ -33,3 +34,15 @@ void resampleAtCoarserSpacing(const TileInfo& record,
                               const std::vector<CoarserNeighbour>& neighbours,
                               const Vantor::Memory::Array2D<TileTexel>& tileMap,
                               Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
+
+// The step of one leaf owning a tile, on the paint `image` (the maps' size): finds the
+// leaves of `root` overlapping its cell whose tiles are coarser and resamples its
+// texels near them (resampleAtCoarserSpacing). Neighbours without a tile record are
+// skipped. A Fatal passes with a "[caller]" line. Needs no GL.
+void resampleLeafTile(const LeafRef& leaf, CPaintNode& root, TileManager& tiles,
+                      const TileMaps& maps, Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);
+
+// resampleLeafTile over every leaf of `tiles` owning a tile, in record order, on
+// `image`, after "fixup up adaptive paint map  " and with a progress bar.
+void resampleAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps,
+                           Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& image);

@@ -89,7 +89,8 @@ void PaintHistory::dropOldest() {
   m_Done.pop_front();
 }
 
-void PaintHistory::apply(const Step& step, bool after, Image& paint) const {
+void PaintHistory::apply(const Step& step, bool after, Image& paint,
+                         std::vector<Vantor::Math::PixelRect>* written) const {
   if (paint.xsize() != step.width || paint.ysize() != step.height) {
     Vantor::Errors::fatal("PaintHistory - the paint is %d x %d, the step was recorded at %d x %d",
                           paint.xsize(), paint.ysize(), step.width, step.height);
@@ -101,19 +102,36 @@ void PaintHistory::apply(const Step& step, bool after, Image& paint) const {
     forBlock(step.width, step.height, kBlock, b % bw, b / bw,
              [&](int x, int y) { paint(x, y) = texels[next++]; });
   }
+  if (written != nullptr) *written = blockRuns(step.blocks, step.width, step.height);
 }
 
-bool PaintHistory::undo(Image& paint) {
+std::vector<Vantor::Math::PixelRect> PaintHistory::blockRuns(const std::vector<int32_t>& blocks,
+                                                             int width, int height) {
+  const int bw = (width + kBlock - 1) / kBlock;
+  std::vector<Vantor::Math::PixelRect> runs;
+  for (size_t i = 0; i < blocks.size();) {
+    const int32_t first = blocks[i];
+    int32_t last = first;
+    for (++i; i < blocks.size() && blocks[i] == last + 1 && blocks[i] % bw != 0; ++i)
+      last = blocks[i];
+    const int x0 = first % bw * kBlock, y0 = first / bw * kBlock;
+    runs.push_back({x0, y0, std::min(width, (last % bw + 1) * kBlock) - x0,
+                    std::min(height, y0 + kBlock) - y0});
+  }
+  return runs;
+}
+
+bool PaintHistory::undo(Image& paint, std::vector<Vantor::Math::PixelRect>* written) {
   if (m_Done.empty()) return false;
-  apply(m_Done.back(), false, paint);
+  apply(m_Done.back(), false, paint, written);
   m_Undone.push_back(std::move(m_Done.back()));
   m_Done.pop_back();
   return true;
 }
 
-bool PaintHistory::redo(Image& paint) {
+bool PaintHistory::redo(Image& paint, std::vector<Vantor::Math::PixelRect>* written) {
   if (m_Undone.empty()) return false;
-  apply(m_Undone.back(), true, paint);
+  apply(m_Undone.back(), true, paint, written);
   m_Done.push_back(std::move(m_Undone.back()));
   m_Undone.pop_back();
   return true;

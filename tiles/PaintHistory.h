@@ -35,12 +35,19 @@ class PaintHistory {
               const std::vector<Vantor::Math::PixelRect>& regions);
   // Writes the old texels of the newest undo step into `paint` (the size the step
   // was recorded at, else Fatal) and makes it the next redo step; false and `paint`
-  // untouched when there is nothing to undo.
-  bool undo(Image& paint);
+  // untouched when there is nothing to undo. With `written`, it gets the runs of blocks
+  // (blockRuns) that were written, and nothing else of `paint` is read or written.
+  bool undo(Image& paint, std::vector<Vantor::Math::PixelRect>* written = nullptr);
   // The new texels of the next redo step into `paint`; false when there is none.
-  bool redo(Image& paint);
+  bool redo(Image& paint, std::vector<Vantor::Math::PixelRect>* written = nullptr);
   // Forgets every step (the paint map was made anew).
   void clear();
+
+  // The blocks `blocks` (indices by * blocks per row + bx, ascending) of an image of
+  // width x height as rectangles, one per run of neighbouring blocks along a row of
+  // blocks, clipped to the image.
+  static std::vector<Vantor::Math::PixelRect> blockRuns(const std::vector<int32_t>& blocks,
+                                                        int width, int height);
 
   int undoSteps() const { return int(m_Done.size()); }
   int redoSteps() const { return int(m_Undone.size()); }
@@ -57,7 +64,8 @@ class PaintHistory {
         after;  // kBlock^2 texels per block, rows of the block
     size_t bytes() const;
   };
-  void apply(const Step& step, bool after, Image& paint) const;
+  void apply(const Step& step, bool after, Image& paint,
+             std::vector<Vantor::Math::PixelRect>* written) const;
   // record over the blocks flagged in `candidates` (one flag per block, row by row).
   bool recordBlocks(const Image& before, const Image& after, const std::vector<bool>& candidates);
   void dropOldest();

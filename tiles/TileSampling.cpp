@@ -81,8 +81,8 @@ bool sampleFacePoint(const IntersectionCube& cube, const CBox& cell, int face, d
   return true;
 }
 
-void fixupTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
-               Vantor::Memory::Array2D<Tuple3f>& normals, int x0, int y0, int size) {
+void fixupBilinearTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
+                       Vantor::Memory::Array2D<Tuple3f>& normals, int x0, int y0, int size) {
   static const int kOffsets[5][2] = {{-1, 0}, {0, -1}, {0, 0}, {0, 1}, {1, 0}};  // (row, column)
   for (int r = 0; r < size; ++r) {
     for (int k = 0; k < size; ++k) {
@@ -263,7 +263,8 @@ void fixupLeafTiles(const TileInfo& record, TileMaps& maps) {
     const int fid = leaf.node->leafFid(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
     for (int f = 0; f < 6; ++f)
       if (((fid >> f) & 1) != 0)
-        fixupTile(maps.tileMap, maps.normals, record.x + f * record.size, record.y, record.size);
+        fixupBilinearTile(maps.tileMap, maps.normals, record.x + f * record.size, record.y,
+                          record.size);
   });
 }
 

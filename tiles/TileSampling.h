@@ -50,7 +50,7 @@ void sampleTile(const IntersectionCube& cube, TileInfo& record, TileMaps& maps);
 void sampleTiles(const IntersectionCube& cube, const std::vector<TileInfo*>& order, TileMaps& maps,
                  unsigned threads = 0);
 
-// Runs fixupTile on every tile of the record's leaf.
+// Runs fixupBilinearTile on every tile of the record's leaf.
 void fixupLeafTiles(const TileInfo& record, TileMaps& maps);
 // fixupLeafTiles on every record, with the "fixing up bilinear" progress bar, on
 // `threads` threads (0: one per core); the records' tiles do not overlap.
@@ -60,8 +60,9 @@ void fixupAllTiles(const std::vector<const TileInfo*>& records, TileMaps& maps,
 // For every valid texel of the tile of `size` at (x0, y0) of `tileMap`, copies its
 // position and normal into the invalid neighbours above, left, right and below it
 // (that order; validity unchanged).
-void fixupTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
-               Vantor::Memory::Array2D<Vantor::Math::Tuple3f>& normals, int x0, int y0, int size);
+void fixupBilinearTile(Vantor::Memory::Array2D<TileTexel>& tileMap,
+                       Vantor::Memory::Array2D<Vantor::Math::Tuple3f>& normals, int x0, int y0,
+                       int size);
 
 // Pixel counts of the tile map over the tiles of the given records.
 struct TileStatistics {

@@ -54,6 +54,12 @@ class Stroke : public testing::Test {
     tree().paintMap().readPaint(image);
     return image;
   }
+  // Target i read back; outside a stroke both hold the paint that is shown.
+  static Image target(int i) {
+    Image image;
+    tree().paintMap().target(i)->readBack(image);
+    return image;
+  }
   // Each valid texel away from the sphere borders of `centres` (radius r), f(x, y,
   // nearest distance).
   static void forValid(const std::vector<DabCentre>& centres, double r,
@@ -192,10 +198,12 @@ TEST_F(Stroke, UndoAndRedoGiveBackEveryStateOfStrokesAndLoads) {
   for (size_t i = states.size() - 1; i-- > 0;) {
     ASSERT_TRUE(paint.undo());
     ASSERT_TRUE(same(shown(), states[i])) << "undo to " << i;
+    ASSERT_TRUE(same(target(0), target(1))) << "undo to " << i;
   }
   for (size_t i = 1; i < states.size(); ++i) {
     ASSERT_TRUE(paint.redo());
     ASSERT_TRUE(same(shown(), states[i])) << "redo to " << i;
+    ASSERT_TRUE(same(target(0), target(1))) << "redo to " << i;
   }
   EXPECT_FALSE(paint.redo());
   ASSERT_TRUE(paint.undo());

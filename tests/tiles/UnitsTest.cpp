@@ -101,7 +101,7 @@ TEST(BilinearFixup, CopiesIntoInvalidNeighboursInOrder) {
   normals(3, 2) = Tuple3f(0, 1, 0);
   // An invalid texel with a position of its own is overwritten too.
   map(2, 1) = TileTexel(0.5f, 0.5f, 0.5f, 0.0f);
-  fixupTile(map, normals, 1, 1, 3);
+  fixupBilinearTile(map, normals, 1, 1, 3);
 
   auto pos = [&](int x, int y) {
     return std::vector<float>{float(map(x, y)[0]), float(map(x, y)[1]), float(map(x, y)[2]),
@@ -151,7 +151,7 @@ TEST(BilinearFixup, TheLastVisitedNeighbourWinsAcrossAxes) {
       map(c.valid[i].first, c.valid[i].second) = TileTexel(v, v, v, 1.0f);
       normals(c.valid[i].first, c.valid[i].second) = Tuple3f(v, 0, 0);
     }
-    fixupTile(map, normals, 0, 0, 3);
+    fixupBilinearTile(map, normals, 0, 0, 3);
     const float want = 0.125f * float(c.winner + 1);
     EXPECT_EQ(float(map(1, 1)[0]), want) << c.what;
     EXPECT_EQ(float(map(1, 1)[3]), 0.0f) << c.what;

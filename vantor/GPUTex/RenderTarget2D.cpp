@@ -79,6 +79,24 @@ void RenderTarget2D::readBack(Memory::Array2D<FormatRGBA8::Element>& array,
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
+void RenderTarget2D::write(const Memory::Array2D<FormatRGBA8::Element>& array,
+                           const Math::PixelRect& rect) {
+  if (array.xsize() != m_Width || array.ysize() != m_Height) {
+    Errors::fatal("RenderTarget2D::write - array has wrong size!");
+  }
+  if (rect.x < 0 || rect.y < 0 || rect.w < 0 || rect.h < 0 || rect.x + rect.w > m_Width ||
+      rect.y + rect.h > m_Height) {
+    Errors::fatal("RenderTarget2D::write - rectangle outside the target!");
+  }
+  if (rect.w == 0 || rect.h == 0) return;
+  glBindTexture(GL_TEXTURE_2D, m_Colour[0]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, m_Width);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.w, rect.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                  &array(rect.x, rect.y));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 Memory::Pointer<RenderTarget2D> createRenderTarget2D(int width, int height, bool depthBuffer) {
   return Memory::Pointer<RenderTarget2D>(
       GL_CompilePolicy::createRenderTarget2D(width, height, depthBuffer));

@@ -42,6 +42,11 @@ class RenderTarget2D {
   // Binds the target and leaves the window's framebuffer bound.
   void readBack(Memory::Array2D<FormatRGBA8::Element>& array, const Math::PixelRect& rect);
 
+  // Writes the texels of `rect` of `array` (the target's size, else Fatal
+  // "RenderTarget2D::write - array has wrong size!") into the colour texture; a
+  // rectangle outside the target is the Fatal "RenderTarget2D::write - rectangle
+  // outside the target!".
+  void write(const Memory::Array2D<FormatRGBA8::Element>& array, const Math::PixelRect& rect);
   int width() const { return m_Width; }
   int height() const { return m_Height; }
 
