@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +53,7 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Standard error through a pipe; every chunk read is stamped with its arrival time.
+// Standard error through a pipe, kept.
 class StderrTap {
  public:
   StderrTap() {
@@ -67,10 +66,7 @@ class StderrTap {
       for (;;) {
         const ssize_t n = read(m_Pipe[0], buffer, sizeof buffer);
         if (n <= 0) break;
-        const Clock::time_point now = Clock::now();
-        std::lock_guard<std::mutex> lock(m_Mutex);
         m_Text.append(buffer, size_t(n));
-        m_Stamps.resize(m_Text.size(), now);
       }
     });
   }
@@ -86,23 +82,11 @@ class StderrTap {
     return m_Text;
   }
 
-  // Arrival time of the first byte of `marker` at or after `from`; sets `at`.
-  Clock::time_point when(const std::string& marker, size_t& at) const {
-    at = m_Text.find(marker, at);
-    if (at == std::string::npos) {
-      std::fprintf(stderr, "bench_build: no \"%s\" in the build output\n", marker.c_str());
-      std::exit(1);
-    }
-    return m_Stamps[at];
-  }
-
  private:
   int m_Pipe[2] = {-1, -1};
   int m_Saved = -1;
   std::thread m_Reader;
-  std::mutex m_Mutex;
   std::string m_Text;
-  std::vector<Clock::time_point> m_Stamps;
 };
 
 int countLeaves(CPaintNode* root) {
@@ -168,15 +152,6 @@ struct Run {
   double baseMB = 0;  // resident before the build: the mesh and its GPU copy
 };
 
-// The rounds of the pass whose first line is `header`: its "splits)" lines.
-int roundsOf(const std::string& out, const std::string& header) {
-  size_t at = out.find(header);
-  const size_t end = out.find("done.\n", at);
-  int rounds = 0;
-  while ((at = out.find(" splits)\n", at + 1)) < end) ++rounds;
-  return rounds;
-}
-
 // The reference passes over the sampling rays: the kd-tree's queries and Embree's,
 // each on a surface made for them after the build.
 void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
@@ -230,10 +205,9 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
     quiet.finish();
   }
 
-  // The whole build, its phases told apart by the pass headers.
+  // The whole build, its phases timed by the build itself.
   OctreeSettings settings;
   settings.maxDepth = depth;
-  g_FoldoverCount = 0;
   StderrTap tap;
   const Clock::time_point buildStart = Clock::now();
   std::unique_ptr<CPaintTree> tree(new CPaintTree(&cube, settings));
@@ -241,18 +215,12 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
   run.peakMB = memoryMB("VmHWM:");
   run.construction = run.seconds[kSampling] + secondsBetween(buildStart, buildEnd);
   const std::string out = tap.finish();
-  size_t at = 0;
-  const Clock::time_point subdivideStart = tap.when("Building octree", at);
-  const Clock::time_point subdivideEnd = tap.when("done.\n", at);
-  const Clock::time_point boundaryStart = tap.when("spliting (boundary) ...\n", at);
-  const Clock::time_point balanceStart = tap.when("spliting ...\n", at);
-  const Clock::time_point mergeStart = tap.when("leaves ... ", at);
-  const Clock::time_point mergeEnd = tap.when("] done.\n", at);
-  run.seconds[kSubdivision] = secondsBetween(subdivideStart, subdivideEnd);
-  run.seconds[kBoundary] = secondsBetween(boundaryStart, balanceStart);
-  run.seconds[kBalancing] = secondsBetween(balanceStart, mergeStart);
-  run.seconds[kMerging] = secondsBetween(mergeStart, mergeEnd);
-  run.seconds[kTiles] = secondsBetween(mergeEnd, buildEnd);
+  const BuildReport& report = tree->report();
+  run.seconds[kSubdivision] = report.seconds[BuildReport::kSubdivision];
+  run.seconds[kBoundary] = report.seconds[BuildReport::kBoundary];
+  run.seconds[kBalancing] = report.seconds[BuildReport::kBalancing];
+  run.seconds[kMerging] = report.seconds[BuildReport::kMerging];
+  run.seconds[kTiles] = report.seconds[BuildReport::kTiles];
 
   // Leaves after each phase. The subdivision is deterministic: a second root gives
   // its count. Merging splits nothing, so balancing and merging leave the final tree.
@@ -268,8 +236,8 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
   run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] = run.leaves[kTiles] =
       countLeaves(tree->root());
   run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] = run.rounds[kTiles] = 1;
-  run.rounds[kBoundary] = roundsOf(out, "spliting (boundary) ...\n");
-  run.rounds[kBalancing] = roundsOf(out, "spliting ...\n");
+  run.rounds[kBoundary] = int(report.passes.boundarySplits.size());
+  run.rounds[kBalancing] = int(report.passes.balanceSplits.size());
 
   std::fprintf(stderr, "depth %d (maxres %u): %d leaves, %zu bytes of build output\n", depth,
                maxres, run.leaves[kMerging], out.size());

@@ -10,8 +10,6 @@
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 
-int g_FoldoverCount = 0;
-
 int32_t LeafRef::cell(int axis) const {
   return node == nullptr ? 0 : 2 * node->coord(axis) + ijk[axis];
 }
@@ -107,6 +105,7 @@ struct CPaintNode::LeafCount {
   int64_t multi = 0, single = 0;
   int64_t chain;  // 2^maxDepth, the longest chain
   int limit;
+  int foldovers = 0;  // leaves made with their foldover flag set
 
   void add(uint8_t fid) {
     ++(numFaces(fid) > 1 ? multi : single);
@@ -116,11 +115,12 @@ struct CPaintNode::LeafCount {
   }
 };
 
-void CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves) {
+int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves) {
   LeafCount count;
   count.chain = int64_t{1} << m_iMaxDepth;
   count.limit = maxTiledLeaves;
   subdivideCells(I, J, K, minCoverage, count);
+  return count.foldovers;
 }
 
 void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count) {
@@ -161,7 +161,7 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
       return;
     }
     makeLeaf(i, j, k, fid, foldover, leafCover);
-    if (foldover) ++g_FoldoverCount;
+    if (foldover) ++count.foldovers;
     count.add(fid);
   });
 }

@@ -15,9 +15,6 @@
 #include "octree/LeafRef.h"
 #include "vantor/Memory/SmallObject.h"
 
-// Leaves created with their foldover flag set, over the whole run.
-extern int g_FoldoverCount;
-
 class CPaintNode : public Vantor::Memory::SmallObject {
  public:
   // The per-leaf record; a new one has every field zero or empty.
@@ -68,8 +65,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   // is refined (depth first) down to the maximum depth. Stops with the fatal error of
   // failTooManyLeaves as soon as the leaves made are sure to need more than
   // `maxTiledLeaves` tiles of their own after the later passes (the tree is then left
-  // part built).
-  void subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves);
+  // part built). Returns the number of leaves made with their foldover flag set.
+  int subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves);
 
   // Turns leaf (i, j, k) into a child node whose slots with samples are leaves (no
   // further test). Hard assertions: the slot is an unlinked leaf, below depth max - 1.

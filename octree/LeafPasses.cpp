@@ -81,8 +81,9 @@ void LeafPasses::boundaryLeaves(std::vector<LeafRef>& out) {
   }
 }
 
-void LeafPasses::splitBoundary() {
+std::vector<int> LeafPasses::splitBoundary() {
   std::fprintf(stderr, "spliting (boundary) ...\n");
+  std::vector<int> rounds;
   for (;;) {
     std::vector<LeafRef> B;
     boundaryLeaves(B);
@@ -98,13 +99,16 @@ void LeafPasses::splitBoundary() {
       }
     }
     std::fprintf(stderr, "] (%d splits)\n", splits);
+    rounds.push_back(splits);
     if (splits == 0) break;
   }
   std::fprintf(stderr, "done.\n");
+  return rounds;
 }
 
-void LeafPasses::balance() {
+std::vector<int> LeafPasses::balance() {
   std::fprintf(stderr, "spliting ...\n");
+  std::vector<int> rounds;
   for (;;) {
     std::vector<LeafRef> V;
     m_Root->collectLeaves(V);
@@ -133,12 +137,14 @@ void LeafPasses::balance() {
       if (requeue) V.push_back(L);
     }
     std::fprintf(stderr, "] (%d splits)\n", splits);
+    rounds.push_back(splits);
     if (splits == 0) break;
   }
   std::fprintf(stderr, "done.\n");
+  return rounds;
 }
 
-void LeafPasses::merge() {
+int LeafPasses::merge() {
   std::fprintf(stderr, "leaves ... ");
   std::vector<LeafRef> V;
   m_Root->collectLeaves(V);
@@ -147,6 +153,7 @@ void LeafPasses::merge() {
   std::fprintf(stderr, "done.\n");
 
   std::fprintf(stderr, "merging  [");
+  int links = 0;
   PassDots dots(V.size());
   for (size_t i = 0; i < V.size(); ++i) {
     dots.at(i);
@@ -170,8 +177,10 @@ void LeafPasses::merge() {
     const LeafRef& N = front.front();
     L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).linked = N;
     N.node->leafData(N.ijk[0], N.ijk[1], N.ijk[2]).referencedBy.push_back(L);
+    ++links;
   }
   std::fprintf(stderr, "] done.\n");
+  return links;
 }
 
 void LeafPasses::collectMasters(std::vector<LeafRef>& out) const {

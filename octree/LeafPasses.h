@@ -9,6 +9,13 @@
 #include "octree/CPaintNode.h"
 #include "octree/LeafRef.h"
 
+// What the passes of one build did: the splits of each round of the boundary pass and
+// of the balancing pass, and the leaves the merge linked.
+struct LeafPassReport {
+  std::vector<int> boundarySplits, balanceSplits;
+  int links = 0;
+};
+
 class LeafPasses {
  public:
   // Passes over the tree of `root` (not owned; outlives this object), whose leaves keep
@@ -16,10 +23,12 @@ class LeafPasses {
   // under minCoverage are split by the boundary pass.
   LeafPasses(CPaintNode* root, int maxDepth, float minCoverage);
 
-  // The passes, in build order. Broken invariants are hard assertions.
-  void splitBoundary();
-  void balance();
-  void merge();
+  // The passes, in build order. Broken invariants are hard assertions. The splitting
+  // passes return the splits of each of their rounds (the last one splits nothing),
+  // the merge the number of leaves it linked to the leaf in front.
+  std::vector<int> splitBoundary();
+  std::vector<int> balance();
+  int merge();
   // The boundary leaves (marked on the way), appended to `out`.
   void boundaryLeaves(std::vector<LeafRef>& out);
   // Appends every leaf without a link (a master), in collectLeaves order.

@@ -1,5 +1,6 @@
 #include "painttree/CPaintTree.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,16 @@
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
 
 CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
     : m_MaxDepth(settings.maxDepth),
@@ -27,11 +38,13 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   // Subdivision from the samples.
   std::fprintf(stderr, "Building octree (maxdepth = %d, mincoverage = %1.2f) ... ", m_MaxDepth,
                m_MinCoverage);
+  const Clock::time_point subdivision = Clock::now();
   Vantor::System::Spinner::start();
-  m_Root->subdivide(0, 0, 0, m_MinCoverage);
+  m_Report.foldovers = m_Root->subdivide(0, 0, 0, m_MinCoverage);
   Vantor::System::Spinner::stop();
+  m_Report.seconds[BuildReport::kSubdivision] = secondsSince(subdivision);
   std::fprintf(stderr, "done.\n");
-  std::fprintf(stderr, "      ===>> number of foldovers %d <<===\n", g_FoldoverCount);
+  std::fprintf(stderr, "      ===>> number of foldovers %d <<===\n", m_Report.foldovers);
 
   // The paint effect, its techniques and parameters.
   const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
@@ -46,6 +59,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   std::fprintf(stderr, "Sending octree to GPU ... ");
   m_HrdwTree->commit();
   std::fprintf(stderr, "done.\n");
+  m_Report.octreeBytes = m_HrdwTree->usedBytes();
 }
 
 CPaintTree::~CPaintTree() {
@@ -58,9 +72,9 @@ TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 LeafPasses CPaintTree::leafPasses() const { return LeafPasses(m_Root, m_MaxDepth, m_MinCoverage); }
 
 void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }
-void CPaintTree::splitBoundary() { leafPasses().splitBoundary(); }
-void CPaintTree::balance() { leafPasses().balance(); }
-void CPaintTree::merge() { leafPasses().merge(); }
+void CPaintTree::splitBoundary() { m_Report.passes.boundarySplits = leafPasses().splitBoundary(); }
+void CPaintTree::balance() { m_Report.passes.balanceSplits = leafPasses().balance(); }
+void CPaintTree::merge() { m_Report.passes.links = leafPasses().merge(); }
 void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) { leafPasses().boundaryLeaves(out); }
 
 void CPaintTree::sendToGPU() {
@@ -100,13 +114,22 @@ void CPaintTree::fixupTile(const LeafRef& leaf,
 }
 
 void CPaintTree::build() {
+  Clock::time_point phase = Clock::now();
   splitBoundary();
+  m_Report.seconds[BuildReport::kBoundary] = secondsSince(phase);
+  phase = Clock::now();
   balance();
+  m_Report.seconds[BuildReport::kBalancing] = secondsSince(phase);
+  phase = Clock::now();
   merge();
+  m_Report.seconds[BuildReport::kMerging] = secondsSince(phase);
+  phase = Clock::now();
   std::vector<LeafRef> masters;
   collectMasters(masters);
   int tiles = 0;
   for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
+  m_Report.cubes = int(masters.size());
+  m_Report.tiles = tiles;
   std::fprintf(stderr, "%d cubes, %d tiles\n", int(masters.size()), tiles);
   if (tiles == 0) {
     Vantor::Errors::fatal(
@@ -121,13 +144,15 @@ void CPaintTree::build() {
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
   const TileLayout layout = m_TileManager->buildLayout();
+  m_Report.layout = layout;
   m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);
   sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
   std::vector<const TileInfo*> records;
   for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
   fixupAllTiles(records, m_Maps, m_Threads);
-  printTileStatistics(tileStatistics(m_Maps.tileMap, records, m_Threads));
+  m_Report.pixels = tileStatistics(m_Maps.tileMap, records, m_Threads);
+  printTileStatistics(m_Report.pixels);
 
   // The GPU encoding, then the initial paint.
   m_Encoding->makeTables();
@@ -138,4 +163,5 @@ void CPaintTree::build() {
   } else {
     m_PaintMap->initDefaultPaint(m_Maps, m_Threads);
   }
+  m_Report.seconds[BuildReport::kTiles] = secondsSince(phase);
 }

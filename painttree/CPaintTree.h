@@ -11,6 +11,7 @@
 #include "octree/CPaintNode.h"
 #include "octree/IntersectionCube.h"
 #include "octree/LeafPasses.h"
+#include "painttree/BuildReport.h"
 #include "tiles/GpuEncoding.h"
 #include "tiles/PaintMap.h"
 #include "tiles/TileManager.h"
@@ -40,6 +41,10 @@ class CPaintTree {
   CPaintTree(const CPaintTree&) = delete;
   CPaintTree& operator=(const CPaintTree&) = delete;
   ~CPaintTree();
+
+  // The figures of the build (complete after the constructor); the leaf passes below
+  // also record theirs into it.
+  const BuildReport& report() const { return m_Report; }
 
   // The leaf passes (LeafPasses) on this tree.
   void collectMasters(std::vector<LeafRef>& out);
@@ -124,4 +129,5 @@ class CPaintTree {
   Vantor::Memory::Pointer<TileManager> m_TileManager;
   TileMaps m_Maps;
   std::unique_ptr<GpuEncoding> m_Encoding;
+  BuildReport m_Report;
 };

@@ -185,6 +185,8 @@ void TileManager::pack() {
   const int maxSize = elements.empty() ? 1 : elements.front().size;
   const float sqrtArea = std::sqrt(float(area));
   float extra = 0.2f;
+  m_Broods = broods;
+  m_Restarts = 0;
   for (;;) {
     const int W0 = int(std::ceil(sqrtArea) * (extra + 1.0));
     m_W = int(std::ceil(double(W0) / maxSize)) * maxSize;
@@ -202,6 +204,7 @@ void TileManager::pack() {
     if (placed) break;
     m_RowFill = Vantor::Memory::Array<int>();
     m_Occupancy = Vantor::Memory::Array2D<uint8_t>();
+    ++m_Restarts;
     std::printf("[TileManager] restarting with %2.1f%% additional space\n", extra * 100.0f);
   }
 
@@ -217,5 +220,6 @@ void TileManager::pack() {
 
 TileLayout TileManager::buildLayout() {
   pack();
-  return TileLayout{m_W, m_Rows > 0 ? m_Rows : m_W};
+  return TileLayout{m_W,        m_Rows > 0 ? m_Rows : m_W, int(m_Tiles.size()), m_Broods,
+                    m_Restarts, m_TileMapMemory,           m_UVMapMemory};
 }

@@ -44,10 +44,15 @@ Vantor::Math::Tuple<uint8_t, 4> leafColor(const TileInfo& record);
 uint32_t uvTexel(const TileInfo& record);
 
 // The size of the tile map of a packed layout: width x height texels, the rows down to
-// the lowest tile. The paint targets and the tile map texture are width x width.
+// the lowest tile. The paint targets and the tile map texture are width x width. With
+// the counts of the packing: the records, those of continuous broods, the attempts
+// that failed before the one that placed every tile, and the bytes of the tile map
+// and the uv map.
 struct TileLayout {
   int width = 0;
   int height = 0;
+  int leaves = 0, broods = 0, restarts = 0;
+  int tileMapBytes = 0, uvMapBytes = 0;
 };
 
 class TileManager {
@@ -87,6 +92,9 @@ class TileManager {
   int numTiles() const { return m_NumTiles; }
   int tileArea() const { return m_TileArea; }
   int tileMapMemory() const { return m_TileMapMemory; }
+  // Records of continuous broods and failed attempts of the last pack.
+  int broods() const { return m_Broods; }
+  int restarts() const { return m_Restarts; }
   int uvMapMemory() const { return m_UVMapMemory; }
   int nextU() const { return m_NextU; }
   int nextV() const { return m_NextV; }
@@ -119,4 +127,5 @@ class TileManager {
   int m_UVMapMemory = 0;
   int m_H = 0;
   int m_Rows = 0;
+  int m_Broods = 0, m_Restarts = 0;
 };

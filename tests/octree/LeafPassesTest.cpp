@@ -95,8 +95,8 @@ TEST(LeafPasses, BalancingSplitsTheLargerLeafOnce) {
   xSheet(m, 0.33, 0.2815, 0.312, 0.2815, 0.312);
   ySheet(m, 0.265, 0.35, 0.37, 0.255, 0.275);
   const Built b = build(m, 128, 5);
-  EXPECT_EQ(splitCounts(b.err, "spliting (boundary) ...\n"), (std::vector<int>{0}));
-  EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{1, 0}));
+  EXPECT_EQ(b.report.boundarySplits, (std::vector<int>{0}));
+  EXPECT_EQ(b.report.balanceSplits, (std::vector<int>{1, 0}));
   CPaintNode* root = b.root();
   const LeafRef front = leafAt(root, 0.33, 0.3, 0.3);
   const LeafRef back = leafAt(root, 0.3, 0.3, 0.3);
@@ -124,7 +124,7 @@ TEST(LeafPasses, APairAwayFromTheCentreIsNotAligned) {
   xSheet(m, 0.32, 0.2505, 0.2655, 0.2505, 0.2655);
   ySheet(m, 0.273, 0.33, 0.342, 0.267, 0.28);
   const Built b = build(m, 256, 6);
-  EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{0}));
+  EXPECT_EQ(b.report.balanceSplits, (std::vector<int>{0}));
   CPaintNode* root = b.root();
   const LeafRef back = leafAt(root, 0.3, 0.3, 0.3), front = leafAt(root, 0.32, 0.255, 0.255);
   ASSERT_NE(back.node, nullptr);

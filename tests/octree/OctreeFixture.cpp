@@ -40,7 +40,7 @@ HandTree handRoot(IntersectionCube& cube, int maxDepth) {
 HandTree subdivided(IntersectionCube& cube, int maxDepth, float minCoverage) {
   HandTree t = handRoot(cube, maxDepth);
   testing::internal::CaptureStderr();
-  t.root->subdivide(0, 0, 0, minCoverage);
+  t.foldovers = t.root->subdivide(0, 0, 0, minCoverage);
   testing::internal::GetCapturedStderr();
   return t;
 }
@@ -49,13 +49,12 @@ Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth
             float minCoverage) {
   Built b;
   b.sampled = sample(polygons, maxres);
-  g_FoldoverCount = 0;
   b.hand = subdivided(*b.sampled->cube, maxDepth, minCoverage);
   b.passes = std::make_unique<LeafPasses>(b.root(), maxDepth, minCoverage);
   testing::internal::CaptureStderr();
-  b.passes->splitBoundary();
-  b.passes->balance();
-  b.passes->merge();
+  b.report.boundarySplits = b.passes->splitBoundary();
+  b.report.balanceSplits = b.passes->balance();
+  b.report.links = b.passes->merge();
   b.err = testing::internal::GetCapturedStderr();
   return b;
 }
@@ -220,18 +219,6 @@ void expectMerged(CPaintNode* root) {
       EXPECT_EQ(data(L).linked.node, nullptr) << where(L);
     }
   }
-}
-
-std::vector<int> splitCounts(const std::string& err, const std::string& header) {
-  std::vector<int> counts;
-  const size_t begin = err.find(header);
-  if (begin == std::string::npos) return counts;
-  const size_t end = err.find("done.\n", begin);
-  const std::string pass = err.substr(begin, end == std::string::npos ? end : end - begin);
-  static const std::regex round("\\] \\(([0-9]+) splits\\)\n");
-  for (std::sregex_iterator it(pass.begin(), pass.end(), round), last; it != last; ++it)
-    counts.push_back(std::stoi((*it)[1]));
-  return counts;
 }
 
 std::string literal(const std::string& text) {

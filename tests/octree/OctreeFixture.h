@@ -36,6 +36,7 @@ std::unique_ptr<Sampled> sample(const std::vector<CPolygon>& polygons, uint32_t 
 struct HandTree {
   std::unique_ptr<CHrdwTree> gpu;
   std::unique_ptr<CPaintNode> root;
+  int foldovers = 0;  // what the subdivision returned
 };
 // A root on a fresh CHrdwTree, not subdivided.
 HandTree handRoot(IntersectionCube& cube, int maxDepth);
@@ -48,10 +49,11 @@ struct Built {
   std::unique_ptr<Sampled> sampled;
   HandTree hand;
   std::unique_ptr<LeafPasses> passes;
+  LeafPassReport report;
   std::string err;
   CPaintNode* root() const { return hand.root.get(); }
 };
-// Resets the foldover counter, subdivides and runs the passes in build order.
+// Subdivides and runs the passes in build order, with their figures.
 Built build(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth,
             float minCoverage = 0.5f);
 
@@ -78,8 +80,6 @@ void expectBalanced(CPaintNode* root);
 // Linked exactly when every leaf in front has the same face set and there is one.
 void expectMerged(CPaintNode* root);
 
-// The split counts of the rounds of the pass whose first line is `header`.
-std::vector<int> splitCounts(const std::string& err, const std::string& header);
 // `text` as a regular expression matching itself (for death tests).
 std::string literal(const std::string& text);
 

@@ -62,7 +62,6 @@ TEST(Subdivide, MaximumDepthOneLeavesTheRootSlots) {
                                           testmeshes::foldedSheet(0.41, 0.01)};
   for (const std::vector<CPolygon>& mesh : meshes) {
     const auto s = sample(mesh, 32);
-    g_FoldoverCount = 0;
     HandTree t = subdivided(*s->cube, 1, 0.99f);
     expectRootSlotsAreLeaves(t.root.get(), *s->cube);
     int folded = 0;
@@ -70,7 +69,7 @@ TEST(Subdivide, MaximumDepthOneLeavesTheRootSlots) {
       EXPECT_EQ(data(L).foldover, s->cube->hasFoldover(cellBox(L), L.fid));
       folded += data(L).foldover;
     }
-    EXPECT_EQ(g_FoldoverCount, folded);
+    EXPECT_EQ(t.foldovers, folded);
     expectLeafRecords(t.root.get(), *s->cube);
     expectMirrors(t.root.get(), true);
   }
@@ -142,7 +141,6 @@ TEST(Subdivide, TwoCrossingsPerRayAreNoFoldover) {
 TEST(Subdivide, AFoldoverIsRefinedDownToTheMaximumDepth) {
   const auto s = sample(testmeshes::foldedSheet(0.41, 0.01), 64);
   const int maxDepth = 4;
-  g_FoldoverCount = 0;
   // Without a minimum coverage only foldovers refine.
   HandTree t = subdivided(*s->cube, maxDepth, 0.0f);
   int folded = 0;
@@ -159,7 +157,7 @@ TEST(Subdivide, AFoldoverIsRefinedDownToTheMaximumDepth) {
     }
   }
   EXPECT_GT(folded, 0);
-  EXPECT_EQ(g_FoldoverCount, folded);
+  EXPECT_EQ(t.foldovers, folded);
   expectLeafRecords(t.root.get(), *s->cube);
   expectMirrors(t.root.get(), true);
 }

@@ -27,14 +27,13 @@ struct Whole {
   std::string err, out;
 };
 
-// Resets the foldover counter, then constructs the CPaintTree.
+// Constructs the CPaintTree, its console output captured.
 Whole wholeBuild(const std::vector<CPolygon>& polygons, uint32_t maxres, int maxDepth) {
   ensureGpu();
   Whole b;
   b.sampled = sample(polygons, maxres);
   OctreeSettings settings;
   settings.maxDepth = maxDepth;
-  g_FoldoverCount = 0;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   b.tree = std::make_unique<CPaintTree>(b.sampled->cube.get(), settings);
@@ -78,17 +77,21 @@ TEST(Build, EveryFinishedTreeKeepsItsInvariants) {
     b.tree->collectMasters(masters);
     int tiles = 0;
     for (const LeafRef& m : masters) tiles += numFaces(uint8_t(m.fid));
-    char line[64];
-    std::snprintf(line, sizeof line, "\n%d cubes, %d tiles\n", int(masters.size()), tiles);
-    EXPECT_NE(b.err.find(line), std::string::npos) << b.err;
+    const BuildReport& report = b.tree->report();
+    EXPECT_EQ(report.cubes, int(masters.size()));
+    EXPECT_EQ(report.tiles, tiles);
+    EXPECT_EQ(report.layout.leaves, int(masters.size()));
 
-    // The foldover line counts the leaves left folded.
+    // The foldovers are the leaves left folded.
     std::vector<LeafRef> leaves;
     root->collectLeaves(leaves);
-    int folded = 0;
-    for (const LeafRef& L : leaves) folded += data(L).foldover;
-    EXPECT_NE(b.err.find("      ===>> number of foldovers " + std::to_string(folded) + " <<===\n"),
-              std::string::npos);
+    int folded = 0, linked = 0;
+    for (const LeafRef& L : leaves) {
+      folded += data(L).foldover;
+      linked += data(L).linked.node != nullptr;
+    }
+    EXPECT_EQ(report.foldovers, folded);
+    EXPECT_EQ(report.passes.links, linked);
     if (std::string(s.name) == "folded sheet") {
       EXPECT_GT(folded, 0);
     }
@@ -184,11 +187,24 @@ TEST(Build, ConsoleLinesComeInOrder) {
             b.err.size() - std::string("Sending octree to GPU ... done.\n").size());
   EXPECT_NE(b.out.find("[CPaintTree::CPaintTree]: "), std::string::npos) << b.out;
 
+  // The lines print the figures of the report.
+  const BuildReport& report = b.tree->report();
+  EXPECT_NE(b.err.find("      ===>> number of foldovers " + std::to_string(report.foldovers) +
+                       " <<===\n"),
+            std::string::npos);
+  EXPECT_NE(b.err.find("\n" + std::to_string(report.cubes) + " cubes, " +
+                       std::to_string(report.tiles) + " tiles\n"),
+            std::string::npos);
+  std::string rounds;
+  for (int splits : report.passes.boundarySplits)
+    rounds += "] (" + std::to_string(splits) + " splits)\n";
+  EXPECT_NE(b.err.find(rounds + "done.\nspliting ...\n"), std::string::npos) << b.err;
+
   // Every split round ends with a round without splits.
-  for (const char* header : {"spliting (boundary) ...\n", "spliting ...\n"}) {
-    const std::vector<int> rounds = splitCounts(b.err, header);
-    ASSERT_FALSE(rounds.empty()) << header;
-    EXPECT_EQ(rounds.back(), 0) << header;
+  for (const std::vector<int>* pass :
+       {&report.passes.boundarySplits, &report.passes.balanceSplits}) {
+    ASSERT_FALSE(pass->empty());
+    EXPECT_EQ(pass->back(), 0);
   }
 
   // Merging writes the dots of one pass over all leaves.
@@ -201,8 +217,8 @@ TEST(Build, ConsoleLinesComeInOrder) {
 
 TEST(Build, AFlatSquareIsRefinedOnlyByBoundarySplitting) {
   const Whole b = wholeBuild(flatSquare(), 64, 4);
-  EXPECT_NE(b.err.find("      ===>> number of foldovers 0 <<===\n"), std::string::npos);
-  const std::vector<int> rounds = splitCounts(b.err, "spliting (boundary) ...\n");
+  EXPECT_EQ(b.tree->report().foldovers, 0);
+  const std::vector<int>& rounds = b.tree->report().passes.boundarySplits;
   ASSERT_GE(rounds.size(), 2u);
   EXPECT_GT(rounds.front(), 0);
   // The subdivision alone leaves the root slots leaves; the finished tree is deeper.
@@ -220,8 +236,8 @@ TEST(Build, AFlatSquareIsRefinedOnlyByBoundarySplitting) {
 
 TEST(Build, MaximumDepthOneSplitsNothing) {
   const Whole b = wholeBuild(testmeshes::sphere(0.5, 0.5, 0.5, 0.4, 12, 24), 32, 1);
-  EXPECT_EQ(splitCounts(b.err, "spliting (boundary) ...\n"), (std::vector<int>{0}));
-  EXPECT_EQ(splitCounts(b.err, "spliting ...\n"), (std::vector<int>{0}));
+  EXPECT_EQ(b.tree->report().passes.boundarySplits, (std::vector<int>{0}));
+  EXPECT_EQ(b.tree->report().passes.balanceSplits, (std::vector<int>{0}));
   forEachSlot([&](int i, int j, int k) {
     EXPECT_EQ(b.tree->root()->child(i, j, k), nullptr);
     EXPECT_TRUE(b.tree->root()->isLeaf(i, j, k));

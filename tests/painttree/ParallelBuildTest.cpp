@@ -34,7 +34,6 @@ std::unique_ptr<Whole> wholeBuild(const std::vector<CPolygon>& polygons, int max
   OctreeSettings settings;
   settings.maxDepth = maxDepth;
   settings.threads = threads;
-  g_FoldoverCount = 0;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   b->mesh = std::make_unique<PolygonalMesh>(polygons);
@@ -94,12 +93,6 @@ bool sameBytes(const Vantor::Memory::Array2D<T>& a, const Vantor::Memory::Array2
 }
 
 // The rows of the uv map that the layout uses, from its console line.
-int32_t uvRows(const std::string& out) {
-  std::smatch m;
-  if (!std::regex_search(out, m, std::regex("uv map resolution is +[0-9]+x([0-9]+)"))) return 0;
-  return std::stoi(m[1]);
-}
-
 // Standard output holds timers: their figures and padding are masked.
 std::string withoutTimes(const std::string& out) {
   return std::regex_replace(out, std::regex(" *[0-9]+ *(hours|min|ms|s)\\b"), " # $1");
@@ -126,13 +119,14 @@ TEST(ParallelBuild, GivesWhatOneThreadGives) {
       EXPECT_TRUE(leaves(many->tree->root()) == oneLeaves);
       EXPECT_TRUE(sameBytes(many->tree->tileMap(), one->tree->tileMap()));
       EXPECT_TRUE(sameBytes(many->tree->normals(), one->tree->normals()));
-      EXPECT_TRUE(sameBytes(many->tree->uvMap(), one->tree->uvMap(), uvRows(one->out)));
+      EXPECT_TRUE(
+          sameBytes(many->tree->uvMap(), one->tree->uvMap(), one->tree->tileManager().nextV()));
       EXPECT_EQ(many->err, one->err);
       EXPECT_EQ(withoutTimes(many->out), withoutTimes(one->out));
     }
     // The sheet's leaves stay folded at the maximum depth.
     if (std::string(c.name) == "folded sheet") {
-      EXPECT_EQ(one->err.find("number of foldovers 0 "), std::string::npos);
+      EXPECT_GT(one->tree->report().foldovers, 0);
     }
   }
 }

@@ -196,6 +196,8 @@ TEST(TileLayout, RestartsWithMoreSpace) {
   EXPECT_NE(p.out.find("[TileManager] restarting with 30.0% additional space\n"),
             std::string::npos);
   EXPECT_EQ(p.out.find("restarting with 20.0%"), std::string::npos);
+  EXPECT_GE(tm.restarts(), 1);
+  EXPECT_EQ(tm.broods(), 1);
   // sqrt(486) -> 23; W is a multiple of 9 that holds 54 columns.
   EXPECT_GE(tm.resolution(), 54);
   EXPECT_EQ(tm.resolution() % 9, 0);

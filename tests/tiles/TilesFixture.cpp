@@ -21,7 +21,6 @@ std::unique_ptr<Built> build(std::unique_ptr<IntersectionCube::Intersectable> su
   OctreeSettings settings;
   settings.maxDepth = maxDepth;
   settings.cellsFile = cellsFile;
-  g_FoldoverCount = 0;
   b->tree = std::make_unique<CPaintTree>(b->cube.get(), settings);
   b->tree->printMemoryReport();
   b->err = testing::internal::GetCapturedStderr();

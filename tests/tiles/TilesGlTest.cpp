@@ -123,6 +123,26 @@ TEST_F(FlatSquare, ConsoleOutputInOrder) {
                         "[CPaintTree::CPaintTree]: "});
 }
 
+TEST_F(FlatSquare, ReportHoldsTheBuildsFigures) {
+  const BuildReport& r = s_Built->tree->report();
+  EXPECT_EQ(r.foldovers, 0);
+  EXPECT_EQ(r.passes.boundarySplits.back(), 0);
+  EXPECT_EQ(r.passes.balanceSplits.back(), 0);
+  EXPECT_EQ(r.cubes, 4);
+  EXPECT_EQ(r.tiles, 4);
+  EXPECT_EQ(r.layout.leaves, 4);
+  EXPECT_EQ(r.layout.broods, 4);
+  EXPECT_EQ(r.layout.restarts, 0);
+  EXPECT_EQ(r.layout.width, s_Built->tree->tileManager().resolution());
+  EXPECT_EQ(r.layout.tileMapBytes, s_Built->tree->tileManager().tileMapMemory());
+  EXPECT_EQ(r.pixels.stored, 1156.0);
+  EXPECT_EQ(r.pixels.used, 1024.0);
+  EXPECT_EQ(r.pixels.count, 4);
+  EXPECT_NEAR(r.pixels.minCoverage, 0.885813, 1e-6);
+  EXPECT_EQ(r.octreeBytes, 32);
+  for (double seconds : r.seconds) EXPECT_GE(seconds, 0.0);
+}
+
 TEST_F(FlatSquare, EveryTileTexelSeesTheSquare) {
   CPaintTree& tree = *s_Built->tree;
   for (const LeafRef& L : masters(tree)) {
