@@ -31,8 +31,8 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   Vantor::System::Timer timer("[CPaintTree::CPaintTree]");
 
   // The GPU octree texture and the root that it mirrors.
-  VANTOR_CALLER(m_HrdwTree = new CHrdwTree(m_MaxDepth));
-  m_Root = new CPaintNode(m_HrdwTree->root(), 0, 0, 0, 0, m_Cube, m_MaxDepth);
+  VANTOR_CALLER(m_HrdwTree = std::make_unique<CHrdwTree>(m_MaxDepth));
+  m_Root = std::make_unique<CPaintNode>(m_HrdwTree->root(), 0, 0, 0, 0, m_Cube, m_MaxDepth);
   m_Encoding = std::make_unique<GpuEncoding>(*m_HrdwTree, m_MaxDepth);
 
   // Subdivision from the samples.
@@ -62,14 +62,13 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   m_Report.octreeBytes = m_HrdwTree->usedBytes();
 }
 
-CPaintTree::~CPaintTree() {
-  delete m_Root;
-  delete m_HrdwTree;
-}
+CPaintTree::~CPaintTree() = default;
 
 TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 
-LeafPasses CPaintTree::leafPasses() const { return LeafPasses(m_Root, m_MaxDepth, m_MinCoverage); }
+LeafPasses CPaintTree::leafPasses() const {
+  return LeafPasses(m_Root.get(), m_MaxDepth, m_MinCoverage);
+}
 
 void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }
 void CPaintTree::splitBoundary() { m_Report.passes.boundarySplits = leafPasses().splitBoundary(); }
@@ -78,7 +77,7 @@ void CPaintTree::merge() { m_Report.passes.links = leafPasses().merge(); }
 void CPaintTree::boundaryLeaves(std::vector<LeafRef>& out) { leafPasses().boundaryLeaves(out); }
 
 void CPaintTree::sendToGPU() {
-  m_Encoding->send(m_Root, *m_TileManager, m_Maps);
+  m_Encoding->send(m_Root.get(), *m_TileManager, m_Maps);
   m_PaintMap->setTileMap(m_Encoding->tileMapTexture());
 }
 
@@ -157,7 +156,7 @@ void CPaintTree::build() {
   // The GPU encoding, then the initial paint.
   m_Encoding->makeTables();
   sendToGPU();
-  m_PaintMap->setLayout(m_Root, &*m_TileManager, &m_Maps);
+  m_PaintMap->setLayout(m_Root.get(), &*m_TileManager, &m_Maps);
   if (!m_CellsFile.empty()) {
     m_PaintMap->initPaintMap(m_CellsFile, m_Maps);
   } else {

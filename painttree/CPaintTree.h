@@ -94,8 +94,8 @@ class CPaintTree {
   // the views: a copy of the cells made at one count is valid until it grows.
   int encodingCount() const { return m_Encoding->sendCount(); }
 
-  CPaintNode* root() const { return m_Root; }
-  CHrdwTree* hrdwTree() const { return m_HrdwTree; }
+  CPaintNode* root() const { return m_Root.get(); }
+  CHrdwTree* hrdwTree() const { return m_HrdwTree.get(); }
   int maxDepth() const { return m_MaxDepth; }
   IntersectionCube* cube() const { return m_Cube; }
 
@@ -116,8 +116,10 @@ class CPaintTree {
   void build();
   LeafPasses leafPasses() const;
 
-  CPaintNode* m_Root = nullptr;
-  CHrdwTree* m_HrdwTree = nullptr;
+  // Sole owners hold their objects in unique pointers, the GPU mirror before the root
+  // so that the root goes first; the tile records are shared (Memory::Pointer).
+  std::unique_ptr<CHrdwTree> m_HrdwTree;
+  std::unique_ptr<CPaintNode> m_Root;
   int m_MaxDepth;
   float m_MinCoverage;
   std::string m_CellsFile;

@@ -8,13 +8,19 @@
 namespace Vantor {
 namespace Errors {
 
-Fatal::Fatal(const char* message) { std::snprintf(m_Message, sizeof m_Message, "%s", message); }
+void copyMessage(char* buffer, size_t size, const char* message) {
+  std::snprintf(buffer, size, "%s", message);
+}
+
+void formatMessage(char* buffer, size_t size, const char* format, va_list args) {
+  std::vsnprintf(buffer, size, format, args);
+}
 
 void fatal(const char* format, ...) {
   char buffer[Fatal::kMessageSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  formatMessage(buffer, sizeof buffer, format, args);
   va_end(args);
   throw Fatal(buffer);
 }

@@ -2,22 +2,37 @@
 // Failure reporting of the support library: the fatal-error exception, hard and
 // throwing assertions and the "[caller]" annotation that wrappers add.
 
+#include <cstdarg>
+#include <cstddef>
+
 namespace Vantor {
 namespace Errors {
 
-// The exception every support-library module throws. The message is the first and
-// only member, so a caught object reads as a C string; a message longer than the
-// buffer is cut to 1023 characters. Copies are plain copies of the buffer.
-class Fatal {
+// Copies `message` (not null) into `buffer` of `size` characters, cut to fit.
+void copyMessage(char* buffer, size_t size, const char* message);
+// Formats printf-style into `buffer` of `size` characters, cut to fit.
+void formatMessage(char* buffer, size_t size, const char* format, va_list args);
+
+// The text of an exception that holds only its message: the buffer is the first and
+// only member, so a caught object reads as a C string; a longer message is cut to
+// Size - 1 characters. Copies are plain copies of the buffer.
+template <int Size>
+class MessageText {
  public:
-  static constexpr int kMessageSize = 1024;
+  static constexpr int kMessageSize = Size;
 
   // Copies `message` (not null) into the buffer, cut to fit.
-  explicit Fatal(const char* message);
+  explicit MessageText(const char* message) { copyMessage(m_Message, Size, message); }
 
   const char* message() const { return m_Message; }
 
-  char m_Message[kMessageSize];
+  char m_Message[Size];
+};
+
+// The exception every support-library module throws, of at most 1023 characters.
+class Fatal : public MessageText<1024> {
+ public:
+  using MessageText::MessageText;
 };
 
 // Formats printf-style (cut to the buffer) and throws Fatal holding the message.

@@ -1,31 +1,24 @@
 #pragma once
 // The exceptions of the octree library (CBrindleException), the texture library
 // (CCorbelException) and the core library (CCoreException), with their helpers.
-// Like Vantor::Errors::Fatal each holds only its message, first, cut to the buffer.
+// Like Vantor::Errors::Fatal each holds only its message, cut to 511 characters.
 
-class CBrindleException {
+#include "vantor/Errors/Errors.h"
+
+class CBrindleException : public Vantor::Errors::MessageText<512> {
  public:
-  static constexpr int kMessageSize = 512;
-  explicit CBrindleException(const char* message);
-  const char* message() const { return m_Message; }
-  char m_Message[kMessageSize];
+  using MessageText::MessageText;
 };
 
-class CCorbelException {
+class CCorbelException : public Vantor::Errors::MessageText<512> {
  public:
-  static constexpr int kMessageSize = 512;
-  explicit CCorbelException(const char* message);
-  const char* message() const { return m_Message; }
-  char m_Message[kMessageSize];
+  using MessageText::MessageText;
 };
 
 // Nothing in Quiltmap raises it; the top level still catches it.
-class CCoreException {
+class CCoreException : public Vantor::Errors::MessageText<512> {
  public:
-  static constexpr int kMessageSize = 512;
-  explicit CCoreException(const char* message);
-  const char* message() const { return m_Message; }
-  char m_Message[kMessageSize];
+  using MessageText::MessageText;
 };
 
 // Octree-library error: formats into `buffer` (512 characters, owned by the caller),
