@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Options.h"
-#include "app/Startup.h"
-#include "app/TopLevel.h"
-#include "app/Usage.h"
+#include "app/Application.h"
+#include "app/startup/Options.h"
+#include "app/startup/Startup.h"
+#include "app/startup/TopLevel.h"
+#include "app/startup/Usage.h"
 #include "platform/dialogs/MessageBox.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     std::exit(-1);
   }
   const StartupOptions options = scanOptions(argc, argv);
-  const auto startup = [&options] { runStartup(options); };
+  // Made before start-up and destroyed at process exit, which finishes a movie still
+  // being recorded.
+  static Application application;
+  const auto startup = [&options] { runStartup(application, options); };
   return options.exportOnly ? runScriptTopLevel(startup) : runTopLevel(startup);
 }

@@ -7,9 +7,9 @@
 // frame, sub-sampled into dabs at half the brush's screen radius, each picked on the
 // surface, painted in one stroke), plain and mirrored, and the end of a stroke (its
 // release: the read-back of the paint and the undo step), against the same reference.
-// The whole run happens twice, at llvmpipe's own thread count and at 2 threads. Needs a display; runs from the repository root (paint.cg, cg/),
-// wherever it is started.
-// Usage: bench_frame [--mesh path] [--depth d] [frames per case, default 300]
+// The whole run happens twice, at llvmpipe's own thread count and at 2 threads. Needs a display;
+// runs from the repository root (paint.cg, cg/), wherever it is started. Usage: bench_frame [--mesh
+// path] [--depth d] [frames per case, default 300]
 //        (default models/knot.mesh at depth 6)
 
 #include <GL/freeglut.h>
@@ -20,17 +20,19 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/AppState.h"
-#include "app/Frame.h"
-#include "app/OnScreenText.h"
-#include "app/StrokePath.h"
-#include "app/ViewManipulator.h"
-#include "app/World.h"
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/input/ViewManipulator.h"
+#include "app/text/OnScreenText.h"
+#include "app/view/Frame.h"
 #include "gputree/CgPrograms.h"
 #include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
 
 namespace {
+
+// The application the frames are drawn for.
+Application* s_App = nullptr;
 
 // The window and the GL state as start-up makes them, with its first view.
 void setUpWindow() {
@@ -72,7 +74,7 @@ std::function<void()> frameOf(bool tree, bool wireframe, CFont* font) {
     g_ShowTree = tree;
     g_Wireframe = wireframe;
     g_Font = font;
-    drawFrame();
+    drawFrame(*s_App);
   };
 }
 
@@ -86,12 +88,12 @@ void moveDrag(int step) {
   g_PickPending = g_PaintPending = true;
   g_PickX = x;
   g_PickY = 420;
-  addStrokePoint(x, 420);
+  s_App->stroke.path.add(x, 420);
 }
 
 void beginDrag() {
-  g_Drag = Drag::Paint;
-  beginStrokePath(349, 420);
+  s_App->stroke.drag = Drag::Paint;
+  s_App->stroke.path.begin(349, 420);
 }
 
 // Milliseconds per stroke end, each after a fast stroke of four drag frames.
@@ -101,11 +103,11 @@ double timeStrokeEnds(int strokes) {
     beginDrag();
     for (int f = 0; f < 4; ++f) {
       moveDrag(75);
-      drawFrame();
+      drawFrame(*s_App);
     }
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    g_PaintTree->paintMap().endStroke();
+    g_PaintTree->endStroke();
     glFinish();
     spent +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -125,7 +127,9 @@ int main(int argc, char** argv) {
   g_Cube = scene.built->cube.get();
   g_PaintTree = scene.built->tree.get();
 
-  createTextResources();
+  static Application app;
+  s_App = &app;
+  createTextResources(app.text);
   CFont* const font = g_Font;
   const GLuint tex = referenceTexture(g_PaintTree->tileManager().resolution());
   const auto reference = [tex] { drawReference(tex); };
@@ -156,20 +160,20 @@ int main(int argc, char** argv) {
   for (const auto& d : kDrags) {
     g_ShowTree = g_Wireframe = false;
     g_Font = font;
-    g_Mirror = d.mirror;
+    app.brush.mirror = d.mirror;
     beginDrag();
     const int step = d.step;
     const std::vector<BenchResult> drag = timeAgainstReference(reference,
                                                                {{d.name,
                                                                  [step] {
                                                                    moveDrag(step);
-                                                                   drawFrame();
+                                                                   drawFrame(app);
                                                                  }}},
                                                                args.frames);
-    g_PaintTree->paintMap().endStroke();
+    g_PaintTree->endStroke();
     painting.push_back(drag[1]);
   }
-  g_Mirror = false;
+  app.brush.mirror = false;
   printResults(painting);
   const double end = timeStrokeEnds(std::max(1, args.frames / 20));
   std::printf("%-40s %10.3f %8.2f   (brush radius %.3f: %.1f pixels on screen)\n",

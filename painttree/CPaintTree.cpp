@@ -98,6 +98,27 @@ void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush
 
 void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
 
+void CPaintTree::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+                           bool mirror) {
+  m_PaintMap->paintDabs(brush, centres, mirror);
+}
+
+void CPaintTree::endStroke() { m_PaintMap->endStroke(); }
+
+bool CPaintTree::undo() { return m_PaintMap->undo(); }
+
+bool CPaintTree::redo() { return m_PaintMap->redo(); }
+
+const PaintHistory& CPaintTree::paintHistory() const { return m_PaintMap->history(); }
+
+void CPaintTree::readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint) const {
+  m_PaintMap->readPaint(paint);
+}
+
+void CPaintTree::savePaint(const char* fileName) const { m_PaintMap->save(fileName); }
+
+void CPaintTree::loadPaint(const char* fileName) { m_PaintMap->load(fileName); }
+
 bool CPaintTree::paintColorAt(const double p[3], Vantor::Math::Tuple4b& colour) const {
   if (m_TileManager.isNull()) return false;
   return m_PaintMap->colorAt(p, m_Maps, colour);

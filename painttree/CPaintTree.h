@@ -67,6 +67,20 @@ class CPaintTree {
   void paintStroke(const Brush& brush);
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
+  // The stroke of the paint drag (PaintMap::paintDabs and endStroke): dabs of `brush`
+  // at `centres` (also mirrored with `mirror`), and the end that makes it an undo step.
+  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror);
+  void endStroke();
+  // Undo and redo of strokes, loads and fix-ups (PaintMap::undo and redo); false when
+  // there is none.
+  bool undo();
+  bool redo();
+  const PaintHistory& paintHistory() const;
+  // The paint the user sees read back (PaintMap::readPaint), written to a file
+  // (PaintMap::save) and replaced by a file (PaintMap::load, one undo step).
+  void readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint) const;
+  void savePaint(const char* fileName) const;
+  void loadPaint(const char* fileName);
   // The shown colour at unit-cube point `p` (PaintMap::colorAt on the tile map); false
   // before the build or when no texel is valid.
   bool paintColorAt(const double p[3], Vantor::Math::Tuple4b& colour) const;

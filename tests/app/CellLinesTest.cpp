@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/CellEdges.h"
-#include "app/VertexBuffer.h"
+#include "app/view/CellEdges.h"
+#include "app/view/VertexBuffer.h"
 #include "mesh/Mesh.h"
 #include "octree/CBox.h"
 #include "painttree/SurfaceOctree.h"

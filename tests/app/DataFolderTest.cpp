@@ -1,6 +1,6 @@
 // The search for the data folder: the first candidate holding paint.cg, the glyph
-// sheet and the GPU programs wins, --cg_path replaces only the Cg folder, and a missing program stops
-// with the folders that were searched.
+// sheet and the GPU programs wins, --cg_path replaces only the Cg folder, and a missing program
+// stops with the folders that were searched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DataFolder.h"
+#include "app/startup/DataFolder.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {

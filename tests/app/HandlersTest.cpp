@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Commands.h"
-#include "app/FrameRequests.h"
-#include "app/MouseHandlers.h"
-#include "app/StrokePath.h"
-#include "app/ViewManipulator.h"
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/commands/Commands.h"
+#include "app/input/StrokeRequest.h"
+#include "app/input/ViewManipulator.h"
+#include "app/startup/EventSlots.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
 
@@ -37,6 +38,9 @@ bool fakeChooser(BrushColor& colour) {
   return g_ChooserAnswer;
 }
 void recordReport(const char* message) { g_Reports.emplace_back(message); }
+
+// The application of the test in progress (a new one for each).
+Application& app() { return *g_Application; }
 
 // Every piece of application state, to see that a key changed nothing.
 struct Snapshot {
@@ -76,18 +80,15 @@ class Handlers : public testing::Test {
     g_BrushColor = BrushColor{0, 0, 255};
     g_Selection = Selection{nullptr, 0, 0, 0};
     g_PickPending = g_PaintPending = false;
-    g_Drag = Drag::None;
     g_PickX = g_PickY = g_LastButton = 0;
-    g_BrushHardness = g_BrushOpacity = 1.0;
-    g_Mirror = g_StrokeEndPending = g_EyedropPending = false;
     g_Beeps = 0;
     g_Reports.clear();
     g_Strokes.clear();
-    g_CommandHooks = CommandHooks{&countBeep, &fakeChooser, &recordReport};
+    m_App = std::make_unique<Application>();
+    m_App->hooks = CommandHooks{&countBeep, &fakeChooser, &recordReport};
+    g_Application = m_App.get();
 
-    VM::keyDownHandler = &onKeyDown;
-    VM::buttonHandler = &onButton;
-    VM::motionHandler = &onMotion;
+    installApplicationHandlers();
     VM::reshape(1024, 768);
     VM::clearHeldButtons();
     VM::rotation() = Tuple4f(0.0f, 0.0f, 0.0f, 1.0f);
@@ -95,16 +96,17 @@ class Handlers : public testing::Test {
     VM::centre() = Tuple3f(0.0f, 0.0f, 0.0f);
   }
 
+  void TearDown() override { g_Application = nullptr; }
+
   // The frame's request step with a pick that answers (hit, point).
   static bool serveFrame(bool hit, double x = 0.25, double y = 0.5, double z = 0.75) {
-    const bool served = servePickRequest(
-        [=](int32_t, int32_t) {
-          return PickResult{{x, y, z}, hit};
-        },
-        nullptr);
-    servePaintRequest([](uint8_t r, uint8_t g, uint8_t b) { g_Strokes.push_back({r, g, b}); });
+    const bool served =
+        g_PickPending && servePick(app().stroke, PickResult{{x, y, z}, hit}, nullptr);
+    if (takePaintRequest()) g_Strokes.push_back({g_BrushColor.r, g_BrushColor.g, g_BrushColor.b});
     return served;
   }
+
+  std::unique_ptr<Application> m_App;
 };
 
 // One press, drag, release sequence per mode, the press served by a frame whose pick
@@ -136,7 +138,7 @@ TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
       EXPECT_EQ(g_PickY, 200) << c.name;
     }
     EXPECT_EQ(serveFrame(true), c.pickAfterPress) << c.name;
-    EXPECT_EQ(g_Drag, c.pickAfterPress ? Drag::Paint : Drag::None) << c.name;
+    EXPECT_EQ(app().stroke.drag, c.pickAfterPress ? Drag::Paint : Drag::None) << c.name;
 
     // Several movements before the next frame leave one request, at the last one.
     VM::motion(110, 205);
@@ -153,7 +155,7 @@ TEST_F(Handlers, PressDragReleaseRequestsPerMode) {
     EXPECT_FALSE(g_PickPending) << c.name;
     EXPECT_FALSE(g_PaintPending) << c.name;
     EXPECT_EQ(VM::heldButtons(), 0u) << c.name;
-    EXPECT_EQ(g_Drag, Drag::None) << c.name;
+    EXPECT_EQ(app().stroke.drag, Drag::None) << c.name;
   }
 }
 
@@ -203,8 +205,8 @@ TEST_F(Handlers, ClicksAndDragsFasterThanAFramePaint) {
   EXPECT_TRUE(g_Strokes.empty());
   VM::button(500, 400, kLeft, kRelease);
   EXPECT_TRUE(g_PaintPending);
-  EXPECT_TRUE(g_StrokeEndPending);
-  EXPECT_FALSE(strokePathMoved());
+  EXPECT_TRUE(app().stroke.end);
+  EXPECT_FALSE(app().stroke.path.moved());
   serveFrame(true);
   EXPECT_EQ(g_Strokes.size(), 1u);
 
@@ -218,14 +220,14 @@ TEST_F(Handlers, ClicksAndDragsFasterThanAFramePaint) {
       VM::motion(600, 450);
     }
     VM::button(600, 450, kLeft, kRelease);
-    EXPECT_EQ(g_Drag, Drag::Released) << moves;
+    EXPECT_EQ(app().stroke.drag, Drag::Released) << moves;
     EXPECT_TRUE(g_Strokes.empty()) << moves;
     ASSERT_TRUE(serveFrame(true)) << moves;
     EXPECT_EQ(g_Strokes.size(), 1u) << moves;
-    EXPECT_TRUE(g_StrokeEndPending) << moves;
-    EXPECT_EQ(g_Drag, Drag::None) << moves;
+    EXPECT_TRUE(app().stroke.end) << moves;
+    EXPECT_EQ(app().stroke.drag, Drag::None) << moves;
     EXPECT_EQ(VM::rotation(), start) << moves;
-    EXPECT_EQ(strokePathMoved(), moves);
+    EXPECT_EQ(app().stroke.path.moved(), moves);
   }
 
   // The same beside the surface paints nothing and ends no stroke.
@@ -235,8 +237,8 @@ TEST_F(Handlers, ClicksAndDragsFasterThanAFramePaint) {
   VM::button(50, 5, kLeft, kRelease);
   EXPECT_FALSE(serveFrame(false));
   EXPECT_TRUE(g_Strokes.empty());
-  EXPECT_FALSE(g_StrokeEndPending);
-  EXPECT_EQ(g_Drag, Drag::None);
+  EXPECT_FALSE(app().stroke.end);
+  EXPECT_EQ(app().stroke.drag, Drag::None);
 }
 
 TEST_F(Handlers, ADragThatStartsOnTheBackgroundOnlyTurns) {
@@ -244,7 +246,7 @@ TEST_F(Handlers, ADragThatStartsOnTheBackgroundOnlyTurns) {
   EXPECT_FALSE(serveFrame(false, 0.9, 0.9, -3.0));
   EXPECT_EQ(VM::heldButtons(), VM::kRotate);
   EXPECT_EQ(g_BrushCenter[2], -3.0);
-  EXPECT_EQ(g_Drag, Drag::View);
+  EXPECT_EQ(app().stroke.drag, Drag::View);
 
   // It turns the view and asks for no pick and no painting pass, also once the
   // cursor reaches the model.
@@ -296,7 +298,7 @@ TEST_F(Handlers, SwitchKeysToggle) {
 }
 
 TEST_F(Handlers, RadiusKeysHaveNoLimits) {
-  for (int i = 0; i < 21; ++i) onKeyDown('-');
+  for (int i = 0; i < 21; ++i) onKeyDown(app(), '-');
   EXPECT_NEAR(g_BrushRadius, -0.001, 1e-12);
   const struct {
     char key;
@@ -304,7 +306,7 @@ TEST_F(Handlers, RadiusKeysHaveNoLimits) {
   } kSteps[] = {{'+', 0.001}, {'-', -0.001}, {'6', 0.00001}, {'9', -0.00001}};
   for (const auto& s : kSteps) {
     g_BrushRadius = 0.02;
-    onKeyDown(uint8_t(s.key));
+    onKeyDown(app(), uint8_t(s.key));
     EXPECT_NEAR(g_BrushRadius, 0.02 + s.change, 1e-15) << s.key;
   }
 }
@@ -316,12 +318,12 @@ TEST_F(Handlers, HardnessOpacityAndMirrorKeysStepClampAndEcho) {
     double start, want;
     const char* echo;
   } kSteps[] = {
-      {'{', &g_BrushHardness, 1.0, 0.9, "[Brush] hardness 0.9\n"},
-      {'}', &g_BrushHardness, 1.0, 1.0, "[Brush] hardness 1.0\n"},
-      {'{', &g_BrushHardness, 0.04, 0.0, "[Brush] hardness 0.0\n"},
-      {'}', &g_BrushHardness, 0.3, 0.4, "[Brush] hardness 0.4\n"},
-      {'<', &g_BrushOpacity, 0.0, 0.0, "[Brush] opacity 0.0\n"},
-      {'>', &g_BrushOpacity, 0.5, 0.6, "[Brush] opacity 0.6\n"},
+      {'{', &app().brush.hardness, 1.0, 0.9, "[Brush] hardness 0.9\n"},
+      {'}', &app().brush.hardness, 1.0, 1.0, "[Brush] hardness 1.0\n"},
+      {'{', &app().brush.hardness, 0.04, 0.0, "[Brush] hardness 0.0\n"},
+      {'}', &app().brush.hardness, 0.3, 0.4, "[Brush] hardness 0.4\n"},
+      {'<', &app().brush.opacity, 0.0, 0.0, "[Brush] opacity 0.0\n"},
+      {'>', &app().brush.opacity, 0.5, 0.6, "[Brush] opacity 0.6\n"},
   };
   for (const auto& s : kSteps) {
     *s.value = s.start;
@@ -331,43 +333,43 @@ TEST_F(Handlers, HardnessOpacityAndMirrorKeysStepClampAndEcho) {
     EXPECT_DOUBLE_EQ(*s.value, s.want) << s.key << " from " << s.start;
   }
   // Ten steps down from 1 end at exactly 0, ten up at exactly 1.
-  for (int i = 0; i < 12; ++i) onKeyDown('<');
-  EXPECT_EQ(g_BrushOpacity, 0.0);
-  for (int i = 0; i < 12; ++i) onKeyDown('>');
-  EXPECT_EQ(g_BrushOpacity, 1.0);
+  for (int i = 0; i < 12; ++i) onKeyDown(app(), '<');
+  EXPECT_EQ(app().brush.opacity, 0.0);
+  for (int i = 0; i < 12; ++i) onKeyDown(app(), '>');
+  EXPECT_EQ(app().brush.opacity, 1.0);
 
   testing::internal::CaptureStderr();
   VM::keyDown('y');
   VM::keyDown('y');
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[Brush] mirror across x = 0.5 on\n[Brush] mirror across x = 0.5 off\n");
-  EXPECT_FALSE(g_Mirror);
+  EXPECT_FALSE(app().brush.mirror);
 
   // e asks the next frame for the eyedropper at the last mouse position.
   Vantor::SimpleUI::onPassiveMotion(31, 47);
   VM::keyDown('e');
-  EXPECT_TRUE(g_EyedropPending);
-  EXPECT_EQ(g_EyedropX, 31);
-  EXPECT_EQ(g_EyedropY, 47);
+  EXPECT_TRUE(app().stroke.eyedrop);
+  EXPECT_EQ(app().stroke.eyedropAt.x, 31);
+  EXPECT_EQ(app().stroke.eyedropAt.y, 47);
 }
 
 TEST_F(Handlers, APaintDragHandsItsWholePathToTheFrameAndItsReleaseEndsTheStroke) {
   VM::button(100, 200, kLeft, kPress);
   ASSERT_TRUE(serveFrame(true));
-  ASSERT_EQ(g_Drag, Drag::Paint);
+  ASSERT_EQ(app().stroke.drag, Drag::Paint);
   // Two movements before a frame: both are in the path, from the press on.
   VM::motion(110, 200);
   VM::motion(130, 200);
-  const std::vector<WindowPoint> samples = takeStrokeSamples(5.0);
+  const std::vector<WindowPoint> samples = app().stroke.path.takeSamples(5.0);
   ASSERT_EQ(samples.size(), 6u);
   EXPECT_EQ(samples.front().x, 105);
   EXPECT_EQ(samples.back().x, 130);
-  EXPECT_TRUE(takeStrokeSamples(5.0).empty());
+  EXPECT_TRUE(app().stroke.path.takeSamples(5.0).empty());
   VM::motion(130, 210);
-  EXPECT_EQ(takeStrokeSamples(20.0).size(), 1u);
-  EXPECT_FALSE(g_StrokeEndPending);
+  EXPECT_EQ(app().stroke.path.takeSamples(20.0).size(), 1u);
+  EXPECT_FALSE(app().stroke.end);
   VM::button(130, 210, kLeft, kRelease);
-  EXPECT_TRUE(g_StrokeEndPending);
+  EXPECT_TRUE(app().stroke.end);
 
   // Movements before the press's frame decided the drag are in the path too, and ask
   // for no pass.
@@ -377,18 +379,18 @@ TEST_F(Handlers, APaintDragHandsItsWholePathToTheFrameAndItsReleaseEndsTheStroke
   EXPECT_FALSE(g_PaintPending);
   ASSERT_TRUE(serveFrame(true));
   VM::motion(120, 220);
-  const std::vector<WindowPoint> early = takeStrokeSamples(10.0);
+  const std::vector<WindowPoint> early = app().stroke.path.takeSamples(10.0);
   ASSERT_EQ(early.size(), 4u);
   EXPECT_EQ(early[1].x, 120);
   EXPECT_EQ(early[1].y, 200);
   VM::button(120, 220, kLeft, kRelease);
 
   // A view drag's release ends no stroke.
-  g_StrokeEndPending = false;
+  app().stroke.end = false;
   VM::button(100, 200, kLeft, kPress);
   ASSERT_FALSE(serveFrame(false));
   VM::button(100, 200, kLeft, kRelease);
-  EXPECT_FALSE(g_StrokeEndPending);
+  EXPECT_FALSE(app().stroke.end);
 }
 
 TEST(StrokePath, SubsamplesEverySegmentAtMostTheSpacingApart) {
@@ -430,7 +432,7 @@ TEST(StrokePath, ScreenRadiusShrinksWithTheDistance) {
 TEST_F(Handlers, SelectionCommandsWithoutASelectionPrintNothing) {
   for (char key : {'?', '[', ']'}) {
     testing::internal::CaptureStderr();
-    onKeyDown(uint8_t(key));
+    onKeyDown(app(), uint8_t(key));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << key;
   }
 }
@@ -460,7 +462,7 @@ TEST_F(Handlers, KeysAreCaseSensitiveAndUnknownKeysDoNothing) {
 TEST_F(Handlers, BarBeepsInTheTreeView) {
   g_ShowTree = true;
   const Snapshot before = Snapshot::take();
-  onKeyDown('|');
+  onKeyDown(app(), '|');
   EXPECT_EQ(g_Beeps, 1);
   EXPECT_TRUE(Snapshot::take() == before);
 }
@@ -469,12 +471,12 @@ TEST_F(Handlers, RStartsAndStopsTheMovieAtTheWindowSize) {
   g_ScreenWidth = 320;
   g_ScreenHeight = 200;
   testing::internal::CaptureStderr();
-  onKeyDown('R');
+  onKeyDown(app(), 'R');
   EXPECT_TRUE(g_Recording);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Starting 320 x 200 capture to file: movie.avi\n");
   testing::internal::CaptureStderr();
-  onKeyDown('R');
+  onKeyDown(app(), 'R');
   EXPECT_FALSE(g_Recording);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
   g_ScreenWidth = 1024;
@@ -484,10 +486,10 @@ TEST_F(Handlers, RStartsAndStopsTheMovieAtTheWindowSize) {
 TEST_F(Handlers, ColourKeyTakesTheChosenColourOnlyOnOk) {
   g_ChooserAnswer = false;
   g_ChooserColour = BrushColor{1, 2, 3};
-  onKeyDown('c');
+  onKeyDown(app(), 'c');
   EXPECT_EQ(g_BrushColor.b, 255);
   g_ChooserAnswer = true;
-  onKeyDown('c');
+  onKeyDown(app(), 'c');
   EXPECT_EQ(g_BrushColor.r, 1);
   EXPECT_EQ(g_BrushColor.g, 2);
   EXPECT_EQ(g_BrushColor.b, 3);
@@ -497,24 +499,24 @@ TEST_F(Handlers, BackslashPrintsTheView) {
   VM::rotation() = Tuple4f(0.0f, 0.5f, 0.0f, 0.866025f);
   VM::translation() = Tuple3f(-0.479f, -0.408f, -2.263f);
   testing::internal::CaptureStderr();
-  onKeyDown('\\');
+  onKeyDown(app(), '\\');
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "(0,0.5,0,0.866025)\n(-0.479,-0.408,-2.263)\n");
 }
 
 TEST_F(Handlers, QuitEndsWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(onKeyDown('q'), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(onKeyDown(app(), 'q'), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Handlers, FileCommandFailuresAreShownAndSurvived) {
-  EXPECT_TRUE(runFileCommand([] {}));
+  EXPECT_TRUE(runFileCommand(app().hooks, [] {}));
   EXPECT_TRUE(g_Reports.empty());
 
   const std::vector<void (*)()> failures = {
       [] { Vantor::Errors::fatal("loadImage<> - cannot open file (%s)", "paintmap.png"); },
       [] { throw CCorbelException("corbel"); }, [] { throw CBrindleException("brindle"); },
       [] { throw CCoreException("core"); }};
-  for (auto fail : failures) EXPECT_FALSE(runFileCommand(fail));
+  for (auto fail : failures) EXPECT_FALSE(runFileCommand(app().hooks, fail));
   EXPECT_EQ(g_Reports, (std::vector<std::string>{"loadImage<> - cannot open file (paintmap.png)",
                                                  "corbel", "brindle", "core"}));
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/BrushStatus.h"
-#include "app/FrameRate.h"
-#include "app/HelpPanel.h"
+#include "app/text/BrushStatus.h"
+#include "app/text/FrameRate.h"
+#include "app/text/HelpPanel.h"
 
 TEST(HelpPanel, TableOfTwelveLines) {
   ASSERT_EQ(helpLineCount(), 12);

@@ -4,7 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Options.h"
+#include "app/Globals.h"
+#include "app/startup/Options.h"
 #include "vantor/Errors/Errors.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PaintExport.h"
-#include "app/World.h"
+#include "app/Globals.h"
+#include "app/commands/PaintExport.h"
 #include "painttree/SurfaceOctree.h"
 #include "tests/support/CgPrograms.h"
 #include "vantor/Errors/Errors.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/AppState.h"
-#include "app/PickPass.h"
-#include "app/ViewManipulator.h"
+#include "app/Globals.h"
+#include "app/input/ViewManipulator.h"
+#include "app/view/PickPass.h"
 #include "tests/support/GlContext.h"
 
 namespace {
@@ -41,9 +41,10 @@ TEST(PickPass, HitsRemembersTheDepthAndUsesItOnAMiss) {
   VM::centre() = Vantor::Math::Tuple3f(0.0f, 0.0f, 0.0f);
 
   // Before any hit a miss lies on the far plane, 1000 units from the eye.
-  PickResult p = pickSurface(32, 32, &drawNothing);
+  SurfacePicker picker;
+  PickResult p = picker.pick(32, 32, &drawNothing);
   EXPECT_FALSE(p.hit);
-  EXPECT_EQ(lastHitDepth(), 1.0f);
+  EXPECT_EQ(picker.lastHitDepth(), 1.0f);
   EXPECT_NEAR(p.point[2], 2.0 - 1000.0, 1.0);
 
   const struct {
@@ -55,12 +56,12 @@ TEST(PickPass, HitsRemembersTheDepthAndUsesItOnAMiss) {
                 {-5, 10, false},  // outside the window
                 {10, 70, false}};
   for (const auto& k : kPicks) {
-    p = pickSurface(k.x, k.y, &drawSquare);
+    p = picker.pick(k.x, k.y, &drawSquare);
     EXPECT_EQ(p.hit, k.hit) << k.x << "," << k.y;
     EXPECT_NEAR(p.point[0], planeX(k.x), 2e-3) << k.x << "," << k.y;
     EXPECT_NEAR(p.point[1], planeY(k.y), 2e-3) << k.x << "," << k.y;
     EXPECT_NEAR(p.point[2], 0.0, 5e-3) << k.x << "," << k.y;
-    EXPECT_LT(lastHitDepth(), 1.0f);
+    EXPECT_LT(picker.lastHitDepth(), 1.0f);
   }
 
   // Colour writes are back on.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SelectionCommands.h"
+#include "app/commands/SelectionCommands.h"
 #include "gputree/CHrdwTree.h"
 #include "gputree/CgPrograms.h"
 #include "octree/CPaintNode.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewManipulator.h"
+#include "app/input/ViewManipulator.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "app/Application.h"
+
+Application* g_Application = nullptr;

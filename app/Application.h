@@ -1,0 +1,39 @@
+#pragma once
+// The running program's own state beside the process-wide settings, state and objects
+// of Globals.h: the brush options, the stroke request, the capture requests and the
+// movie recorder, the views' buffers and picker, the on-screen text and the platform
+// hooks of the commands. The entry point makes the one object before start-up; it is
+// destroyed at process exit, which finishes a movie still open. Main thread only.
+#include <string>
+
+#include "app/BrushOptions.h"
+#include "app/commands/CommandHooks.h"
+#include "app/commands/MovieCapture.h"
+#include "app/input/StrokeRequest.h"
+#include "app/text/OnScreenText.h"
+#include "app/view/PickPass.h"
+#include "app/view/TreeView.h"
+
+struct SurfaceOctree;
+
+struct Application {
+  // The hooks of the platform (tests replace them before the handlers run).
+  CommandHooks hooks = platformCommandHooks();
+  BrushOptions brush;
+  StrokeRequest stroke;
+  // Key *: a shot of the next frame, taken once it is drawn.
+  bool shotPending = false;
+  MovieCapture movie{hooks};
+  // The PLY file of the export (key E; --export).
+  std::string exportFile = "painted.ply";
+  SurfacePicker picker;
+  TreeViewBuffers treeView;
+  OnScreenText text;
+  // The sampled surface and the octree that g_Cube and g_PaintTree show, made by
+  // start-up and never destroyed (null before).
+  SurfaceOctree* surface = nullptr;
+};
+
+// The application the view manipulator's slots hand their events to; set by the
+// entry point (tests set their own), null before.
+extern Application* g_Application;

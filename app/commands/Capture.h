@@ -1,0 +1,23 @@
+#pragma once
+// The capture commands of the keys *, s and l: numbered shots of the window with the
+// paint map of the moment, and the paint map saved under and loaded from
+// g_PaintMapFile. Each throws the Fatal of its file (run them through runFileCommand);
+// a failure leaves the paint and every existing file as they were.
+
+struct Application;
+
+// The end of every frame, after all drawing and before the swap: the shot that key *
+// asked for (app.shotPending; shotAndMap, through runFileCommand) and, while
+// recording, the movie frame. Needs g_PaintTree and the window's GL context.
+void serveCaptureRequests(Application& app);
+
+// "shot%04d.png" of g_ShotCounter: the viewport read from the back buffer, top row
+// first, RGB; "map%04d.png" of the same number: the paint the user sees, RGB, row 0 the
+// texture's t = 0; then g_ShotCounter += 1. Throws the Fatal of either save.
+void shotAndMap();
+
+// Key s: the paint the user sees into g_PaintMapFile as RGBA.
+void savePaintMap();
+
+// Key l: g_PaintMapFile as the paint (PaintMap::load: RGBA or RGB, the paint map's size).
+void loadPaintMap();

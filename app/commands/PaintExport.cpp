@@ -1,0 +1,99 @@
+#include "app/commands/PaintExport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/Globals.h"
+#include "tiles/PaintLookup.h"
+#include "vantor/Errors/Errors.h"
+#include "vantor/Image/ReplacingFile.h"
+
+std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
+                                        const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
+                                        bool smoothNormals) {
+  // Sums of the corner colours and the corner counts, per vertex.
+  const size_t n = size_t(mesh.vertexCount());
+  std::vector<std::array<uint32_t, 4>> sums(n, {0, 0, 0, 0});
+  for (int32_t t = 0; t < mesh.triangleCount(); ++t) {
+    const MeshTriangle& tri = mesh.triangle(t);
+    CVertex p[3];
+    for (int c = 0; c < 3; ++c) {
+      const float* q = mesh.vertex(int32_t(tri.v[c])).position;
+      p[c].set(q[0], q[1], q[2]);
+    }
+    const CVertex face = (p[1] - p[0]).cross(p[2] - p[0]);
+    for (int c = 0; c < 3; ++c) {
+      const MeshVertex& v = mesh.vertex(int32_t(tri.v[c]));
+      const CVertex normal = smoothNormals ? CVertex(v.normal[0], v.normal[1], v.normal[2]) : face;
+      int x, y;
+      if (!paintTexel(*tree.root(), tree.tileManager(), p[c], normal, x, y)) continue;
+      const Vantor::Math::Tuple4b& texel = paint(x, y);
+      std::array<uint32_t, 4>& sum = sums[tri.v[c]];
+      for (int k = 0; k < 3; ++k) sum[k] += texel[k];
+      ++sum[3];
+    }
+  }
+  // Rounded means.
+  std::vector<VertexColour> colours(n, {0, 0, 0});
+  for (size_t v = 0; v < n; ++v) {
+    const uint32_t count = sums[v][3];
+    if (count == 0) continue;
+    for (int k = 0; k < 3; ++k) colours[v][k] = uint8_t((sums[v][k] + count / 2) / count);
+  }
+  return colours;
+}
+
+void writeColouredPly(const char* fileName, const Mesh& mesh,
+                      const std::vector<VertexColour>& colours) {
+  const std::string header =
+      "ply\nformat binary_little_endian 1.0\ncomment painted with Quiltmap\nelement vertex " +
+      std::to_string(mesh.vertexCount()) +
+      "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\n"
+      "property float ny\nproperty float nz\nproperty uchar red\nproperty uchar green\n"
+      "property uchar blue\nelement face " +
+      std::to_string(mesh.triangleCount()) +
+      "\nproperty list uchar uint vertex_indices\nend_header\n";
+
+  // The records in memory first (27 bytes per vertex, 13 per face), then one write.
+  std::vector<unsigned char> body;
+  body.reserve(size_t(mesh.vertexCount()) * 27 + size_t(mesh.triangleCount()) * 13);
+  auto put = [&body](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    body.insert(body.end(), bytes, bytes + size);
+  };
+  static_assert(sizeof(float) == 4, "PLY floats are 4 bytes");
+  for (int32_t v = 0; v < mesh.vertexCount(); ++v) {
+    put(mesh.vertex(v).position, 12);
+    put(mesh.vertex(v).normal, 12);
+    put(colours.at(size_t(v)).data(), 3);
+  }
+  for (int32_t t = 0; t < mesh.triangleCount(); ++t) {
+    const unsigned char three = 3;
+    put(&three, 1);
+    put(mesh.triangle(t).v, 12);
+  }
+
+  // Written beside the target and renamed over it when complete.
+  Vantor::Image::ReplacingFile file(fileName);
+  const bool written =
+      std::fwrite(header.data(), 1, header.size(), file.stream()) == header.size() &&
+      std::fwrite(body.data(), 1, body.size(), file.stream()) == body.size();
+  if (!written) {
+    const int error = errno;
+    file.discard();
+    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, std::strerror(error));
+  }
+  if (!file.commit()) {
+    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, file.failureReason());
+  }
+}
+
+void exportPaintedMesh(const char* fileName) {
+  Vantor::Memory::Array2D<Vantor::Math::Tuple4b> paint;
+  g_PaintTree->readPaint(paint);
+  writeColouredPly(fileName, *g_Mesh, vertexColours(*g_Mesh, *g_PaintTree, paint, g_SmoothNormals));
+  std::fprintf(stderr, "[export] wrote %s (%d vertices, %d triangles)\n", fileName,
+               g_Mesh->vertexCount(), g_Mesh->triangleCount());
+}

@@ -1,0 +1,220 @@
+#include "app/startup/Options.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/Globals.h"
+#include "octree/IntersectionCube.h"
+#include "vantor/Errors/Errors.h"
+
+int32_t parseLeadingInt(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
+  const long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+double parseLeadingReal(const char* text) {
+  // Only the decimal form counts: strtod alone would also take hex, "inf" and "nan".
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  bool any = p != digits;
+  if (*p == '.') {
+    ++p;
+    const char* fraction = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    any = any || p != fraction;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (std::isdigit(static_cast<unsigned char>(*q))) {
+      while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+      p = q;
+    }
+  }
+  return std::strtod(std::string(text, p).c_str(), nullptr);
+}
+
+int32_t resolutionForDepth(int32_t depth) {
+  if (depth < -2) return 0;
+  if (depth > 28) return INT32_MAX;
+  return static_cast<int32_t>(1) << (depth + 2);
+}
+
+int32_t buildResolution(int32_t maxDepth, int32_t maxres) {
+  if (maxDepth < 1 || maxDepth > kLargestDepth) {
+    Vantor::Errors::fatal("[main] max depth %d is out of range (1 to %d)", maxDepth, kLargestDepth);
+  }
+  const int32_t needed = resolutionForDepth(maxDepth);
+  const int32_t resolution = maxres >= needed ? maxres : needed;
+  // The ray grids' own limit, checked here so that a refused resolution builds nothing.
+  if (resolution < 1 || uint32_t(resolution) > IntersectionCube::kMaxResolution) {
+    Vantor::Errors::fatal(
+        "[IntersectionCube] resolution %d is out of range (1 to %u, the largest ray grid "
+        "the build can address)",
+        resolution, IntersectionCube::kMaxResolution);
+  }
+  if (resolution > maxres) {
+    std::fprintf(stderr, "* max res      raised to %d for max depth %d\n", needed, maxDepth);
+  }
+  return resolution;
+}
+
+namespace {
+
+// The options' names; the value-taking ones take the next argument.
+struct OptionName {
+  const char* name;
+  bool takesValue;
+};
+constexpr OptionName kOptionNames[] = {
+    {"--cg_path", true},
+    {"--depth", true},
+    {"-d", true},
+    {"--mincov", true},
+    {"-c", true},
+    {"--tileres", true},
+    {"-t", true},
+    {"--maxres", true},
+    {"-m", true},
+    {"--cells", true},
+    {"--paint", true},
+    {"--export", true},
+    {"--reader-time", true},
+    {"--reader-memory", true},
+    {"--smooth", false},
+    {"-s", false},
+};
+
+const OptionName* optionNamed(const char* arg) {
+  for (const OptionName& o : kOptionNames) {
+    if (std::strcmp(arg, o.name) == 0) return &o;
+  }
+  return nullptr;
+}
+
+// Whether `text` begins with a number as the option scan reads it.
+bool readsAsNumber(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '+' || *text == '-') ++text;
+  return std::isdigit(static_cast<unsigned char>(text[0])) ||
+         (text[0] == '.' && std::isdigit(static_cast<unsigned char>(text[1])));
+}
+
+// The value of a numeric option, with a line when its text is no number.
+const char* numericValue(const char* option, const char* value) {
+  if (!readsAsNumber(value)) std::fprintf(stderr, "%s %s reads as 0\n", option, value);
+  return value;
+}
+
+}  // namespace
+
+std::string meshPathArgument(int argc, const char* const* argv) {
+  if (optionNamed(argv[1]) == nullptr) return argv[1];
+  for (int a = 1; a < argc; ++a) {
+    const OptionName* before = a > 1 ? optionNamed(argv[a - 1]) : nullptr;
+    if (optionNamed(argv[a]) == nullptr && (before == nullptr || !before->takesValue)) {
+      return argv[a];
+    }
+  }
+  return "";
+}
+
+StartupOptions scanOptions(int argc, const char* const* argv) {
+  StartupOptions options;
+  options.meshPath = meshPathArgument(argc, argv);
+  // The mesh path, and an argument that a value-taking option took as its value, are
+  // not options: only other arguments that match nothing are reported.
+  bool tookValue = false;
+  for (int a = 1; a < argc; ++a) {
+    const char* arg = argv[a];
+    const bool hasValue = a + 1 < argc;
+    const char* value = hasValue ? argv[a + 1] : nullptr;
+    auto is = [arg](const char* name) { return std::strcmp(arg, name) == 0; };
+    const bool isValue = tookValue || arg == options.meshPath;
+    tookValue = hasValue;
+    const OptionName* option = optionNamed(arg);
+    if (option != nullptr && option->takesValue && !hasValue) {
+      std::fprintf(stderr, "%s has no value\n", arg);
+    }
+
+    // The value is the next argument, which the loop then scans like any other.
+    if (is("--cg_path")) {
+      if (hasValue) {
+        options.cgPath = value;
+        options.cgPathGiven = true;
+      }
+    } else if (is("--depth") || is("-d")) {
+      if (hasValue) {
+        g_MaxDepth = parseLeadingInt(numericValue(arg, value));
+        options.maxres = resolutionForDepth(g_MaxDepth);
+        std::fprintf(stderr, "* max depth    set to %d\n", g_MaxDepth);
+        std::fprintf(stderr, "* max res      set to %d\n", options.maxres);
+      }
+    } else if (is("--mincov") || is("-c")) {
+      if (hasValue) {
+        g_MinCoverage = static_cast<float>(parseLeadingReal(numericValue(arg, value)));
+        std::fprintf(stderr, "* min coverage set to %f\n", g_MinCoverage);
+      }
+    } else if (is("--tileres") || is("-t")) {
+      if (hasValue) {
+        g_TileRes = parseLeadingInt(numericValue(arg, value));
+        std::fprintf(stderr, "* tile res     set to %d\n", g_TileRes);
+      }
+    } else if (is("--maxres") || is("-m")) {
+      if (hasValue) {
+        options.maxres = parseLeadingInt(numericValue(arg, value));
+        std::fprintf(stderr, "* max  res     set to %d\n", options.maxres);
+      }
+    } else if (is("--cells")) {
+      if (hasValue) {
+        g_CellsFile = value;
+        std::fprintf(stderr, "* loading cells from '%s'\n", value);
+      }
+    } else if (is("--paint")) {
+      if (hasValue) {
+        g_PaintMapFile = value;
+        options.paintGiven = true;
+        std::fprintf(stderr, "* paint map file is '%s'\n", value);
+      }
+    } else if (is("--export")) {
+      if (hasValue) {
+        options.exportFile = value;
+        options.exportOnly = true;
+        std::fprintf(stderr, "* exporting to '%s' and ending\n", value);
+      }
+    } else if (is("--reader-time")) {
+      if (hasValue) {
+        options.reader.seconds = parseLeadingReal(numericValue(arg, value));
+        std::fprintf(stderr, "* mesh reader time limit %g s\n", options.reader.seconds);
+      }
+    } else if (is("--reader-memory")) {
+      if (hasValue) {
+        const int32_t mb = parseLeadingInt(numericValue(arg, value));
+        options.reader.memoryBytes = mb > 0 ? uint64_t(mb) << 20 : 0;
+        std::fprintf(stderr, "* mesh reader memory limit %d MiB\n", mb > 0 ? mb : 0);
+      }
+    } else if (is("--smooth") || is("-s")) {
+      g_SmoothNormals = true;
+      std::fprintf(stderr, "* smooth normals enabled\n");
+      tookValue = false;
+    } else {
+      if (!isValue) std::fprintf(stderr, "* ignoring unknown option '%s'\n", arg);
+      tookValue = false;
+    }
+  }
+  return options;
+}

@@ -1,0 +1,112 @@
+#include "app/startup/Startup.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/commands/Capture.h"
+#include "app/commands/PaintExport.h"
+#include "app/input/ViewManipulator.h"
+#include "app/startup/DataFolder.h"
+#include "app/startup/EventSlots.h"
+#include "app/text/OnScreenText.h"
+#include "gputree/CgPrograms.h"
+#include "painttree/SurfaceOctree.h"
+#include "vantor/SimpleUI/SimpleUI.h"
+#include "vantor/System/Clock.h"
+#include "vantor/System/Timer.h"
+
+namespace {
+
+// Reports a pending GL error by the check's name and goes on.
+void checkGl(const char* message) {
+  if (glGetError() != GL_NO_ERROR) std::fprintf(stderr, "%s\n", message);
+}
+
+}  // namespace
+
+void runStartup(Application& app, const StartupOptions& options) {
+  // Handlers first, then the window (which loads the extensions).
+  app.exportFile = options.exportFile;
+  g_Application = &app;
+  installApplicationHandlers();
+  ViewManipulator::install();
+  Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
+
+  // The initial view.
+  ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
+  ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
+  checkGl("main - GL Error (0)");
+
+  // Fixed GL state and the material of the mesh.
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  const GLfloat diffuse[4] = {234.0f / 255.0f, 220.0f / 255.0f, 161.0f / 255.0f, 1.0f};
+  const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
+  checkGl("main - GL Error (1)");
+
+  // The data folder and the GPU programs are found before the mesh is loaded.
+  initCgPrograms();
+  const DataPaths data =
+      findDataPaths(dataFolderCandidates(), options.cgPathGiven ? options.cgPath : std::string());
+  std::fprintf(stderr, "* data folder is '%s'\n", data.folder.c_str());
+  setCgPath(data.cgPath.c_str());
+  checkGl("main - GL Error (2)");
+
+  createTextResources(app.text, data.glyphSheet.c_str());
+
+  std::printf("[q]     - quit\n");
+  std::fflush(stdout);
+  checkGl("main - GL Error (3)");
+
+  // The mesh, its GPU copy and the view centre.
+  g_Mesh = new Mesh(options.meshPath, MeshReader(options.reader));
+  g_Mesh->uploadBuffers(g_SmoothNormals);
+  ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
+
+  std::fprintf(stderr,
+               "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
+               "\n ---------------- \n\n");
+  std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
+
+  // The settings are checked before the clock starts: a refused depth or resolution
+  // builds nothing, and only a build that completed reports its time.
+  const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
+  const uint32_t buildStart = Vantor::System::time();
+
+  // The polygon list goes into the build, which frees it: nothing after the sampling
+  // asks the surface (the rebuilds, refinements, fix-ups and exports read the samples,
+  // the octree and the mesh).
+  OctreeSettings settings;
+  settings.maxDepth = g_MaxDepth;
+  settings.minCoverage = g_MinCoverage;
+  settings.cellsFile = g_CellsFile;
+  settings.paintSource = data.paintSource;
+  settings.surfaceName = options.meshPath;
+  app.surface = buildSurfaceOctree(std::move(polygons), uint32_t(maxres), settings).release();
+  g_Cube = app.surface->cube.get();
+  g_PaintTree = app.surface->tree.get();
+  Vantor::System::printTimerReport("[total construction time]",
+                                   Vantor::System::time() - buildStart);
+  std::fflush(stdout);
+  g_PaintTree->printMemoryReport();
+  checkGl("main - GL Error (6)");
+
+  // --export: the paint of --paint when given, written out, and the end.
+  if (options.exportOnly) {
+    if (options.paintGiven) loadPaintMap();
+    exportPaintedMesh(app.exportFile.c_str());
+    return;
+  }
+
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  Vantor::SimpleUI::loop();
+}

@@ -1,0 +1,32 @@
+#include "app/startup/Usage.h"
+
+const char* usageText() {
+  return "Usage: quiltmap MESH [options]\n"
+         "       quiltmap [options] MESH\n"
+         "       quiltmap --help | --version\n"
+         "\n"
+         "Paints colour onto the triangle mesh MESH (.3ds, .mesh, or a format of the asset\n"
+         "import library: .obj, .ply, .stl, .gltf, .glb, .off, ...).\n"
+         "\n"
+         "Options:\n"
+         "  --cg_path FOLDER    folder of the GPU programs (default: cg/ of the data folder)\n"
+         "  --depth, -d N       maximum octree depth (default 8)\n"
+         "  --mincov, -c X      coverage below which a cell is subdivided (default 0.5)\n"
+         "  --tileres, -t N     tile resolution setting (default 8)\n"
+         "  --maxres, -m N      ray-grid resolution (default 256)\n"
+         "  --cells FILE        cells file seeding the initial paint\n"
+         "  --paint FILE        paint map file of the keys s and l (default paintmap.png);\n"
+         "                      with --export, the paint that is exported\n"
+         "  --smooth, -s        vertex normals instead of face normals\n"
+         "  --export FILE       write the painted mesh as binary PLY with vertex colours to\n"
+         "                      FILE after the build and end (key E writes painted.ply)\n"
+         "  --reader-time S     time the mesh reader may take (default 120 seconds)\n"
+         "  --reader-memory MB  memory the mesh reader may take (default half the machine's)\n"
+         "  --help, -h          print this text and end\n"
+         "  --version           print the version and end\n"
+         "\n"
+         "The data (paint.cg and cg/) is looked for in the working folder, then beside the\n"
+         "executable, then in the installed data folder.\n";
+}
+
+const char* versionText() { return "quiltmap " QUILTMAP_VERSION "\n"; }
