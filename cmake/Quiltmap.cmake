@@ -74,12 +74,15 @@ function(quiltmap_reader_beside name)
   endif()
 endfunction()
 
-# quiltmap_test(NAME sources... [DEPS libs...] [GL] [TIMEOUT seconds])
+# quiltmap_test(NAME sources... [DEPS libs...] [GL] [THREADS] [TIMEOUT seconds])
 # A GoogleTest executable registered with CTest; it includes the helpers of its own test
 # folder as "tests/Folder/File.h". GL marks tests that need a display (label "gl");
-# tools/run-tests starts Xvfb for them. TIMEOUT bounds each test case (default 300 s).
+# tools/run-tests starts Xvfb for them. THREADS marks tests of the work the build
+# spreads over threads: target thread_tests builds them all and thread-tests.txt in the
+# build folder lists their executables, which tools/run-tests runs under
+# ThreadSanitizer. TIMEOUT bounds each test case (default 300 s).
 function(quiltmap_test name)
-  cmake_parse_arguments(ARG "GL" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;THREADS" "TIMEOUT" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${QUILTMAP_WARNINGS})
   quiltmap_public_headers(${name} PRIVATE)
@@ -92,6 +95,9 @@ function(quiltmap_test name)
     set(labels gl)
   else()
     set(labels cpu)
+  endif()
+  if(ARG_THREADS)
+    set_property(GLOBAL APPEND PROPERTY QUILTMAP_THREAD_TESTS ${name})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

@@ -52,13 +52,18 @@ constexpr int kSanitizerStatus = 86;
 // sanitizer build, where the sanitizer's shadow cannot live under RLIMIT_AS: there the
 // sanitizer bounds the reader's resident size and its largest allocation.
 std::vector<std::string> sanitizerEnvironment(uint64_t memoryBytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #if defined(__SANITIZE_ADDRESS__)
-  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::string variable = "ASAN_OPTIONS";
+#else
+  const std::string variable = "TSAN_OPTIONS";
+#endif
+  const char* given = std::getenv(variable.c_str());
   std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
   const std::string mb = std::to_string(memoryBytes >> 20);
   options += "hard_rss_limit_mb=" + mb + ":malloc_limit_mb=" + mb +
              ":allocator_may_return_null=1:exitcode=" + std::to_string(kSanitizerStatus);
-  return {"ASAN_OPTIONS=" + options};
+  return {variable + "=" + options};
 #else
   (void)memoryBytes;
   return {};
@@ -120,7 +125,7 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
     damaged(path, "the reader ran out of memory (" + std::to_string(m_Limits.memoryBytes >> 20) +
                       " MiB)");
   }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   if (r.code == kSanitizerStatus) {
     damaged(path,
             "the reader stopped: its sanitizer ended it (a memory fault, or its memory "

@@ -26,7 +26,7 @@ namespace {
 // build, whose shadow memory cannot live under the bound (the program bounds the
 // sanitizer's allocations instead).
 void boundAddressSpace(unsigned long long bytes) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   if (bytes == 0) return;
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_AS, &limit);

@@ -98,8 +98,7 @@ void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush
 
 void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
 
-void CPaintTree::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres,
-                           bool mirror) {
+void CPaintTree::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror) {
   m_PaintMap->paintDabs(brush, centres, mirror);
 }
 

@@ -372,4 +372,25 @@ TEST(PolygonalMeshDeathTest, OnlyTriangles) {
               "\\*\\*ASSERT FAILED\\*\\* \\(\\*P\\)\\.num\\(\\)==3, file PolygonalMesh, line 25");
 }
 
+TEST(IntersectionCube, AnyThreadCountGivesTheHitsOfOne) {
+  PolygonalMesh mesh(testmeshes::torus(0.5, 0.5, 0.5, 0.3, 0.12, 48, 24));
+  IntersectionCube one(&mesh, 64);
+  testing::internal::CaptureStderr();
+  one.computeIntersections(1);
+  for (unsigned threads : {2u, 3u, 8u}) {
+    IntersectionCube many(&mesh, 64);
+    many.computeIntersections(threads);
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int j = 0; j < 64; ++j) {
+        for (int k = 0; k < 64; ++k) {
+          const auto a = one.hits(axis, k, j), b = many.hits(axis, k, j);
+          ASSERT_EQ(a.size(), b.size()) << threads;
+          for (size_t h = 0; h < a.size(); ++h) ASSERT_EQ(a.first[h].t, b.first[h].t) << threads;
+        }
+      }
+    }
+  }
+  testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
