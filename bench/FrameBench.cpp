@@ -23,6 +23,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/input/ViewManipulator.h"
+#include "app/startup/WindowState.h"
 #include "app/text/OnScreenText.h"
 #include "app/view/Frame.h"
 #include "gputree/CgPrograms.h"
@@ -38,14 +39,9 @@ Application* s_App = nullptr;
 void setUpWindow() {
   testsupport::ensureGlContext(g_ScreenWidth, g_ScreenHeight, "Quiltmap");
   ViewManipulator::reshape(g_ScreenWidth, g_ScreenHeight);
-  ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
-  ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
+  setInitialView();
   ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_NORMALIZE);
-  const GLfloat diffuse[4] = {234.0f / 255.0f, 220.0f / 255.0f, 161.0f / 255.0f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  setFixedGlState();
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   initCgPrograms();
   setCgPath("./cg");

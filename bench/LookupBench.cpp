@@ -26,6 +26,7 @@
 #include "BenchSupport.h"
 #include "gputree/CgPrograms.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/OffscreenFrame.h"
 #include "tiles/PaintMap.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
@@ -36,26 +37,13 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr double kBrushRadius = 0.02;  // the program's default brush
 
-// The view of both frames: the whole unit cube, seen from a corner direction.
-void loadView() {
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, double(kWidth) / double(kHeight), 0.1, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(0.5 + 0.9, 0.5 + 0.7, 0.5 + 0.95, 0.5, 0.5, 0.5, 0, 1, 0);
-}
-
+// The frame of both passes: white, culled, the model seen from a corner direction.
 void beginFrame(Vantor::GPUTex::RenderTarget2D& rt) {
-  rt.bind();
-  glViewport(0, 0, kWidth, kHeight);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  loadView();
+  testsupport::FrameView view;
+  view.eye[0] = 0.9;
+  view.eye[1] = 0.7;
+  view.eye[2] = 0.95;
+  testsupport::beginOffscreenFrame(rt, view);
 }
 
 // The mesh through the octree programs, as the normal view draws it.

@@ -13,6 +13,7 @@
 #include "app/input/ViewManipulator.h"
 #include "app/startup/DataFolder.h"
 #include "app/startup/EventSlots.h"
+#include "app/startup/WindowState.h"
 #include "app/text/OnScreenText.h"
 #include "gputree/CgPrograms.h"
 #include "painttree/SurfaceOctree.h"
@@ -37,20 +38,9 @@ void runStartup(Application& app, const StartupOptions& options) {
   ViewManipulator::install();
   Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
 
-  // The initial view.
-  ViewManipulator::rotation() = Vantor::Math::Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f);
-  ViewManipulator::translation() = Vantor::Math::Tuple3f(-0.479f, -0.408f, -2.263f);
+  setInitialView();
   checkGl("main - GL Error (0)");
-
-  // Fixed GL state and the material of the mesh.
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_NORMALIZE);
-  const GLfloat diffuse[4] = {234.0f / 255.0f, 220.0f / 255.0f, 161.0f / 255.0f, 1.0f};
-  const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
+  setFixedGlState();
   checkGl("main - GL Error (1)");
 
   // The data folder and the GPU programs are found before the mesh is loaded.

@@ -17,6 +17,7 @@
 #include "octree/CBox.h"
 #include "painttree/SurfaceOctree.h"
 #include "tests/support/CgPrograms.h"
+#include "tests/support/OffscreenFrame.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
 
 namespace {
@@ -47,19 +48,11 @@ Knot buildKnot() {
 // a view close enough that cells of every depth are many pixels wide.
 Image drawCells(Vantor::GPUTex::RenderTarget2D& rt, const Mesh& mesh,
                 const std::function<void()>& lines) {
-  rt.bind();
-  glViewport(0, 0, kSize, kSize);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.1, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(0.5 + 0.6, 0.5 + 0.45, 0.5 + 0.7, 0.5, 0.5, 0.5, 0, 1, 0);
+  testsupport::FrameView view;
+  view.eye[0] = 0.6;
+  view.eye[1] = 0.45;
+  view.eye[2] = 0.7;
+  testsupport::beginOffscreenFrame(rt, view);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   mesh.draw();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -25,6 +25,7 @@
 #include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
+#include "tests/support/OffscreenFrame.h"
 #include "tests/tiles/TilesFixture.h"
 #include "tiles/PaintLookup.h"
 #include "vantor/GPUTex/RenderTarget2D.h"
@@ -87,18 +88,16 @@ Image unitPaint(int W, F&& value) {
   return paint;
 }
 
-// The view: perspective, looking at the cube's centre from a corner direction (eye
-// at the centre plus `eye`) so that three face directions show.
-void loadView(const CVertex& eye) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.5, 5.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(0.5 + eye.x(), 0.5 + eye.y(), 0.5 + eye.z(), 0.5, 0.5, 0.5, 0, 1, 0);
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
+// The view: looking at the cube's centre from a corner direction (eye at the centre
+// plus `eye`) so that three face directions show, on black, without culling.
+testsupport::FrameView lookupView(const CVertex& eye) {
+  testsupport::FrameView view;
+  for (int a = 0; a < 3; ++a) view.eye[a] = eye[a];
+  view.nearPlane = 0.5;
+  view.farPlane = 5.0;
+  for (float& c : view.clear) c = 0.0f;
+  view.cull = false;
+  return view;
 }
 
 // Makes `paint` the paint map, read with nearest filtering, and draws the model through
@@ -116,14 +115,7 @@ Image drawWithPaint(Model& model, const CVertex& eye, Vantor::GPUTex::RenderTarg
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  rt.bind();
-  glViewport(0, 0, rt.width(), rt.height());
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  loadView(eye);
+  testsupport::beginOffscreenFrame(rt, lookupView(eye));
   tree.hrdwTree()->bind();
   tree.hrdwTree()->trackMatrices();
   model.mesh->draw();
@@ -221,7 +213,7 @@ Tally measure(Model& model, const CVertex& eye, const std::string& name) {
 
   GLdouble modelView[16], projection[16];
   const GLint viewport[4] = {0, 0, kSize, kSize};
-  loadView(eye);
+  testsupport::loadFrameView(lookupView(eye), 1.0);
   glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
 

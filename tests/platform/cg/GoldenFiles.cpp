@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/cg/Compiler.h"
+#include "vantor/CgHelpers/ImageProcessingHeader.h"
 
 namespace CgTest {
 
@@ -27,8 +28,11 @@ std::vector<std::string> goldenInputs() {
   if (DIR* d = opendir(goldenDir().c_str())) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > 3 && n.compare(n.size() - 3, 3, ".cg") == 0)
-        names.push_back(n.substr(0, n.size() - 3));
+      for (const std::string suffix : {".cg", ".source"}) {
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+          names.push_back(n.substr(0, n.size() - suffix.size()));
+      }
     }
     closedir(d);
   }
@@ -37,13 +41,32 @@ std::vector<std::string> goldenInputs() {
 }
 
 bool translate(const std::string& name, Translated& out, std::string& listing) {
-  std::string source = readFile(goldenDir() + name + ".cg");
-  std::istringstream header(source.substr(0, source.find('\n')));
+  Cg::CompileInput input;
+  input.file = name + ".cg";
+  input.source = readFile(goldenDir() + input.file);
+  std::string headerLine = input.source.substr(0, input.source.find('\n'));
+  if (input.source.empty()) {
+    // One of the program's own: the header, then the path of the source.
+    std::istringstream manifest(readFile(goldenDir() + name + ".source"));
+    std::string path, prefix;
+    std::getline(manifest, headerLine);
+    std::getline(manifest, path);
+    std::getline(manifest, prefix);
+    input.file = std::string(QUILTMAP_SOURCE_DIR) + "/" + path;
+    input.source = readFile(input.file);
+    if (prefix == "after the image-processing header") {
+      input.source = std::string(Vantor::CgHelpers::kImageProcessingHeader) + "\n\n" + input.source;
+    }
+    input.reader = [](const std::string& file, std::string& text) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) return false;
+      text = readFile(file);
+      return true;
+    };
+  }
+  std::istringstream header(headerLine);
   std::string slashes, tag, kind;
   header >> slashes >> tag >> kind;
-  Cg::CompileInput input;
-  input.source = source;
-  input.file = name + ".cg";
   std::string word;
   std::string profile, entry;
   if (kind == "program") header >> profile >> entry;
