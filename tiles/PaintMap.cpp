@@ -5,8 +5,6 @@
 #include "tiles/AdaptiveFixup.h"
 #include "tiles/InitialPaint.h"
 #include "tiles/PaintMapFiles.h"
-#include "vantor/Errors/Errors.h"
-#include "vantor/GPUTex/Tex2D.h"
 
 using Vantor::Math::Tuple4b;
 
@@ -106,11 +104,7 @@ void PaintMap::initDefaultPaint(const TileMaps& maps, unsigned threads) {
 }
 
 void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) {
-  const PaintTargets::Image image = cellsPaint(cellsFile, maps);
-  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
-  VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
-                    new Vantor::GPUTex::Tex2DRGBA(image)));
-  m_Targets.writeBoth(texture->texture());
+  m_Targets.writeBoth(cellsPaint(cellsFile, maps));
 }
 
 void PaintMap::save(const char* fileName) const { savePaintImage(fileName, m_Targets); }

@@ -85,16 +85,21 @@ void PaintTargets::writeBoth(GLuint texture) {
   flip();
 }
 
+void PaintTargets::writeBoth(const Image& image) {
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
+  VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
+                    new Vantor::GPUTex::Tex2DRGBA(image)));
+  writeBoth(texture->texture());
+}
+
 void PaintTargets::copyIntoPaint(GLuint texture) {
   writeBoth(texture);
   showPaint();
 }
 
 void PaintTargets::copyIntoPaint(const Image& image) {
-  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> texture;
-  VANTOR_CALLER(texture = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
-                    new Vantor::GPUTex::Tex2DRGBA(image)));
-  copyIntoPaint(texture->texture());
+  writeBoth(image);
+  showPaint();
 }
 
 void PaintTargets::writeRegions(const Image& image,

@@ -60,6 +60,8 @@ class PaintTargets {
   // Writes `texture` (owned by the caller) into both targets with the copy pass; the
   // target written last becomes the shown one, without binding PaintMap.
   void writeBoth(GLuint texture);
+  // The same with `image` (the targets' size), uploaded for the pass.
+  void writeBoth(const Image& image);
   // writeBoth, then showPaint.
   void copyIntoPaint(GLuint texture);
   // The same with `image` (the targets' size), uploaded for the pass.

@@ -212,15 +212,15 @@ TEST(TileStatistics, AllBlack) {
   a.leaf.fid = 2;
   a.size = 2;
   a.x = -2;
+  const TileStatistics stats = tileStatistics(map, {&a});
+  EXPECT_EQ(stats.black, stats.texels);
+  EXPECT_EQ(stats.texels, 16.0);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  printTileStatistics(tileStatistics(map, {&a}));
+  printTileStatistics(stats);
   const std::string err = testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
   EXPECT_NE(err.find("percent black = 100\n"), std::string::npos) << err;
-  double black = 0;
-  ASSERT_EQ(std::sscanf(err.c_str() + err.find("percent black = ") + 16, "%lf", &black), 1);
-  EXPECT_EQ(black, 100.0);
 }
 
 TEST(TileStatisticsDeath, BrokenCounts) {
