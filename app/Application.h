@@ -24,8 +24,10 @@ struct Application {
   // Key *: a shot of the next frame, taken once it is drawn.
   bool shotPending = false;
   MovieCapture movie{hooks};
-  // The PLY file of the export (key E; --export).
+  // The file of the export (key E; --export) and whether a glTF export is unlit
+  // (--unlit).
   std::string exportFile = "painted.ply";
+  bool unlitExport = false;
   SurfacePicker picker;
   TreeViewBuffers treeView;
   OnScreenText text;

@@ -94,6 +94,9 @@ void Mesh::normalise(bool scaleToCube) {
       for (int a = 0; a < 3; ++a) p[a] = (p[a] - lo[a]) * inv;
       for (int a = 0; a < 3; ++a) p[a] += shift[a];
     }
+    // The way back: p = (q - shift) / inv + lo.
+    m_ModelScale = 1.0 / double(inv);
+    for (int a = 0; a < 3; ++a) m_ModelOffset[a] = double(lo[a]) - double(shift[a]) / double(inv);
   }
   for (float& c : m_Centre) c = 0.5f;
 }

@@ -32,6 +32,11 @@ class Mesh {
 
   // Rotation centre for the view: (0.5, 0.5, 0.5) for every mesh. Three floats.
   const float* centre() const { return m_Centre; }
+  // The model's own coordinates of unit-cube point `p` (as loaded, before the
+  // normalisation into the cube): p modelScale() + modelOffset() per axis. The scale
+  // is uniform, so normals keep their direction.
+  double modelScale() const { return m_ModelScale; }
+  const double* modelOffset() const { return m_ModelOffset; }
 
   int32_t vertexCount() const { return m_Vertices.size(); }
   // Vertex i; an index outside the array is the checked array's fatal error.
@@ -70,6 +75,8 @@ class Mesh {
   void normalise(bool scaleToCube);
 
   float m_Centre[3] = {0.5f, 0.5f, 0.5f};
+  double m_ModelScale = 1.0;
+  double m_ModelOffset[3] = {0.0, 0.0, 0.0};
   Vantor::Memory::Array<MeshVertex> m_Vertices;
   Vantor::Memory::Array<MeshTriangle> m_Triangles;
   Vantor::Memory::Pointer<MeshBuffers> m_Buffers;

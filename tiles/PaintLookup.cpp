@@ -10,6 +10,27 @@ CVertex clampToCube(const CVertex& p) {
                  std::clamp(p[2], 0.0, 1.0));
 }
 
+int lookupFace(uint8_t fid, const CVertex& n) {
+  int face = faceIndex(dominantDirection(n));
+  if (((fid >> face) & 1) != 0) return face;
+  double best = -10;
+  for (int f = 0; f < 6; ++f) {
+    const double score = ((f & 1) == 0 ? 1.0 : -1.0) * n[f / 2];
+    if (((fid >> f) & 1) != 0 && score > best) {
+      best = score;
+      face = f;
+    }
+  }
+  return face;
+}
+
+void tileOffsets(int size, const CVertex& lo, double edge, int face, const CVertex& p,
+                 double offsets[2]) {
+  int k = 0;
+  for (int a = 0; a < 3; ++a)
+    if (a != face / 2) offsets[k++] = std::clamp((p[a] - lo[a]) / edge, 0.0, 1.0) * (size - 1);
+}
+
 bool paintTexel(CPaintNode& root, TileManager& tiles, const CVertex& point, const CVertex& n,
                 int& x, int& y) {
   // Points just outside the cube (a face on its side, rounded) are read on its side.
@@ -20,26 +41,12 @@ bool paintTexel(CPaintNode& root, TileManager& tiles, const CVertex& point, cons
   const LeafRef master = leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
   const TileInfo& t = tiles.tileNfo(master);
 
-  // The dominant face, else the present face closest to the normal.
-  int face = faceIndex(dominantDirection(n));
-  if (((t.leaf.fid >> face) & 1) == 0) {
-    double best = -10;
-    for (int f = 0; f < 6; ++f) {
-      const double score = ((f & 1) == 0 ? 1.0 : -1.0) * n[f / 2];
-      if (((t.leaf.fid >> f) & 1) != 0 && score > best) {
-        best = score;
-        face = f;
-      }
-    }
-  }
+  const int face = lookupFace(uint8_t(t.leaf.fid), n);
   const CBox cell = leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
   const CVertex m = cell.corner(0, 0, 0);
-  const double e = cell.corner(1, 1, 1).x() - m.x();
-  double ab[2];
-  int k = 0;
-  for (int a = 0; a < 3; ++a)
-    if (a != face / 2) ab[k++] = std::clamp((p[a] - m[a]) / e, 0.0, 1.0);
-  x = t.x + face * t.size + int(std::lround(ab[0] * (t.size - 1)));
-  y = t.y + int(std::lround(ab[1] * (t.size - 1)));
+  double offsets[2];
+  tileOffsets(t.size, m, cell.corner(1, 1, 1).x() - m.x(), face, p, offsets);
+  x = t.x + face * t.size + int(std::lround(offsets[0]));
+  y = t.y + int(std::lround(offsets[1]));
   return true;
 }

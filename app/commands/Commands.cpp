@@ -105,7 +105,10 @@ void onKeyDown(Application& app, uint8_t key) {
     case '*': app.shotPending = true; break;
     case 's': runFile(&savePaintMap); break;
     case 'l': runFile(&loadPaintMap); break;
-    case 'E': runFile([&app] { exportPaintedMesh(app.exportFile.c_str()); }); break;
+    case 'E':
+      runFile([&app] { exportPaintedMesh(app.exportFile.c_str(), app.unlitExport); });
+      break;
+    case 'G': runFile([&app] { exportPaintedMesh("painted.glb", app.unlitExport); }); break;
     case 'R':
       if (g_Recording) {
         app.movie.stop();

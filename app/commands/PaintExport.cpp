@@ -1,14 +1,16 @@
 #include "app/commands/PaintExport.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/Globals.h"
+#include "app/commands/FileBytes.h"
+#include "app/commands/GltfFile.h"
+#include "app/commands/ObjFile.h"
+#include "app/commands/TexturedModel.h"
 #include "tiles/PaintLookup.h"
-#include "vantor/Errors/Errors.h"
-#include "vantor/Image/ReplacingFile.h"
 
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
                                         const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
@@ -57,11 +59,10 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
       "\nproperty list uchar uint vertex_indices\nend_header\n";
 
   // The records in memory first (27 bytes per vertex, 13 per face), then one write.
-  std::vector<unsigned char> body;
+  std::string body;
   body.reserve(size_t(mesh.vertexCount()) * 27 + size_t(mesh.triangleCount()) * 13);
   auto put = [&body](const void* data, size_t size) {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    body.insert(body.end(), bytes, bytes + size);
+    body.append(static_cast<const char*>(data), size);
   };
   static_assert(sizeof(float) == 4, "PLY floats are 4 bytes");
   for (int32_t v = 0; v < mesh.vertexCount(); ++v) {
@@ -75,22 +76,30 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
     put(mesh.triangle(t).v, 12);
   }
 
-  // Written beside the target and renamed over it when complete.
-  Vantor::Image::ReplacingFile file(fileName);
-  const bool written =
-      std::fwrite(header.data(), 1, header.size(), file.stream()) == header.size() &&
-      std::fwrite(body.data(), 1, body.size(), file.stream()) == body.size();
-  if (!written) {
-    const int error = errno;
-    file.discard();
-    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, std::strerror(error));
-  }
-  if (!file.commit()) {
-    Vantor::Errors::fatal("Unable to save %s (%s)", fileName, file.failureReason());
-  }
+  writeFileBytes(fileName, {header, body});
 }
 
-void exportPaintedMesh(const char* fileName) {
+void exportPaintedMesh(const char* fileName, bool unlit) {
+  // The extension, in lower case.
+  std::string extension;
+  const char* dot = std::strrchr(fileName, '.');
+  const char* slash = std::strrchr(fileName, '/');
+  if (dot != nullptr && (slash == nullptr || dot > slash))
+    for (const char* c = dot + 1; *c != '\0'; ++c) extension += char(std::tolower(*c));
+  if (extension == "glb" || extension == "gltf" || extension == "obj") {
+    const TexturedModel model = texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
+    if (extension == "obj") {
+      writeObj(fileName, model);
+    } else {
+      writeGltf(fileName, model, extension == "glb", unlit);
+    }
+    std::fprintf(stderr,
+                 "[export] wrote %s (%d triangles in, %d pieces, %zu triangles out, texture %d x "
+                 "%d)\n",
+                 fileName, model.trianglesIn, model.pieces, model.indices.size() / 3,
+                 model.texture.w(), model.texture.h());
+    return;
+  }
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> paint;
   g_PaintTree->readPaint(paint);
   writeColouredPly(fileName, *g_Mesh, vertexColours(*g_Mesh, *g_PaintTree, paint, g_SmoothNormals));

@@ -97,6 +97,7 @@ constexpr OptionName kOptionNames[] = {
     {"--reader-memory", true},
     {"--smooth", false},
     {"-s", false},
+    {"--unlit", false},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -207,6 +208,10 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
         options.reader.memoryBytes = mb > 0 ? uint64_t(mb) << 20 : 0;
         std::fprintf(stderr, "* mesh reader memory limit %d MiB\n", mb > 0 ? mb : 0);
       }
+    } else if (is("--unlit")) {
+      options.unlit = true;
+      std::fprintf(stderr, "* glTF exports are unlit (KHR_materials_unlit)\n");
+      tookValue = false;
     } else if (is("--smooth") || is("-s")) {
       g_SmoothNormals = true;
       std::fprintf(stderr, "* smooth normals enabled\n");

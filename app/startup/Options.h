@@ -13,7 +13,8 @@ struct StartupOptions {
   bool cgPathGiven = false;  // --cg_path was given: no search for the data folder
   bool paintGiven = false;   // --paint was given
   bool exportOnly = false;   // --export: export after the build and end, no window loop
-  std::string exportFile = "painted.ply";  // PLY file of the export (key E, --export)
+  std::string exportFile = "painted.ply";  // file of the export (key E, --export)
+  bool unlit = false;                      // --unlit: glTF exports unlit
   ReaderLimits reader;  // --reader-time, --reader-memory: the mesh reader's limits
 };
 

@@ -33,6 +33,7 @@ void checkGl(const char* message) {
 void runStartup(Application& app, const StartupOptions& options) {
   // Handlers first, then the window (which loads the extensions).
   app.exportFile = options.exportFile;
+  app.unlitExport = options.unlit;
   g_Application = &app;
   installApplicationHandlers();
   ViewManipulator::install();
@@ -93,7 +94,7 @@ void runStartup(Application& app, const StartupOptions& options) {
   // --export: the paint of --paint when given, written out, and the end.
   if (options.exportOnly) {
     if (options.paintGiven) loadPaintMap();
-    exportPaintedMesh(app.exportFile.c_str());
+    exportPaintedMesh(app.exportFile.c_str(), app.unlitExport);
     return;
   }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -190,6 +191,27 @@ ImageFormat_PNG s_PngPlugin;
 }  // namespace
 
 ImageFormat_PNG::ImageFormat_PNG() { registerImageFormat(this); }
+
+std::vector<uint8_t> encodePng(const Image& image) {
+  const int colorType = colorTypeOf(image);
+  if (colorType < 0) Errors::fatal("encodePng - PNG plugin only supports RGB, RGBA, L8 images");
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) Errors::fatal("encodePng - %s", std::strerror(errno));
+  PngContext context = {"memory", "encodePng", "cannot encode", ""};
+  bool written = false;
+  {
+    PngWriter writer(context);
+    written = writer.created() && writer.write(memory, image, colorType);
+  }
+  std::fclose(memory);
+  std::vector<uint8_t> png(bytes, bytes + size);
+  std::free(bytes);
+  if (!written)
+    Errors::fatal("encodePng - %s", context.failure[0] != '\0' ? context.failure : "libpng failed");
+  return png;
+}
 
 void ImageFormat_PNG::save(const char* fileName, const Image& image) {
   const int colorType = colorTypeOf(image);

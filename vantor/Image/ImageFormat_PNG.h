@@ -2,10 +2,19 @@
 // The PNG plugin: 8-bit grey, RGB and RGBA images through libpng, registered under
 // "png" by a static object of this file's library.
 
+#include <cstdint>
+#include <vector>
+
 #include "vantor/Image/ImageFormat.h"
 
 namespace Vantor {
 namespace Image {
+
+// The bytes of `image` (ImageRGBA, ImageRGB or ImageL8) as a PNG file, as save writes
+// it, for files that embed an image. Throws Fatal "encodePng - PNG plugin only supports
+// RGB, RGBA, L8 images" for other kinds and "encodePng - <libpng's reason>" for an
+// error libpng reports.
+std::vector<uint8_t> encodePng(const Image& image);
 
 class ImageFormat_PNG : public ImageFormat_plugin {
  public:

@@ -1,0 +1,11 @@
+#pragma once
+// The textured model as glTF 2.0: binary (.glb, the texture embedded) or JSON (.gltf,
+// with <name>.bin and <name>.png beside it). One mesh of one primitive, one node; the
+// material has the texture as base colour, metallic 0, roughness 1, and with `unlit`
+// the KHR_materials_unlit extension.
+#include "app/commands/TexturedModel.h"
+
+// Writes `model` to `fileName`: a .glb when `binary`, else a .gltf and its two files
+// beside it (named after fileName without its extension). Each file is replaced only
+// by a complete new one. Throws Vantor::Errors::Fatal "Unable to save <file> (<reason>)".
+void writeGltf(const char* fileName, const TexturedModel& model, bool binary, bool unlit);
