@@ -9,8 +9,21 @@ namespace {
 
 using Polygon = std::vector<PieceCorner>;
 
-// The corner at t between a and b, every linear quantity interpolated.
-PieceCorner between(const PieceCorner& a, const PieceCorner& b, double t) {
+// Whether corner a comes before corner b in the order of their points (x, then y, z).
+bool before(const PieceCorner& a, const PieceCorner& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.point[i] != b.point[i]) return a.point[i] < b.point[i];
+  return false;
+}
+
+// The corner at t between a and b, every linear quantity interpolated. It is worked
+// out from the first of the two in point order, so that the two triangles of an edge
+// get the same corner where a plane crosses it (no crack between their pieces).
+PieceCorner between(const PieceCorner& first, const PieceCorner& second, double t) {
+  const bool swap = before(second, first);
+  const PieceCorner& a = swap ? second : first;
+  const PieceCorner& b = swap ? first : second;
+  if (swap) t = 1.0 - t;
   PieceCorner c{};
   for (int i = 0; i < 3; ++i) {
     c.point[i] = a.point[i] + t * (b.point[i] - a.point[i]);
