@@ -1,6 +1,7 @@
 #include "app/commands/PaintExport.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,17 +88,20 @@ void exportPaintedMesh(const char* fileName, bool unlit) {
   if (dot != nullptr && (slash == nullptr || dot > slash))
     for (const char* c = dot + 1; *c != '\0'; ++c) extension += char(std::tolower(*c));
   if (extension == "glb" || extension == "gltf" || extension == "obj") {
+    const auto start = std::chrono::steady_clock::now();
     const TexturedModel model = texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
     if (extension == "obj") {
       writeObj(fileName, model);
     } else {
       writeGltf(fileName, model, extension == "glb", unlit);
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr,
                  "[export] wrote %s (%d triangles in, %d pieces, %zu triangles out, texture %d x "
-                 "%d)\n",
+                 "%d) in %.2f s\n",
                  fileName, model.trianglesIn, model.pieces, model.indices.size() / 3,
-                 model.texture.w(), model.texture.h());
+                 model.texture.w(), model.texture.h(), seconds);
     return;
   }
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> paint;

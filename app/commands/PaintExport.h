@@ -31,7 +31,8 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 // Keys E and G and option --export: the paint the user sees on g_Mesh, exported to
 // `fileName` by its extension, in any case: .glb, .gltf and .obj as a textured model
 // (TexturedModel; glTF with KHR_materials_unlit when `unlit`), with "[export] wrote
-// <fileName> (<t> triangles in, <p> pieces, <n> triangles out, texture <w> x <h>)", and
+// <fileName> (<t> triangles in, <p> pieces, <n> triangles out, texture <w> x <h>) in
+// <s> s", and
 // anything else as PLY with vertex colours, with "[export] wrote <fileName> (<n>
 // vertices, <m> triangles)", on standard error. Needs g_Mesh, g_PaintTree and the GL
 // context; throws the Fatal of the read-back and of the writes.

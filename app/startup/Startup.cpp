@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,21 @@
 #include "app/text/OnScreenText.h"
 #include "gputree/CgPrograms.h"
 #include "painttree/SurfaceOctree.h"
+#include "vantor/SimpleUI/HeadlessContext.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 #include "vantor/System/Clock.h"
 #include "vantor/System/Timer.h"
 
 namespace {
+
+// Whether a display server is named (DISPLAY or WAYLAND_DISPLAY set and not empty).
+bool hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 // Reports a pending GL error by the check's name and goes on.
 void checkGl(const char* message) {
@@ -36,8 +47,15 @@ void runStartup(Application& app, const StartupOptions& options) {
   app.unlitExport = options.unlit;
   g_Application = &app;
   installApplicationHandlers();
-  ViewManipulator::install();
-  Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
+  if (options.exportOnly && !hasDisplay()) {
+    // An export with no display server (a build server): a surfaceless context in
+    // place of the window, sized as the window would be.
+    Vantor::SimpleUI::initHeadless();
+    ViewManipulator::reshapeHandler(g_ScreenWidth, g_ScreenHeight);
+  } else {
+    ViewManipulator::install();
+    Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
+  }
 
   setInitialView();
   checkGl("main - GL Error (0)");

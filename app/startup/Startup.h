@@ -6,6 +6,7 @@ struct Application;
 // The start-up sequence, run inside the top-level handler once the options are read:
 // window, GL state, the data folder and programs, mesh, the surface octree build,
 // then the event loop; with options.exportOnly the export instead of the loop, and a
-// return. `app` becomes g_Application and gets what start-up makes (the export file,
+// return (with no display server named, on a surfaceless context instead of a
+// window). `app` becomes g_Application and gets what start-up makes (the export file,
 // the text resources, the surface octree). Throws the fatal errors of every step.
 void runStartup(Application& app, const StartupOptions& options);

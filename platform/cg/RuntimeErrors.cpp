@@ -2,7 +2,7 @@
 #include "platform/cg/RuntimeState.h"
 
 // Last: the X11 headers define macros (Bool, None) that clash with the translator's names.
-#include <GL/glx.h>
+#include <GL/gl.h>
 
 namespace {
 
@@ -28,7 +28,9 @@ void setListing(_CGcontext* context, const std::string& listing) {
   if (context) context->listing = listing;
 }
 
-bool haveGL() { return glXGetCurrentContext() != nullptr; }
+// Any current context, a window's (GLX) or a surfaceless one (EGL): without one the
+// dispatch answers every query with nothing.
+bool haveGL() { return glGetString(GL_VERSION) != nullptr; }
 
 }  // namespace CgRuntime
 
