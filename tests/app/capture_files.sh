@@ -2,7 +2,8 @@
 # The capture keys as a user meets them, on the bundled model in a fresh working
 # folder (left in the output folder for a look):
 #   * before and after a paint stroke, s, q: the shots show what the window showed,
-#     the maps differ by the stroke, the paint map file holds it with its alpha;
+#     the maps differ by the stroke, the paint map file holds it with its alpha, G
+#     writes the textured painted.glb;
 #   a new run, l: the stroke is back on the screen; | resamples the paint (crops of
 #     the window before and after are kept);
 #   a working folder without write permission, l then s: the "FATAL Error" box, the
@@ -71,6 +72,9 @@ run_capture shot shot0001.png "$out/painted.ppm"
 run_capture stroke map0000.png map0001.png
 key s; wait_for "$pid" 30 written paintmap.png || finish
 run_capture paintmap map0001.png paintmap.png
+key G; wait_for "$pid" 60 written painted.glb || finish
+wait_for "$pid" 30 grep -q '^\[export\] wrote painted.glb (' "$log" || finish
+head -c 4 painted.glb | grep -q glTF || { echo "painted.glb: no glTF header"; finish; }
 quit
 
 # ---- The paint map back in a new run, then the fix-up ----
