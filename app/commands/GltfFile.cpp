@@ -1,11 +1,13 @@
 #include "app/commands/GltfFile.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/commands/FileBytes.h"
+#include "app/commands/FileNames.h"
 #include "vantor/Image/ImageFormat_PNG.h"
 
 namespace {
@@ -22,6 +24,23 @@ std::string padded(std::string text, char pad) {
   return text;
 }
 
+// `name` as a relative URI: every byte but letters, digits and -._~ percent-encoded,
+// which also keeps it a plain JSON string.
+std::string uriOf(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (const unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
 std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", v);
@@ -30,21 +49,6 @@ std::string number(double v) {
 
 std::string triple(const float v[3]) {
   return "[" + number(v[0]) + "," + number(v[1]) + "," + number(v[2]) + "]";
-}
-
-// The name of a path without its folder.
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path without its extension.
-std::string stem(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-             ? path
-             : path.substr(0, dot);
 }
 
 // The JSON of the model whose buffer holds positions, normals, uvs and indices in that
@@ -109,11 +113,11 @@ void writeGltf(const char* fileName, const TexturedModel& model, bool binary, bo
   const std::string geometry = bytesOf(model.positions) + bytesOf(model.normals) +
                                bytesOf(model.uvs) + bytesOf(model.indices);
   if (!binary) {
-    const std::string base = stem(fileName);
+    const std::string base = withoutExtension(fileName);
     writeFileBytes((base + ".bin").c_str(), {geometry});
     writeFileBytes((base + ".png").c_str(), {std::string(png.begin(), png.end())});
-    writeFileBytes(fileName, {gltfJson(model, png.size(), baseName(base) + ".bin",
-                                       baseName(base) + ".png", unlit)});
+    writeFileBytes(fileName, {gltfJson(model, png.size(), uriOf(baseName(base) + ".bin"),
+                                       uriOf(baseName(base) + ".png"), unlit)});
     return;
   }
   // The .glb: header, the JSON chunk (padded with spaces), the binary chunk.

@@ -4,27 +4,11 @@
 #include <string>
 
 #include "app/commands/FileBytes.h"
+#include "app/commands/FileNames.h"
 #include "vantor/Image/ImageFormat_PNG.h"
 
-namespace {
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string stem(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-             ? path
-             : path.substr(0, dot);
-}
-
-}  // namespace
-
 void writeObj(const char* fileName, const TexturedModel& model) {
-  const std::string base = stem(fileName);
+  const std::string base = withoutExtension(fileName);
   const std::string name = baseName(base);
   const std::vector<uint8_t> png = Vantor::Image::encodePng(model.texture);
   writeFileBytes((base + ".png").c_str(), {std::string(png.begin(), png.end())});

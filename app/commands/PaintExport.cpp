@@ -1,13 +1,12 @@
 #include "app/commands/PaintExport.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/Globals.h"
 #include "app/commands/FileBytes.h"
+#include "app/commands/FileNames.h"
 #include "app/commands/GltfFile.h"
 #include "app/commands/ObjFile.h"
 #include "app/commands/TexturedModel.h"
@@ -81,12 +80,7 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 }
 
 void exportPaintedMesh(const char* fileName, bool unlit) {
-  // The extension, in lower case.
-  std::string extension;
-  const char* dot = std::strrchr(fileName, '.');
-  const char* slash = std::strrchr(fileName, '/');
-  if (dot != nullptr && (slash == nullptr || dot > slash))
-    for (const char* c = dot + 1; *c != '\0'; ++c) extension += char(std::tolower(*c));
+  const std::string extension = lowerExtension(fileName);
   if (extension == "glb" || extension == "gltf" || extension == "obj") {
     const auto start = std::chrono::steady_clock::now();
     const TexturedModel model = texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
