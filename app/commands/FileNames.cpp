@@ -1,7 +1,5 @@
 #include "app/commands/FileNames.h"
 
-#include <cctype>
-
 namespace {
 
 // The position of the '.' of the file name's extension, or npos.
@@ -24,13 +22,4 @@ std::string baseName(const std::string& path) {
 std::string withoutExtension(const std::string& path) {
   const size_t dot = extensionDot(path);
   return dot == std::string::npos ? path : path.substr(0, dot);
-}
-
-std::string lowerExtension(const std::string& path) {
-  const size_t dot = extensionDot(path);
-  std::string extension;
-  if (dot == std::string::npos) return extension;
-  for (size_t i = dot + 1; i < path.size(); ++i)
-    extension += char(std::tolower(static_cast<unsigned char>(path[i])));
-  return extension;
 }

@@ -8,6 +8,3 @@ std::string baseName(const std::string& path);
 // The path without the extension of its file name (the text from the file name's last
 // '.'), or the path itself when the file name has none.
 std::string withoutExtension(const std::string& path);
-
-// The extension of the file name in lower case, without the '.'; "" when it has none.
-std::string lowerExtension(const std::string& path);

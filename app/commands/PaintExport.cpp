@@ -6,10 +6,10 @@
 
 #include "app/Globals.h"
 #include "app/commands/FileBytes.h"
-#include "app/commands/FileNames.h"
 #include "app/commands/GltfFile.h"
 #include "app/commands/ObjFile.h"
 #include "app/commands/TexturedModel.h"
+#include "mesh/MeshFiles.h"
 #include "tiles/PaintLookup.h"
 
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
@@ -80,7 +80,7 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 }
 
 void exportPaintedMesh(const char* fileName, bool unlit) {
-  const std::string extension = lowerExtension(fileName);
+  const std::string extension = lowerCaseExtension(fileName);
   if (extension == "glb" || extension == "gltf" || extension == "obj") {
     const auto start = std::chrono::steady_clock::now();
     const TexturedModel model = texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
