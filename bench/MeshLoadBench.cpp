@@ -27,7 +27,8 @@ void inProcess(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
-    readMeshFile(formatOf(path), path.c_str(), vertices, triangles);
+    MeshMaterials materials;
+    readMeshFile(formatOf(path), path.c_str(), vertices, triangles, materials);
     benchmark::DoNotOptimize(triangles.size());
   }
 }
@@ -37,7 +38,8 @@ void throughReader(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
-    reader.read(formatOf(path), path, vertices, triangles);
+    MeshMaterials materials;
+    reader.read(formatOf(path), path, vertices, triangles, materials);
     benchmark::DoNotOptimize(triangles.size());
   }
 }

@@ -17,7 +17,7 @@ Mesh::Mesh(const std::string& path, const MeshReader& reader) {
   if (!meshFileFormat(path, format)) {
     Vantor::Errors::fatal("[Mesh::Mesh] unknow mesh format (%s)", path.c_str());
   }
-  reader.read(format, path, m_Vertices, m_Triangles);
+  reader.read(format, path, m_Vertices, m_Triangles, m_Materials);
   checkPositions(path, format != MeshFileFormat::Mesh);
   normalise(format != MeshFileFormat::Mesh);
   std::fprintf(stderr, "done.\n");

@@ -45,6 +45,13 @@ class Mesh {
   int32_t triangleCount() const { return m_Triangles.size(); }
   const MeshTriangle& triangle(int32_t i) const { return m_Triangles[i]; }
   const Vantor::Memory::Array<MeshTriangle>& triangles() const { return m_Triangles; }
+  // Whether the file gave texture coordinates (the vertices' uv), and its materials:
+  // their names (none: one surface) and the material of triangle i (0 without any).
+  bool hasTexCoords() const { return m_Materials.hasTexCoords; }
+  const std::vector<std::string>& materialNames() const { return m_Materials.names; }
+  uint32_t triangleMaterial(int32_t i) const {
+    return m_Materials.ofTriangle.empty() ? 0 : m_Materials.ofTriangle.at(size_t(i));
+  }
 
   // One triangle polygon per triangle, in triangle order, corners in corner order.
   // With smoothNormals each corner carries its vertex normal; otherwise every corner
@@ -79,5 +86,6 @@ class Mesh {
   double m_ModelOffset[3] = {0.0, 0.0, 0.0};
   Vantor::Memory::Array<MeshVertex> m_Vertices;
   Vantor::Memory::Array<MeshTriangle> m_Triangles;
+  MeshMaterials m_Materials;
   Vantor::Memory::Pointer<MeshBuffers> m_Buffers;
 };

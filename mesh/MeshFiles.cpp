@@ -34,13 +34,17 @@ bool meshFileFormat(const std::string& path, MeshFileFormat& format) {
 
 void readMeshFile(MeshFileFormat format, const char* path,
                   Vantor::Memory::Array<MeshVertex>& vertices,
-                  Vantor::Memory::Array<MeshTriangle>& triangles) {
+                  Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials) {
   switch (format) {
-    case MeshFileFormat::ThreeDs: MeshFormat_3ds::load(path, vertices, triangles); return;
-    case MeshFileFormat::Assimp: MeshFormat_assimp::load(path, vertices, triangles); return;
+    case MeshFileFormat::ThreeDs:
+      MeshFormat_3ds::load(path, vertices, triangles, materials);
+      return;
+    case MeshFileFormat::Assimp:
+      MeshFormat_assimp::load(path, vertices, triangles, materials);
+      return;
     case MeshFileFormat::Mesh: break;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (file == nullptr) Vantor::Errors::fatal("[Mesh::loadMesh] Cannot load %s", path);
-  MeshFormat_mesh::load(file.get(), path, vertices, triangles);
+  MeshFormat_mesh::load(file.get(), path, vertices, triangles, materials);
 }

@@ -21,4 +21,4 @@ bool meshFileFormat(const std::string& path, MeshFileFormat& format);
 // .mesh file that cannot be opened is "[Mesh::loadMesh] Cannot load <path>".
 void readMeshFile(MeshFileFormat format, const char* path,
                   Vantor::Memory::Array<MeshVertex>& vertices,
-                  Vantor::Memory::Array<MeshTriangle>& triangles);
+                  Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials);

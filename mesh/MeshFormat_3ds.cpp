@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ std::vector<unsigned char> readWholeFile(const char* path) {
 // lib3ds's reading of the checked bytes, into the two empty arrays.
 void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
                     Vantor::Memory::Array<MeshVertex>& vertices,
-                    Vantor::Memory::Array<MeshTriangle>& triangles) {
+                    Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials) {
   MemoryInput input{&bytes, 0};
   std::unique_ptr<Lib3dsIo, IoDeleter> io(lib3ds_io_new(&input, MemoryInput::error,
                                                         MemoryInput::seek, MemoryInput::tell,
@@ -100,8 +101,12 @@ void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
   triangles.allocate(static_cast<int32_t>(faces));
   vertices.fill(MeshVertex{});
 
+  // Materials by the names the faces give, in the order first met.
+  std::map<std::string, uint32_t> materialIndex;
+  materials.ofTriangle.assign(size_t(faces), 0);
   int32_t offset = 0, t = 0;
   for (Lib3dsMesh* m = file->meshes; m != nullptr; m = m->next) {
+    if (m->texels > 0 && m->texelL != nullptr) materials.hasTexCoords = true;
     // Triangles, with the corner normals given to the vertices they reference.
     std::unique_ptr<Lib3dsVector[]> normals;
     if (m->faces > 0) {
@@ -109,6 +114,10 @@ void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
       lib3ds_mesh_calculate_normals(m, normals.get());
     }
     for (Lib3dsDword f = 0; f < m->faces; ++f, ++t) {
+      const std::string name(m->faceL[f].material,
+                             strnlen(m->faceL[f].material, sizeof m->faceL[f].material));
+      const auto found = materialIndex.emplace(name, uint32_t(materialIndex.size()));
+      materials.ofTriangle[size_t(t)] = found.first->second;
       for (int c = 0; c < 3; ++c) {
         const int32_t v = offset + m->faceL[f].points[c];
         triangles[t].v[c] = static_cast<uint32_t>(v);
@@ -126,13 +135,22 @@ void readWithLib3ds(const std::vector<unsigned char>& bytes, const char* path,
     }
     offset += static_cast<int32_t>(m->points);
   }
+  // One unnamed material, or more than the answer carries, is one surface.
+  materials.names.resize(materialIndex.size());
+  for (const auto& entry : materialIndex) materials.names[entry.second] = entry.first;
+  const bool one = materialIndex.size() == 1 && materialIndex.begin()->first.empty();
+  if (one || materialIndex.size() > MeshMaterials::kMaxMaterials) {
+    materials.names.clear();
+    materials.ofTriangle.clear();
+  }
 }
 
 }  // namespace
 
 void MeshFormat_3ds::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                          Vantor::Memory::Array<MeshTriangle>& triangles) {
+                          Vantor::Memory::Array<MeshTriangle>& triangles,
+                          MeshMaterials& materials) {
   const std::vector<unsigned char> bytes = readWholeFile(path);
   ThreeDsCheck::check(bytes.data(), bytes.size(), path);
-  readWithLib3ds(bytes, path, vertices, triangles);
+  readWithLib3ds(bytes, path, vertices, triangles, materials);
 }

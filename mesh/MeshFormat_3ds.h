@@ -17,5 +17,5 @@ class MeshFormat_3ds {
   // "the file is empty", "not a 3ds file: no main chunk", ...), when it fails a
   // check, when the points do not fit in the arrays and when it holds no triangle.
   static void load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                   Vantor::Memory::Array<MeshTriangle>& triangles);
+                   Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials);
 };

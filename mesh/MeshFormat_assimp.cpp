@@ -78,7 +78,8 @@ bool MeshFormat_assimp::readsExtension(const std::string& extension) {
 }
 
 void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                             Vantor::Memory::Array<MeshTriangle>& triangles) {
+                             Vantor::Memory::Array<MeshTriangle>& triangles,
+                             MeshMaterials& materials) {
   checkBeforeReading(path);
   // Triangles only: points and lines are dropped by the primitive sort.
   Assimp::Importer importer;
@@ -107,10 +108,26 @@ void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>
   vertices.allocate(static_cast<int32_t>(pointCount));
   triangles.allocate(static_cast<int32_t>(faceCount));
 
+  // The materials by name (a nameless one by its number), when the scene has several or
+  // a named one.
+  for (unsigned i = 0; i < scene->mNumMaterials && i < MeshMaterials::kMaxMaterials; ++i) {
+    aiString name;
+    std::string text = scene->mMaterials[i]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS
+                           ? std::string(name.C_Str())
+                           : std::string();
+    if (text.empty()) text = "material" + std::to_string(i);
+    materials.names.push_back(text.substr(0, MeshMaterials::kMaxName));
+  }
+  const bool several =
+      scene->mNumMaterials > 1 && scene->mNumMaterials <= MeshMaterials::kMaxMaterials;
+  if (!several) materials.names.clear();
+  if (several) materials.ofTriangle.reserve(faceCount);
+
   // Positions by the node transform, normals by its inverse transpose.
   int32_t v = 0, t = 0;
   for (const Placement& p : placed) {
     const aiMesh& mesh = *p.mesh;
+    if (mesh.HasTextureCoords(0)) materials.hasTexCoords = true;
     aiMatrix3x3 normalTransform(p.transform);
     normalTransform.Inverse().Transpose();
     const int32_t first = v;
@@ -131,6 +148,7 @@ void MeshFormat_assimp::load(const char* path, Vantor::Memory::Array<MeshVertex>
       const aiFace& face = mesh.mFaces[f];
       if (face.mNumIndices != 3) continue;
       for (int c = 0; c < 3; ++c) triangles[t].v[c] = uint32_t(first) + face.mIndices[c];
+      if (several) materials.ofTriangle.push_back(mesh.mMaterialIndex);
       ++t;
     }
   }

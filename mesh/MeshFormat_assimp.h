@@ -23,5 +23,5 @@ class MeshFormat_assimp {
   // library's reason>" when the library refuses the file, and "[Mesh::loadAssimp]
   // <path> holds no triangles" when the scene has none.
   static void load(const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                   Vantor::Memory::Array<MeshTriangle>& triangles);
+                   Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials);
 };

@@ -30,7 +30,8 @@ void readExactly(std::FILE* file, const char* path, void* out, size_t size, cons
 
 void MeshFormat_mesh::load(std::FILE* file, const char* path,
                            Vantor::Memory::Array<MeshVertex>& vertices,
-                           Vantor::Memory::Array<MeshTriangle>& triangles) {
+                           Vantor::Memory::Array<MeshTriangle>& triangles,
+                           MeshMaterials& materials) {
   // The file length bounds the counts before anything is allocated.
   long fileSize = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
@@ -66,6 +67,8 @@ void MeshFormat_mesh::load(std::FILE* file, const char* path,
     }
     v.uv[0] = readF32(r + 24);
     v.uv[1] = readF32(r + 28);
+    // The format always stores uv; a file of zeros has none.
+    if (v.uv[0] != 0.0f || v.uv[1] != 0.0f) materials.hasTexCoords = true;
   }
 
   // Triangle count and triangles.

@@ -17,5 +17,5 @@ class MeshFormat_mesh {
   // when the file ends early, when a count does not fit in the file, when an index
   // is not below the vertex count and when there is no triangle.
   static void load(std::FILE* file, const char* path, Vantor::Memory::Array<MeshVertex>& vertices,
-                   Vantor::Memory::Array<MeshTriangle>& triangles);
+                   Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials);
 };

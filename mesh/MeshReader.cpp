@@ -92,7 +92,8 @@ MeshReader::MeshReader(std::string executable, const ReaderLimits& limits)
 
 void MeshReader::read(MeshFileFormat format, const std::string& path,
                       Vantor::Memory::Array<MeshVertex>& vertices,
-                      Vantor::Memory::Array<MeshTriangle>& triangles) const {
+                      Vantor::Memory::Array<MeshTriangle>& triangles,
+                      MeshMaterials& materials) const {
   // What the file can hold bounds the answer before it arrives; a file that cannot
   // be looked at holds nothing (the reader then says why it cannot open it).
   struct stat info {};
@@ -135,7 +136,8 @@ void MeshReader::read(MeshFileFormat format, const std::string& path,
 #endif
   if (r.code != 0) damaged(path, "the reader ended with status " + std::to_string(r.code));
 
-  const ReaderProtocol::Decoded d = ReaderProtocol::decode(r.answer, most, vertices, triangles);
+  const ReaderProtocol::Decoded d =
+      ReaderProtocol::decode(r.answer, most, vertices, triangles, materials);
   if (d.kind == ReaderProtocol::Decoded::Kind::Error) Vantor::Errors::fatal("%s", d.text.c_str());
   if (d.kind == ReaderProtocol::Decoded::Kind::Bad) damaged(path, d.text);
   std::fprintf(stderr, " (%d points, %d triangles) ", vertices.size(), triangles.size());

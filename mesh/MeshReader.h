@@ -38,7 +38,7 @@ class MeshReader {
   // on standard error after a good read.
   void read(MeshFileFormat format, const std::string& path,
             Vantor::Memory::Array<MeshVertex>& vertices,
-            Vantor::Memory::Array<MeshTriangle>& triangles) const;
+            Vantor::Memory::Array<MeshTriangle>& triangles, MeshMaterials& materials) const;
 
   const std::string& executable() const { return m_Executable; }
 

@@ -62,18 +62,19 @@ int main(int argc, char** argv) {
   try {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
+    MeshMaterials materials;
     bool known = false;
     for (MeshFileFormat f :
          {MeshFileFormat::ThreeDs, MeshFileFormat::Mesh, MeshFileFormat::Assimp}) {
       if (format != ReaderProtocol::formatName(f)) continue;
-      readMeshFile(f, path, vertices, triangles);
+      readMeshFile(f, path, vertices, triangles, materials);
       known = true;
     }
     if (!known) {
       std::fprintf(stderr, "%s: unknown format '%s'\n", argv[0], argv[1]);
       return 2;
     }
-    answer = ReaderProtocol::encodeMesh(vertices, triangles);
+    answer = ReaderProtocol::encodeMesh(vertices, triangles, materials);
   } catch (const Vantor::Errors::Fatal& e) {
     answer = ReaderProtocol::encodeError(e.message());
   } catch (const std::bad_alloc&) {

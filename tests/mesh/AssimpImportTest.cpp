@@ -3,6 +3,7 @@
 // applied, and bad files end in a Fatal naming the file and the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -279,3 +280,27 @@ TEST(AssimpImport, BadFilesNameTheFileAndTheReason) {
 }
 
 }  // namespace
+
+// Texture coordinates and materials reach the mesh: an OBJ of two materials with vt
+// lines, and the same triangles without them.
+TEST(AssimpImport, TextureCoordinatesAndMaterialsReachTheMesh) {
+  const std::string dir = testing::TempDir();
+  writeText(dir + "two.mtl", "newmtl wood\nKd 1 0 0\nnewmtl brass\nKd 0 1 0\n");
+  writeText(dir + "two.obj",
+            "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nvt 0 0\nvt 1 0\nvt 0 1\n"
+            "vt 1 1\nusemtl wood\nf 1/1 2/2 3/3\nusemtl brass\nf 2/2 4/4 3/3\n");
+  writeText(dir + "plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nf 1 2 3\nf 2 4 3\n");
+  testing::internal::CaptureStderr();
+  const Mesh two(dir + "two.obj");
+  const Mesh plain(dir + "plain.obj");
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(two.hasTexCoords());
+  EXPECT_FALSE(plain.hasTexCoords());
+  ASSERT_EQ(two.triangleCount(), 2);
+  std::vector<std::string> used;
+  for (int32_t t = 0; t < two.triangleCount(); ++t)
+    used.push_back(two.materialNames().at(two.triangleMaterial(t)));
+  std::sort(used.begin(), used.end());
+  EXPECT_EQ(used, (std::vector<std::string>{"brass", "wood"}));
+  EXPECT_LE(plain.materialNames().size(), 1u);
+}

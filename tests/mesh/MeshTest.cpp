@@ -412,7 +412,8 @@ TEST(MeshReader, ReadersThatFailAreDamage) {
     Vantor::Memory::Array<MeshTriangle> triangles;
     std::string error;
     try {
-      MeshReader(reader, limits).read(MeshFileFormat::Mesh, path, vertices, triangles);
+      MeshMaterials materials;
+      MeshReader(reader, limits).read(MeshFileFormat::Mesh, path, vertices, triangles, materials);
     } catch (const Fatal& e) {
       error = e.message();
     }
@@ -495,3 +496,54 @@ TEST(Mesh, PolygonList) {
 }
 
 }  // namespace
+
+// The materials after the records: a round trip, and answers whose materials are out of
+// their bounds or cut are Bad, nothing allocated.
+TEST(ReaderProtocol, MaterialsTravelAfterTheRecordsAndAreChecked) {
+  Vantor::Memory::Array<MeshVertex> vertices;
+  Vantor::Memory::Array<MeshTriangle> triangles;
+  vertices.allocate(3);
+  vertices.fill(MeshVertex{});
+  triangles.allocate(2);
+  triangles.fill(MeshTriangle{{0, 1, 2}});
+  MeshMaterials given;
+  given.hasTexCoords = true;
+  given.names = {"wood", "brass"};
+  given.ofTriangle = {1, 0};
+  const ReaderProtocol::Capacity most{3, 2};
+  MeshMaterials read;
+  Vantor::Memory::Array<MeshVertex> v;
+  Vantor::Memory::Array<MeshTriangle> t;
+  const std::string answer = ReaderProtocol::encodeMesh(vertices, triangles, given);
+  ASSERT_EQ(ReaderProtocol::decode(answer, most, v, t, read).kind,
+            ReaderProtocol::Decoded::Kind::Mesh);
+  EXPECT_TRUE(read.hasTexCoords);
+  EXPECT_EQ(read.names, given.names);
+  EXPECT_EQ(read.ofTriangle, given.ofTriangle);
+  EXPECT_LE(answer.size(), ReaderProtocol::meshAnswerBytes(3, 2));
+
+  MeshMaterials outOfRange = given;
+  outOfRange.ofTriangle = {0, 2};
+  MeshMaterials tooLong = given;
+  tooLong.names[0] = std::string(MeshMaterials::kMaxName + 1, 'x');
+  const struct {
+    std::string answer, why;
+  } kBad[] = {
+      {ReaderProtocol::encodeMesh(vertices, triangles, outOfRange),
+       "the reader's triangle 1 has material 2 of 2"},
+      {ReaderProtocol::encodeMesh(vertices, triangles, tooLong),
+       "the reader's material 0 is cut or too long"},
+      {answer.substr(0, answer.size() - 2), "the reader's material indices end at triangle 1"},
+      {answer + "xy", "the reader's answer has 2 bytes after its materials"},
+  };
+  for (const auto& c : kBad) {
+    Vantor::Memory::Array<MeshVertex> bv;
+    Vantor::Memory::Array<MeshTriangle> bt;
+    MeshMaterials bm;
+    const ReaderProtocol::Decoded d = ReaderProtocol::decode(c.answer, most, bv, bt, bm);
+    EXPECT_EQ(d.kind, ReaderProtocol::Decoded::Kind::Bad) << c.why;
+    EXPECT_EQ(d.text, c.why);
+    EXPECT_EQ(bv.size(), 0);
+    EXPECT_TRUE(bm.names.empty());
+  }
+}

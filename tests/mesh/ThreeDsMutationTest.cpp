@@ -56,7 +56,8 @@ struct Outcomes {
     try {
       ReaderLimits limits;
       limits.seconds = 20.0;
-      MeshReader(limits).read(MeshFileFormat::ThreeDs, path, vertices, triangles);
+      MeshMaterials materials;
+      MeshReader(limits).read(MeshFileFormat::ThreeDs, path, vertices, triangles, materials);
     } catch (const Fatal& e) {
       error = e.message();
     }
@@ -95,7 +96,8 @@ TEST(ThreeDsMutation, FixturesLoadWhole) {
     Vantor::Memory::Array<MeshVertex> vertices;
     Vantor::Memory::Array<MeshTriangle> triangles;
     testing::internal::CaptureStderr();
-    MeshReader().read(MeshFileFormat::ThreeDs, fixture.path, vertices, triangles);
+    MeshMaterials materials;
+    MeshReader().read(MeshFileFormat::ThreeDs, fixture.path, vertices, triangles, materials);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               " (" + std::to_string(fixture.points) + " points, " +
                   std::to_string(fixture.triangles) + " triangles) ");
