@@ -8,9 +8,18 @@
 #include "app/commands/FileBytes.h"
 #include "app/commands/GltfFile.h"
 #include "app/commands/ObjFile.h"
+#include "app/commands/PaintBake.h"
 #include "app/commands/TexturedModel.h"
 #include "mesh/MeshFiles.h"
 #include "tiles/PaintLookup.h"
+#include "vantor/Image/ImageFormat.h"
+
+namespace {
+
+// Texels of dilation around the islands of a baked texture.
+constexpr int kBakeDilation = 8;
+
+}  // namespace
 
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
                                         const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
@@ -77,6 +86,18 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
   }
 
   writeFileBytes(fileName, {header, body});
+}
+
+void writeBakedPaint(const std::string& file, int width, int height, const std::string& name) {
+  const std::vector<BakedTexture> baked =
+      bakePaint(*g_Mesh, *g_PaintTree, width, height, g_SmoothNormals, kBakeDilation, name);
+  for (const BakedTexture& b : baked) {
+    const std::string path = bakedFileName(file, b.material);
+    Vantor::Image::saveImage(path.c_str(), b.image);
+    std::fprintf(stderr, "[bake] wrote %s (%d x %d, %lld texels covered, %lld written twice)\n",
+                 path.c_str(), width, height, static_cast<long long>(b.written),
+                 static_cast<long long>(b.writtenTwice));
+  }
 }
 
 void exportPaintedMesh(const char* fileName, bool unlit) {

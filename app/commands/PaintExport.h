@@ -37,3 +37,12 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 // vertices, <m> triangles)", on standard error. Needs g_Mesh, g_PaintTree and the GL
 // context; throws the Fatal of the read-back and of the writes.
 void exportPaintedMesh(const char* fileName, bool unlit = false);
+
+// Option --bake: the paint the user sees on g_Mesh baked into its texture coordinates
+// at width x height (bakePaint, dilated by 8 texels) and written to `file` (one
+// surface) or to bakedFileName(file, material) for each material, each with "[bake]
+// wrote <file> (<w> x <h>, <n> texels covered, <k> written twice)" on standard error.
+// `name` names the model in the refusal of a model without texture coordinates. Needs
+// g_Mesh, g_PaintTree and the GL context; throws the Fatal of bakePaint and of the
+// writes.
+void writeBakedPaint(const std::string& file, int width, int height, const std::string& name);

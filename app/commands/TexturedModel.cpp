@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commands/TextureDilation.h"
 #include "mesh/MeshStreams.h"
 #include "tiles/SurfacePieces.h"
 
@@ -29,28 +30,7 @@ ImageRGB paintTexture(CPaintTree& tree, int rows) {
       filled[size_t(y) * size_t(w) + size_t(x)] = occupied(x, y) == 255 ? 1 : 0;
     }
   }
-  // Each pass fills the empty texels next to filled ones from the first filled
-  // neighbour (sides before corners), so that filtering and mipmaps near a tile's edge
-  // read its own colours.
-  const int kNeighbours[8][2] = {{-1, 0},  {1, 0},  {0, -1}, {0, 1},
-                                 {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-  for (int pass = 0; pass < TexturedModel::kDilation; ++pass) {
-    std::vector<uint8_t> next = filled;
-    for (int y = 0; y < rows; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (filled[size_t(y) * size_t(w) + size_t(x)] != 0) continue;
-        for (const auto& d : kNeighbours) {
-          const int nx = x + d[0], ny = y + d[1];
-          if (nx < 0 || ny < 0 || nx >= w || ny >= rows) continue;
-          if (filled[size_t(ny) * size_t(w) + size_t(nx)] == 0) continue;
-          texture.pixel(x, y) = texture.pixel(nx, ny);
-          next[size_t(y) * size_t(w) + size_t(x)] = 1;
-          break;
-        }
-      }
-    }
-    filled.swap(next);
-  }
+  dilateTexture(texture, filled, TexturedModel::kDilation);
   for (int x = 0; x < w; ++x)
     texture.pixel(x, rows) = ImageRGB::Pixel(kOutsideGrey, kOutsideGrey, kOutsideGrey);
   return texture;

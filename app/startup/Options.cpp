@@ -75,29 +75,30 @@ int32_t buildResolution(int32_t maxDepth, int32_t maxres) {
 
 namespace {
 
-// The options' names; the value-taking ones take the next argument.
+// The options' names and how many of the next arguments they take as values.
 struct OptionName {
   const char* name;
-  bool takesValue;
+  int values;
 };
 constexpr OptionName kOptionNames[] = {
-    {"--cg_path", true},
-    {"--depth", true},
-    {"-d", true},
-    {"--mincov", true},
-    {"-c", true},
-    {"--tileres", true},
-    {"-t", true},
-    {"--maxres", true},
-    {"-m", true},
-    {"--cells", true},
-    {"--paint", true},
-    {"--export", true},
-    {"--reader-time", true},
-    {"--reader-memory", true},
-    {"--smooth", false},
-    {"-s", false},
-    {"--unlit", false},
+    {"--cg_path", 1},
+    {"--depth", 1},
+    {"-d", 1},
+    {"--mincov", 1},
+    {"-c", 1},
+    {"--tileres", 1},
+    {"-t", 1},
+    {"--maxres", 1},
+    {"-m", 1},
+    {"--cells", 1},
+    {"--paint", 1},
+    {"--export", 1},
+    {"--reader-time", 1},
+    {"--reader-memory", 1},
+    {"--smooth", 0},
+    {"-s", 0},
+    {"--unlit", 0},
+    {"--bake", 2},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -126,10 +127,13 @@ const char* numericValue(const char* option, const char* value) {
 std::string meshPathArgument(int argc, const char* const* argv) {
   if (optionNamed(argv[1]) == nullptr) return argv[1];
   for (int a = 1; a < argc; ++a) {
-    const OptionName* before = a > 1 ? optionNamed(argv[a - 1]) : nullptr;
-    if (optionNamed(argv[a]) == nullptr && (before == nullptr || !before->takesValue)) {
-      return argv[a];
+    // A value of an option 1 or 2 arguments before.
+    bool isValue = false;
+    for (int k = 1; k <= 2 && k < a; ++k) {
+      const OptionName* before = optionNamed(argv[a - k]);
+      isValue = isValue || (before != nullptr && before->values >= k);
     }
+    if (optionNamed(argv[a]) == nullptr && !isValue) return argv[a];
   }
   return "";
 }
@@ -140,15 +144,16 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
   // The mesh path, and an argument that a value-taking option took as its value, are
   // not options: only other arguments that match nothing are reported.
   bool tookValue = false;
+  int secondValue = -1;  // the argument that --bake took as its second value
   for (int a = 1; a < argc; ++a) {
     const char* arg = argv[a];
     const bool hasValue = a + 1 < argc;
     const char* value = hasValue ? argv[a + 1] : nullptr;
     auto is = [arg](const char* name) { return std::strcmp(arg, name) == 0; };
-    const bool isValue = tookValue || arg == options.meshPath;
+    const bool isValue = tookValue || a == secondValue || arg == options.meshPath;
     tookValue = hasValue;
     const OptionName* option = optionNamed(arg);
-    if (option != nullptr && option->takesValue && !hasValue) {
+    if (option != nullptr && option->values > 0 && a + option->values >= argc) {
       std::fprintf(stderr, "%s has no value\n", arg);
     }
 
@@ -195,6 +200,7 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
       if (hasValue) {
         options.exportFile = value;
         options.exportOnly = true;
+        options.exportGiven = true;
         std::fprintf(stderr, "* exporting to '%s' and ending\n", value);
       }
     } else if (is("--reader-time")) {
@@ -207,6 +213,23 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
         const int32_t mb = parseLeadingInt(numericValue(arg, value));
         options.reader.memoryBytes = mb > 0 ? uint64_t(mb) << 20 : 0;
         std::fprintf(stderr, "* mesh reader memory limit %d MiB\n", mb > 0 ? mb : 0);
+      }
+    } else if (is("--bake")) {
+      if (a + 2 < argc) {
+        int width = 0, height = 0;
+        char end = 0;
+        if (std::sscanf(value, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || height < 1 ||
+            width > 16384 || height > 16384) {
+          std::fprintf(stderr, "--bake %s is no size WxH of 1 to 16384 texels, skipped\n", value);
+        } else {
+          options.bakeWidth = width;
+          options.bakeHeight = height;
+          options.bakeFile = argv[a + 2];
+          options.exportOnly = true;
+          std::fprintf(stderr, "* baking the paint at %d x %d into '%s' and ending\n", width,
+                       height, argv[a + 2]);
+        }
+        secondValue = a + 2;
       }
     } else if (is("--unlit")) {
       options.unlit = true;

@@ -12,9 +12,13 @@ struct StartupOptions {
   std::string cgPath = "./cg";
   bool cgPathGiven = false;  // --cg_path was given: no search for the data folder
   bool paintGiven = false;   // --paint was given
-  bool exportOnly = false;   // --export: export after the build and end, no window loop
+  bool exportOnly = false;   // --export or --bake: write files after the build and end
+  bool exportGiven = false;  // --export was given
   std::string exportFile = "painted.ply";  // file of the export (key E, --export)
   bool unlit = false;                      // --unlit: glTF exports unlit
+  // --bake WxH FILE: the paint baked into the model's texture coordinates (0: none).
+  int32_t bakeWidth = 0, bakeHeight = 0;
+  std::string bakeFile;
   ReaderLimits reader;  // --reader-time, --reader-memory: the mesh reader's limits
 };
 

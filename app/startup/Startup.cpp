@@ -109,10 +109,13 @@ void runStartup(Application& app, const StartupOptions& options) {
   g_PaintTree->printMemoryReport();
   checkGl("main - GL Error (6)");
 
-  // --export: the paint of --paint when given, written out, and the end.
+  // --export and --bake: the paint of --paint when given, written out, and the end.
   if (options.exportOnly) {
     if (options.paintGiven) loadPaintMap();
-    exportPaintedMesh(app.exportFile.c_str(), app.unlitExport);
+    if (!options.bakeFile.empty()) {
+      writeBakedPaint(options.bakeFile, options.bakeWidth, options.bakeHeight, options.meshPath);
+    }
+    if (options.exportGiven) exportPaintedMesh(app.exportFile.c_str(), app.unlitExport);
     return;
   }
 

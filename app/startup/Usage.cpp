@@ -23,6 +23,8 @@ const char* usageText() {
          "                      texture; key G writes painted.glb), else binary PLY with\n"
          "                      vertex colours (key E writes painted.ply)\n"
          "  --unlit             glTF exports ask viewers to show the paint unlit\n"
+         "  --bake WxH FILE     bake the paint into the model's own texture coordinates, a\n"
+         "                      W x H PNG (one FILE_<material>.png per material), and end\n"
          "  --reader-time S     time the mesh reader may take (default 120 seconds)\n"
          "  --reader-memory MB  memory the mesh reader may take (default half the machine's)\n"
          "  --help, -h          print this text and end\n"
