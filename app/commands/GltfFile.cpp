@@ -51,54 +51,92 @@ std::string triple(const float v[3]) {
   return "[" + number(v[0]) + "," + number(v[1]) + "," + number(v[2]) + "]";
 }
 
-// The JSON of the model whose buffer holds positions, normals, uvs and indices in that
-// order (each a multiple of 4 bytes), then in a .glb the PNG; `bufferUri` and
-// `imageUri` name the files of a .gltf (empty for a .glb).
-std::string gltfJson(const TexturedModel& model, size_t pngBytes, const std::string& bufferUri,
-                     const std::string& imageUri, bool unlit) {
-  const size_t vertices = model.positions.size() / 3;
-  const size_t sizes[4] = {vertices * 12, vertices * 12, vertices * 8, model.indices.size() * 4};
-  size_t offsets[5] = {0, 0, 0, 0, 0};
-  for (int i = 0; i < 4; ++i) offsets[i + 1] = offsets[i] + sizes[i];
-  const size_t total = offsets[4] + (imageUri.empty() ? (pngBytes + 3) / 4 * 4 : 0);
+// A JSON string of `text` (quotes, backslashes and control bytes escaped).
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
 
-  std::string views;
-  const int targets[4] = {34962, 34962, 34962, 34963};
-  for (int i = 0; i < 4; ++i) {
-    views += std::string(i > 0 ? "," : "") +
-             "{\"buffer\":0,\"byteOffset\":" + std::to_string(offsets[i]) +
-             ",\"byteLength\":" + std::to_string(sizes[i]) +
-             ",\"target\":" + std::to_string(targets[i]) + "}";
-  }
-  if (imageUri.empty()) {
-    views += ",{\"buffer\":0,\"byteOffset\":" + std::to_string(offsets[4]) +
-             ",\"byteLength\":" + std::to_string(pngBytes) + "}";
-  }
+std::string view(size_t offset, size_t length, int target) {
+  return "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+         ",\"byteLength\":" + std::to_string(length) +
+         (target != 0 ? ",\"target\":" + std::to_string(target) : std::string()) + "}";
+}
+
+// The JSON of the model whose buffer holds positions, normals, uvs, then the indices of
+// each part (each a multiple of 4 bytes), then in a .glb the PNG of each part (padded
+// to 4 bytes); `bufferUri` and `imageUris` name the files of a .gltf (empty for a .glb).
+std::string gltfJson(const TexturedModel& model, const std::vector<size_t>& pngBytes,
+                     const std::string& bufferUri, const std::vector<std::string>& imageUris,
+                     bool unlit) {
+  const size_t vertices = model.positions.size() / 3;
+  std::string views = view(0, vertices * 12, 34962) + "," +
+                      view(vertices * 12, vertices * 12, 34962) + "," +
+                      view(vertices * 24, vertices * 8, 34962);
+  size_t offset = vertices * 32;
   const std::string count = std::to_string(vertices);
-  const std::string accessors =
-      "{\"bufferView\":0,\"componentType\":5126,\"count\":" + count +
-      ",\"type\":\"VEC3\",\"min\":" + triple(model.lo) + ",\"max\":" + triple(model.hi) +
-      "},{\"bufferView\":1,\"componentType\":5126,\"count\":" + count +
-      ",\"type\":\"VEC3\"},{\"bufferView\":2,\"componentType\":5126,\"count\":" + count +
-      ",\"type\":\"VEC2\"},{\"bufferView\":3,\"componentType\":5125,\"count\":" +
-      std::to_string(model.indices.size()) + ",\"type\":\"SCALAR\"}";
-  const std::string image = imageUri.empty() ? "{\"bufferView\":4,\"mimeType\":\"image/png\"}"
-                                             : "{\"uri\":\"" + imageUri + "\"}";
+  std::string accessors = "{\"bufferView\":0,\"componentType\":5126,\"count\":" + count +
+                          ",\"type\":\"VEC3\",\"min\":" + triple(model.lo) +
+                          ",\"max\":" + triple(model.hi) +
+                          "},{\"bufferView\":1,\"componentType\":5126,\"count\":" + count +
+                          ",\"type\":\"VEC3\"},{\"bufferView\":2,\"componentType\":5126,"
+                          "\"count\":" +
+                          count + ",\"type\":\"VEC2\"}";
+  std::string primitives, materials, textures, images;
+  for (size_t p = 0; p < model.parts.size(); ++p) {
+    const TexturedModel::Part& part = model.parts[p];
+    const std::string i = std::to_string(p);
+    const std::string comma = p > 0 ? "," : "";
+    views += "," + view(offset, part.indices.size() * 4, 34963);
+    offset += part.indices.size() * 4;
+    accessors += ",{\"bufferView\":" + std::to_string(3 + p) +
+                 ",\"componentType\":5125,\"count\":" + std::to_string(part.indices.size()) +
+                 ",\"type\":\"SCALAR\"}";
+    primitives += comma +
+                  "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},"
+                  "\"indices\":" +
+                  std::to_string(3 + p) + ",\"material\":" + i + "}";
+    materials += comma +
+                 "{\"name\":" + jsonString(part.material.empty() ? "paint" : part.material) +
+                 ",\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" + i +
+                 "},\"metallicFactor\":0,\"roughnessFactor\":1}" +
+                 (unlit ? ",\"extensions\":{\"KHR_materials_unlit\":{}}" : "") + "}";
+    textures += comma + "{\"sampler\":0,\"source\":" + i + "}";
+  }
+  for (size_t p = 0; p < model.parts.size(); ++p) {
+    const std::string comma = p > 0 ? "," : "";
+    if (imageUris.empty()) {
+      views += "," + view(offset, pngBytes[p], 0);
+      images += comma + "{\"bufferView\":" + std::to_string(3 + model.parts.size() + p) +
+                ",\"mimeType\":\"image/png\"}";
+      offset += (pngBytes[p] + 3) / 4 * 4;
+    } else {
+      images += comma + "{\"uri\":\"" + imageUris[p] + "\"}";
+    }
+  }
   const std::string buffer =
-      "{\"byteLength\":" + std::to_string(total) +
+      "{\"byteLength\":" + std::to_string(offset) +
       (bufferUri.empty() ? std::string() : ",\"uri\":\"" + bufferUri + "\"") + "}";
   return std::string("{\"asset\":{\"version\":\"2.0\",\"generator\":\"Quiltmap\"},") +
          (unlit ? "\"extensionsUsed\":[\"KHR_materials_unlit\"]," : "") +
          "\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0,\"name\":\"painted\"}],"
-         "\"meshes\":[{\"name\":\"painted\",\"primitives\":[{\"attributes\":{\"POSITION\":0,"
-         "\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3,\"material\":0}]}],"
-         "\"materials\":[{\"name\":\"paint\",\"pbrMetallicRoughness\":{\"baseColorTexture\":"
-         "{\"index\":0},\"metallicFactor\":0,\"roughnessFactor\":1}" +
-         (unlit ? ",\"extensions\":{\"KHR_materials_unlit\":{}}" : "") +
-         "}],\"textures\":[{\"sampler\":0,\"source\":0}],"
-         "\"samplers\":[{\"magFilter\":9729,\"minFilter\":9987,\"wrapS\":33071,\"wrapT\":33071}],"
-         "\"images\":[" +
-         image + "],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
+         "\"meshes\":[{\"name\":\"painted\",\"primitives\":[" +
+         primitives + "]}],\"materials\":[" + materials + "],\"textures\":[" + textures +
+         "],\"samplers\":[{\"magFilter\":9729,\"minFilter\":9987,\"wrapS\":33071,"
+         "\"wrapT\":33071}],\"images\":[" +
+         images + "],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
          "],\"buffers\":[" + buffer + "]}";
 }
 
@@ -109,20 +147,32 @@ void putU32(std::string& out, uint32_t v) {
 }  // namespace
 
 void writeGltf(const char* fileName, const TexturedModel& model, bool binary, bool unlit) {
-  const std::vector<uint8_t> png = Vantor::Image::encodePng(model.texture);
-  const std::string geometry = bytesOf(model.positions) + bytesOf(model.normals) +
-                               bytesOf(model.uvs) + bytesOf(model.indices);
+  std::vector<std::string> pngs;
+  std::vector<size_t> pngBytes;
+  std::string geometry = bytesOf(model.positions) + bytesOf(model.normals) + bytesOf(model.uvs);
+  for (const TexturedModel::Part& part : model.parts) {
+    const std::vector<uint8_t> png = Vantor::Image::encodePng(part.texture);
+    pngs.emplace_back(png.begin(), png.end());
+    pngBytes.push_back(png.size());
+    geometry += bytesOf(part.indices);
+  }
   if (!binary) {
     const std::string base = withoutExtension(fileName);
     writeFileBytes((base + ".bin").c_str(), {geometry});
-    writeFileBytes((base + ".png").c_str(), {std::string(png.begin(), png.end())});
-    writeFileBytes(fileName, {gltfJson(model, png.size(), uriOf(baseName(base) + ".bin"),
-                                       uriOf(baseName(base) + ".png"), unlit)});
+    std::vector<std::string> uris;
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+      const std::string image = bakedFileName(base + ".png", model.parts[p].material);
+      writeFileBytes(image.c_str(), {pngs[p]});
+      uris.push_back(uriOf(baseName(image)));
+    }
+    writeFileBytes(fileName,
+                   {gltfJson(model, pngBytes, uriOf(baseName(base) + ".bin"), uris, unlit)});
     return;
   }
   // The .glb: header, the JSON chunk (padded with spaces), the binary chunk.
-  const std::string json = padded(gltfJson(model, png.size(), "", "", unlit), ' ');
-  const std::string bin = padded(geometry + std::string(png.begin(), png.end()), '\0');
+  const std::string json = padded(gltfJson(model, pngBytes, "", {}, unlit), ' ');
+  std::string bin = geometry;
+  for (const std::string& png : pngs) bin += padded(png, '\0');
   std::string header;
   putU32(header, 0x46546C67u);  // "glTF"
   putU32(header, 2);

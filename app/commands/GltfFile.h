@@ -1,8 +1,9 @@
 #pragma once
-// The textured model as glTF 2.0: binary (.glb, the texture embedded) or JSON (.gltf,
-// with <name>.bin and <name>.png beside it). One mesh of one primitive, one node; the
-// material has the texture as base colour, metallic 0, roughness 1, and with `unlit`
-// the KHR_materials_unlit extension.
+// The textured model as glTF 2.0: binary (.glb, the textures embedded) or JSON (.gltf,
+// with <name>.bin and the textures beside it: <name>.png for a part without material
+// name, else bakedFileName's <name>_<material>.png). One mesh with a primitive per
+// part, one node; each part's material has its texture as base colour, metallic 0,
+// roughness 1, and with `unlit` the KHR_materials_unlit extension.
 #include "app/commands/TexturedModel.h"
 
 // Writes `model` to `fileName`: a .glb when `binary`, else a .gltf and its two files

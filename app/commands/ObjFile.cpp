@@ -10,12 +10,18 @@
 void writeObj(const char* fileName, const TexturedModel& model) {
   const std::string base = withoutExtension(fileName);
   const std::string name = baseName(base);
-  const std::vector<uint8_t> png = Vantor::Image::encodePng(model.texture);
-  writeFileBytes((base + ".png").c_str(), {std::string(png.begin(), png.end())});
-  writeFileBytes((base + ".mtl").c_str(),
-                 {"# painted with Quiltmap\nnewmtl paint\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\n"
-                  "map_Kd " +
-                  name + ".png\n"});
+  // One material per part, each with its texture.
+  std::string mtl = "# painted with Quiltmap\n";
+  std::vector<std::string> materials;
+  for (const TexturedModel::Part& part : model.parts) {
+    const std::string image = bakedFileName(base + ".png", part.material);
+    const std::vector<uint8_t> png = Vantor::Image::encodePng(part.texture);
+    writeFileBytes(image.c_str(), {std::string(png.begin(), png.end())});
+    materials.push_back(part.material.empty() ? "paint" : part.material);
+    mtl += "newmtl " + materials.back() + "\nKa 0 0 0\nKd 1 1 1\nKs 0 0 0\nillum 1\nmap_Kd " +
+           baseName(image) + "\n";
+  }
+  writeFileBytes((base + ".mtl").c_str(), {mtl});
 
   std::string text = "# painted with Quiltmap\nmtllib " + name + ".mtl\no painted\n";
   text.reserve(model.positions.size() * 40);
@@ -36,12 +42,14 @@ void writeObj(const char* fileName, const TexturedModel& model) {
     std::snprintf(line, sizeof line, "vn %.9g %.9g %.9g\n", n[0], n[1], n[2]);
     text += line;
   }
-  text += "usemtl paint\n";
-  for (size_t i = 0; i + 2 < model.indices.size(); i += 3) {
-    const uint32_t a = model.indices[i] + 1, b = model.indices[i + 1] + 1,
-                   c = model.indices[i + 2] + 1;
-    std::snprintf(line, sizeof line, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
-    text += line;
+  for (size_t p = 0; p < model.parts.size(); ++p) {
+    const std::vector<uint32_t>& indices = model.parts[p].indices;
+    text += "usemtl " + materials[p] + "\n";
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+      const uint32_t a = indices[i] + 1, b = indices[i + 1] + 1, c = indices[i + 2] + 1;
+      std::snprintf(line, sizeof line, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
+      text += line;
+    }
   }
   writeFileBytes(fileName, {text});
 }

@@ -82,6 +82,7 @@ std::vector<BakedTexture> bakePaint(const Mesh& mesh, CPaintTree& tree, int widt
   for (int32_t i = 0; i < mesh.triangleCount(); ++i) {
     const size_t m = std::min<size_t>(mesh.triangleMaterial(i), materials - 1);
     BakedTexture& out = baked[m];
+    ++out.triangles;
     // The corners in texel space (rows down), counter-clockwise there.
     double uv[3][2];
     int order[3] = {0, 1, 2};

@@ -13,6 +13,7 @@
 struct BakedTexture {
   std::string material;  // "" for a model of one surface
   Vantor::Image::ImageRGB image;
+  int64_t triangles = 0;     // triangles of the material (none: an unused material)
   int64_t written = 0;       // texels a triangle covers
   int64_t writtenTwice = 0;  // of those, the texels a later triangle wrote again
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/Globals.h"
 #include "app/commands/FileBytes.h"
@@ -88,23 +89,28 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
   writeFileBytes(fileName, {header, body});
 }
 
-void writeBakedPaint(const std::string& file, int width, int height, const std::string& name) {
-  const std::vector<BakedTexture> baked =
+std::vector<BakedTexture> writeBakedPaint(const std::string& file, int width, int height,
+                                          const std::string& name) {
+  std::vector<BakedTexture> baked =
       bakePaint(*g_Mesh, *g_PaintTree, width, height, g_SmoothNormals, kBakeDilation, name);
   for (const BakedTexture& b : baked) {
+    if (b.triangles == 0) continue;
     const std::string path = bakedFileName(file, b.material);
     Vantor::Image::saveImage(path.c_str(), b.image);
     std::fprintf(stderr, "[bake] wrote %s (%d x %d, %lld texels covered, %lld written twice)\n",
                  path.c_str(), width, height, static_cast<long long>(b.written),
                  static_cast<long long>(b.writtenTwice));
   }
+  return baked;
 }
 
-void exportPaintedMesh(const char* fileName, bool unlit) {
+void exportPaintedMesh(const char* fileName, bool unlit, std::vector<BakedTexture>* baked) {
   const std::string extension = lowerCaseExtension(fileName);
   if (extension == "glb" || extension == "gltf" || extension == "obj") {
     const auto start = std::chrono::steady_clock::now();
-    const TexturedModel model = texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
+    const TexturedModel model = baked != nullptr
+                                    ? bakedModel(*g_Mesh, std::move(*baked), g_SmoothNormals)
+                                    : texturedModel(*g_Mesh, *g_PaintTree, g_SmoothNormals);
     if (extension == "obj") {
       writeObj(fileName, model);
     } else {
@@ -115,8 +121,8 @@ void exportPaintedMesh(const char* fileName, bool unlit) {
     std::fprintf(stderr,
                  "[export] wrote %s (%d triangles in, %d pieces, %zu triangles out, texture %d x "
                  "%d) in %.2f s\n",
-                 fileName, model.trianglesIn, model.pieces, model.indices.size() / 3,
-                 model.texture.w(), model.texture.h(), seconds);
+                 fileName, model.trianglesIn, model.pieces, model.triangleCount(),
+                 model.parts[0].texture.w(), model.parts[0].texture.h(), seconds);
     return;
   }
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> paint;

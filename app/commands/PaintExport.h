@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/commands/PaintBake.h"
 #include "mesh/Mesh.h"
 #include "painttree/CPaintTree.h"
 
@@ -30,19 +31,24 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 
 // Keys E and G and option --export: the paint the user sees on g_Mesh, exported to
 // `fileName` by its extension, in any case: .glb, .gltf and .obj as a textured model
-// (TexturedModel; glTF with KHR_materials_unlit when `unlit`), with "[export] wrote
+// (TexturedModel; glTF with KHR_materials_unlit when `unlit`; with `baked`, the
+// textures of writeBakedPaint, which it takes, the model in its own uvs and topology,
+// bakedModel), with "[export] wrote
 // <fileName> (<t> triangles in, <p> pieces, <n> triangles out, texture <w> x <h>) in
 // <s> s", and
 // anything else as PLY with vertex colours, with "[export] wrote <fileName> (<n>
 // vertices, <m> triangles)", on standard error. Needs g_Mesh, g_PaintTree and the GL
 // context; throws the Fatal of the read-back and of the writes.
-void exportPaintedMesh(const char* fileName, bool unlit = false);
+void exportPaintedMesh(const char* fileName, bool unlit = false,
+                       std::vector<BakedTexture>* baked = nullptr);
 
 // Option --bake: the paint the user sees on g_Mesh baked into its texture coordinates
 // at width x height (bakePaint, dilated by 8 texels) and written to `file` (one
-// surface) or to bakedFileName(file, material) for each material, each with "[bake]
+// surface) or to bakedFileName(file, material) for each material that has triangles,
+// each with "[bake]
 // wrote <file> (<w> x <h>, <n> texels covered, <k> written twice)" on standard error.
 // `name` names the model in the refusal of a model without texture coordinates. Needs
 // g_Mesh, g_PaintTree and the GL context; throws the Fatal of bakePaint and of the
-// writes.
-void writeBakedPaint(const std::string& file, int width, int height, const std::string& name);
+// writes. Returns the textures.
+std::vector<BakedTexture> writeBakedPaint(const std::string& file, int width, int height,
+                                          const std::string& name);

@@ -36,13 +36,35 @@ ImageRGB paintTexture(CPaintTree& tree, int rows) {
   return texture;
 }
 
+// The box of the model's positions.
+void setBox(TexturedModel& model) {
+  for (int a = 0; a < 3; ++a) {
+    model.lo[a] = 1e30f;
+    model.hi[a] = -1e30f;
+  }
+  for (size_t v = 0; v < model.positions.size(); v += 3) {
+    for (int a = 0; a < 3; ++a) {
+      model.lo[a] = std::min(model.lo[a], model.positions[v + size_t(a)]);
+      model.hi[a] = std::max(model.hi[a], model.positions[v + size_t(a)]);
+    }
+  }
+}
+
 }  // namespace
+
+size_t TexturedModel::triangleCount() const {
+  size_t n = 0;
+  for (const Part& part : parts) n += part.indices.size() / 3;
+  return n;
+}
 
 TexturedModel texturedModel(const Mesh& mesh, CPaintTree& tree, bool smoothNormals) {
   TexturedModel model;
   const int rows = std::max(1, tree.tileManager().usedRows());
-  model.texture = paintTexture(tree, rows);
-  const double W = double(model.texture.w()), H = double(model.texture.h());
+  model.parts.resize(1);
+  TexturedModel::Part& part = model.parts[0];
+  part.texture = paintTexture(tree, rows);
+  const double W = double(part.texture.w()), H = double(part.texture.h());
 
   const MeshStreams streams = meshStreams(mesh, smoothNormals);
   const size_t triangles = streams.indices.size() / 3;
@@ -82,22 +104,57 @@ TexturedModel texturedModel(const Mesh& mesh, CPaintTree& tree, bool smoothNorma
         }
       }
       for (size_t k = 1; k + 1 < piece.corners.size(); ++k) {
-        model.indices.push_back(first);
-        model.indices.push_back(first + uint32_t(k));
-        model.indices.push_back(first + uint32_t(k + 1));
+        part.indices.push_back(first);
+        part.indices.push_back(first + uint32_t(k));
+        part.indices.push_back(first + uint32_t(k + 1));
       }
     }
   }
 
-  for (int a = 0; a < 3; ++a) {
-    model.lo[a] = 1e30f;
-    model.hi[a] = -1e30f;
+  setBox(model);
+  return model;
+}
+
+TexturedModel bakedModel(const Mesh& mesh, std::vector<BakedTexture>&& baked, bool smoothNormals) {
+  TexturedModel model;
+  model.trianglesIn = mesh.triangleCount();
+  // A part per material that has triangles.
+  std::vector<size_t> partOf(baked.size(), 0);
+  for (size_t m = 0; m < baked.size(); ++m) {
+    if (baked[m].triangles == 0) continue;
+    partOf[m] = model.parts.size();
+    model.parts.emplace_back();
+    model.parts.back().material = baked[m].material;
+    model.parts.back().texture = std::move(baked[m].image);
   }
-  for (size_t v = 0; v < model.positions.size(); v += 3) {
-    for (int a = 0; a < 3; ++a) {
-      model.lo[a] = std::min(model.lo[a], model.positions[v + size_t(a)]);
-      model.hi[a] = std::max(model.hi[a], model.positions[v + size_t(a)]);
+  const double scale = mesh.modelScale();
+  const double* offset = mesh.modelOffset();
+  auto addVertex = [&](const MeshVertex& v, const CVertex& n) {
+    for (int a = 0; a < 3; ++a) model.positions.push_back(float(v.position[a] * scale + offset[a]));
+    const CVertex u = n.length() > 0 ? n * (1.0 / n.length()) : CVertex(0, 0, 1);
+    for (int a = 0; a < 3; ++a) model.normals.push_back(float(u[a]));
+    model.uvs.push_back(v.uv[0]);
+    model.uvs.push_back(1.0f - v.uv[1]);
+  };
+  const std::vector<CPolygon> polygons = mesh.polygonList(smoothNormals);
+  if (smoothNormals) {
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+      const MeshVertex& v = mesh.vertex(i);
+      addVertex(v, CVertex(v.normal[0], v.normal[1], v.normal[2]));
     }
   }
+  for (int32_t t = 0; t < mesh.triangleCount(); ++t) {
+    const size_t m = partOf[std::min<size_t>(mesh.triangleMaterial(t), baked.size() - 1)];
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t v = mesh.triangle(t).v[c];
+      if (smoothNormals) {
+        model.parts[m].indices.push_back(v);
+      } else {
+        model.parts[m].indices.push_back(uint32_t(model.positions.size() / 3));
+        addVertex(mesh.vertex(int32_t(v)), polygons[size_t(t)].normal(c));
+      }
+    }
+  }
+  setBox(model);
   return model;
 }

@@ -112,10 +112,15 @@ void runStartup(Application& app, const StartupOptions& options) {
   // --export and --bake: the paint of --paint when given, written out, and the end.
   if (options.exportOnly) {
     if (options.paintGiven) loadPaintMap();
+    // With --bake the export is the model in its own uvs with the baked textures.
+    std::vector<BakedTexture> baked;
     if (!options.bakeFile.empty()) {
-      writeBakedPaint(options.bakeFile, options.bakeWidth, options.bakeHeight, options.meshPath);
+      baked = writeBakedPaint(options.bakeFile, options.bakeWidth, options.bakeHeight,
+                              options.meshPath);
     }
-    if (options.exportGiven) exportPaintedMesh(app.exportFile.c_str(), app.unlitExport);
+    if (options.exportGiven) {
+      exportPaintedMesh(app.exportFile.c_str(), app.unlitExport, baked.empty() ? nullptr : &baked);
+    }
     return;
   }
 

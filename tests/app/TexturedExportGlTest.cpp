@@ -151,7 +151,7 @@ TEST(TexturedExport, ObjLoadsBackWithItsTrianglesAndTexture) {
     triangles += scene->mMeshes[i]->mNumFaces;
     EXPECT_TRUE(scene->mMeshes[i]->HasTextureCoords(0));
   }
-  EXPECT_EQ(triangles, model.indices.size() / 3);
+  EXPECT_EQ(triangles, model.triangleCount());
   bool textured = false;
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
     aiString texture;
@@ -189,8 +189,8 @@ void drawTextured(const TexturedModel& model, GLint minify) {
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, model.texture.w(), model.texture.h(), 0, GL_RGB,
-               GL_UNSIGNED_BYTE, model.texture.raw());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, model.parts[0].texture.w(), model.parts[0].texture.h(), 0,
+               GL_RGB, GL_UNSIGNED_BYTE, model.parts[0].texture.raw());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -203,8 +203,8 @@ void drawTextured(const TexturedModel& model, GLint minify) {
   glVertexPointer(3, GL_FLOAT, 0, model.positions.data());
   glNormalPointer(GL_FLOAT, 0, model.normals.data());
   glTexCoordPointer(2, GL_FLOAT, 0, model.uvs.data());
-  glDrawElements(GL_TRIANGLES, GLsizei(model.indices.size()), GL_UNSIGNED_INT,
-                 model.indices.data());
+  glDrawElements(GL_TRIANGLES, GLsizei(model.parts[0].indices.size()), GL_UNSIGNED_INT,
+                 model.parts[0].indices.data());
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
