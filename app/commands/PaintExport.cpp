@@ -15,13 +15,6 @@
 #include "tiles/PaintLookup.h"
 #include "vantor/Image/ImageFormat.h"
 
-namespace {
-
-// Texels of dilation around the islands of a baked texture.
-constexpr int kBakeDilation = 8;
-
-}  // namespace
-
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
                                         const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
                                         bool smoothNormals) {
@@ -90,9 +83,9 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 }
 
 std::vector<BakedTexture> writeBakedPaint(const std::string& file, int width, int height,
-                                          const std::string& name) {
+                                          int dilation, const std::string& name) {
   std::vector<BakedTexture> baked =
-      bakePaint(*g_Mesh, *g_PaintTree, width, height, g_SmoothNormals, kBakeDilation, name);
+      bakePaint(*g_Mesh, *g_PaintTree, width, height, g_SmoothNormals, dilation, name);
   for (const BakedTexture& b : baked) {
     if (b.triangles == 0) continue;
     const std::string path = bakedFileName(file, b.material);

@@ -43,7 +43,7 @@ void exportPaintedMesh(const char* fileName, bool unlit = false,
                        std::vector<BakedTexture>* baked = nullptr);
 
 // Option --bake: the paint the user sees on g_Mesh baked into its texture coordinates
-// at width x height (bakePaint, dilated by 8 texels) and written to `file` (one
+// at width x height (bakePaint, dilated by `dilation` texels) and written to `file` (one
 // surface) or to bakedFileName(file, material) for each material that has triangles,
 // each with "[bake]
 // wrote <file> (<w> x <h>, <n> texels covered, <k> written twice)" on standard error.
@@ -51,4 +51,4 @@ void exportPaintedMesh(const char* fileName, bool unlit = false,
 // g_Mesh, g_PaintTree and the GL context; throws the Fatal of bakePaint and of the
 // writes. Returns the textures.
 std::vector<BakedTexture> writeBakedPaint(const std::string& file, int width, int height,
-                                          const std::string& name);
+                                          int dilation, const std::string& name);

@@ -1,5 +1,6 @@
 #include "app/startup/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -99,6 +100,7 @@ constexpr OptionName kOptionNames[] = {
     {"-s", 0},
     {"--unlit", 0},
     {"--bake", 2},
+    {"--bake-dilation", 1},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -230,6 +232,11 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
                        height, argv[a + 2]);
         }
         secondValue = a + 2;
+      }
+    } else if (is("--bake-dilation")) {
+      if (hasValue) {
+        options.bakeDilation = std::max(0, parseLeadingInt(numericValue(arg, value)));
+        std::fprintf(stderr, "* baked textures dilated by %d texels\n", options.bakeDilation);
       }
     } else if (is("--unlit")) {
       options.unlit = true;

@@ -19,7 +19,8 @@ struct StartupOptions {
   // --bake WxH FILE: the paint baked into the model's texture coordinates (0: none).
   int32_t bakeWidth = 0, bakeHeight = 0;
   std::string bakeFile;
-  ReaderLimits reader;  // --reader-time, --reader-memory: the mesh reader's limits
+  int32_t bakeDilation = 8;  // --bake-dilation N: texels filled around the uv islands
+  ReaderLimits reader;       // --reader-time, --reader-memory: the mesh reader's limits
 };
 
 // The mesh path of the command line (argc >= 2): argv[1], unless argv[1] is an option

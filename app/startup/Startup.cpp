@@ -116,7 +116,7 @@ void runStartup(Application& app, const StartupOptions& options) {
     std::vector<BakedTexture> baked;
     if (!options.bakeFile.empty()) {
       baked = writeBakedPaint(options.bakeFile, options.bakeWidth, options.bakeHeight,
-                              options.meshPath);
+                              options.bakeDilation, options.meshPath);
     }
     if (options.exportGiven) {
       exportPaintedMesh(app.exportFile.c_str(), app.unlitExport, baked.empty() ? nullptr : &baked);
