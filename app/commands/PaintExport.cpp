@@ -111,6 +111,13 @@ void exportPaintedMesh(const char* fileName, bool unlit, std::vector<BakedTextur
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (baked != nullptr) {
+      std::fprintf(stderr,
+                   "[export] wrote %s (%d triangles in their own uvs, %zu baked textures) in %.2f "
+                   "s\n",
+                   fileName, model.trianglesIn, model.parts.size(), seconds);
+      return;
+    }
     std::fprintf(stderr,
                  "[export] wrote %s (%d triangles in, %d pieces, %zu triangles out, texture %d x "
                  "%d) in %.2f s\n",

@@ -35,7 +35,7 @@ void writeColouredPly(const char* fileName, const Mesh& mesh,
 // textures of writeBakedPaint, which it takes, the model in its own uvs and topology,
 // bakedModel), with "[export] wrote
 // <fileName> (<t> triangles in, <p> pieces, <n> triangles out, texture <w> x <h>) in
-// <s> s", and
+// <s> s" (baked: "(<t> triangles in their own uvs, <n> baked textures) in <s> s"), and
 // anything else as PLY with vertex colours, with "[export] wrote <fileName> (<n>
 // vertices, <m> triangles)", on standard error. Needs g_Mesh, g_PaintTree and the GL
 // context; throws the Fatal of the read-back and of the writes.
