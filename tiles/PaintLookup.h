@@ -5,9 +5,14 @@
 // face closest to the normal), and the point's place in the leaf cell, rounded to
 // the nearest texel.
 
+#include <cstdint>
+
 #include "octree/CPaintNode.h"
 #include "octree/CVertex.h"
 #include "tiles/TileManager.h"
+
+// The grey (0.4, as a byte) the fragment program shows where no leaf holds the point.
+constexpr uint8_t kOutsideLeafGrey = 102;
 
 // `p` with each coordinate clamped to [0, 1].
 CVertex clampToCube(const CVertex& p);

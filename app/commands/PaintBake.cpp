@@ -14,9 +14,6 @@ namespace {
 using Vantor::Image::ImageRGB;
 using Vantor::Math::Tuple4b;
 
-// The grey the fragment program shows outside every leaf.
-constexpr uint8_t kOutsideGrey = 102;
-
 // The paint the window shows at surface point p with normal n: the lookup's texel
 // coordinates, sampled bilinearly between texel centres (the paint map's linear
 // magnification); the outside grey where no leaf holds p.
@@ -24,7 +21,8 @@ ImageRGB::Pixel shownPaint(CPaintTree& tree, const Vantor::Memory::Array2D<Tuple
                            const CVertex& point, const CVertex& n) {
   const CVertex p = clampToCube(point);
   const LeafRef found = tree.root()->findLeaf(p);
-  if (found.node == nullptr) return ImageRGB::Pixel(kOutsideGrey, kOutsideGrey, kOutsideGrey);
+  if (found.node == nullptr)
+    return ImageRGB::Pixel(kOutsideLeafGrey, kOutsideLeafGrey, kOutsideLeafGrey);
   const LeafRef leaf = found.node->leafRef(found.ijk[0], found.ijk[1], found.ijk[2]);
   const TileInfo& t =
       tree.tileManager().tileNfo(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));

@@ -5,17 +5,15 @@
 
 #include "app/commands/TextureDilation.h"
 #include "mesh/MeshStreams.h"
+#include "tiles/PaintLookup.h"
 #include "tiles/SurfacePieces.h"
 
 namespace {
 
 using Vantor::Image::ImageRGB;
 
-// The grey the fragment program shows outside every leaf.
-constexpr uint8_t kOutsideGrey = 102;
-
-// The texture: the shown paint down to `rows` rows, dilated from the tile texels of
-// `occupied` (255 where a tile lies), and one row for the outside grey.
+// The texture: the shown paint down to `rows` rows, dilated from the tile texels (the
+// tile manager's occupancy, 255 where a tile lies), and one row for the outside grey.
 ImageRGB paintTexture(CPaintTree& tree, int rows) {
   Vantor::Memory::Array2D<Vantor::Math::Tuple4b> paint;
   tree.readPaint(paint);
@@ -32,7 +30,7 @@ ImageRGB paintTexture(CPaintTree& tree, int rows) {
   }
   dilateTexture(texture, filled, TexturedModel::kDilation);
   for (int x = 0; x < w; ++x)
-    texture.pixel(x, rows) = ImageRGB::Pixel(kOutsideGrey, kOutsideGrey, kOutsideGrey);
+    texture.pixel(x, rows) = ImageRGB::Pixel(kOutsideLeafGrey, kOutsideLeafGrey, kOutsideLeafGrey);
   return texture;
 }
 
