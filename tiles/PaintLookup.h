@@ -32,6 +32,21 @@ int lookupFace(uint8_t fid, const CVertex& n);
 void tileOffsets(int size, const CVertex& lo, double edge, int face, const CVertex& p,
                  double offsets[2]);
 
+// Where the lookup reads surface point `p`: the tile record of its leaf's master, the
+// face read and the place in that face's tile (tileOffsets).
+struct TilePlace {
+  const TileInfo* tile;
+  int face;
+  double offsets[2];
+};
+
+// The place of surface point `p` (unit-cube coordinates, clamped into the cube first,
+// as the fragment program clamps them) with model normal `n` (any length); false,
+// `place` untouched, when no leaf of `root` holds p. `tiles` holds the records of the
+// masters of `root`; a master without one is the Fatal of TileManager::tileNfo.
+bool tilePlace(CPaintNode& root, TileManager& tiles, const CVertex& p, const CVertex& n,
+               TilePlace& place);
+
 // Sets (x, y) to the tile map texel of surface point `p` (unit-cube coordinates,
 // clamped into the cube first, as the fragment program clamps them) with
 // model normal `n` (any length) and returns true; returns false, (x, y) untouched,

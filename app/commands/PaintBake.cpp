@@ -18,20 +18,13 @@ using Vantor::Math::Tuple4b;
 // coordinates, sampled bilinearly between texel centres (the paint map's linear
 // magnification); the outside grey where no leaf holds p.
 ImageRGB::Pixel shownPaint(CPaintTree& tree, const Vantor::Memory::Array2D<Tuple4b>& paint,
-                           const CVertex& point, const CVertex& n) {
-  const CVertex p = clampToCube(point);
-  const LeafRef found = tree.root()->findLeaf(p);
-  if (found.node == nullptr)
+                           const CVertex& p, const CVertex& n) {
+  TilePlace place;
+  if (!tilePlace(*tree.root(), tree.tileManager(), p, n, place))
     return ImageRGB::Pixel(kOutsideLeafGrey, kOutsideLeafGrey, kOutsideLeafGrey);
-  const LeafRef leaf = found.node->leafRef(found.ijk[0], found.ijk[1], found.ijk[2]);
-  const TileInfo& t =
-      tree.tileManager().tileNfo(leaf.node->master(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]));
-  const int face = lookupFace(uint8_t(t.leaf.fid), n);
-  const CBox cell = leaf.node->childBox(leaf.ijk[0], leaf.ijk[1], leaf.ijk[2]);
-  const CVertex lo = cell.corner(0, 0, 0);
-  double offsets[2];
-  tileOffsets(t.size, lo, cell.corner(1, 1, 1).x() - lo.x(), face, p, offsets);
-  const double column = t.x + face * t.size + offsets[0], row = t.y + offsets[1];
+  const TileInfo& t = *place.tile;
+  const double column = t.x + place.face * t.size + place.offsets[0];
+  const double row = t.y + place.offsets[1];
   const int x0 = int(std::floor(column)), y0 = int(std::floor(row));
   const double fx = column - x0, fy = row - y0;
   const int x1 = std::min(x0 + 1, paint.xsize() - 1), y1 = std::min(y0 + 1, paint.ysize() - 1);
