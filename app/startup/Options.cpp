@@ -145,16 +145,16 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
   options.meshPath = meshPathArgument(argc, argv);
   // The mesh path, and an argument that a value-taking option took as its value, are
   // not options: only other arguments that match nothing are reported.
-  bool tookValue = false;
-  int secondValue = -1;  // the argument that --bake took as its second value
+  // The arguments still owed to the last option as its values (the table's count).
+  int valuesLeft = 0;
   for (int a = 1; a < argc; ++a) {
     const char* arg = argv[a];
     const bool hasValue = a + 1 < argc;
     const char* value = hasValue ? argv[a + 1] : nullptr;
     auto is = [arg](const char* name) { return std::strcmp(arg, name) == 0; };
-    const bool isValue = tookValue || a == secondValue || arg == options.meshPath;
-    tookValue = hasValue;
+    const bool isValue = valuesLeft > 0 || arg == options.meshPath;
     const OptionName* option = optionNamed(arg);
+    valuesLeft = option != nullptr ? option->values : std::max(0, valuesLeft - 1);
     if (option != nullptr && option->values > 0 && a + option->values >= argc) {
       std::fprintf(stderr, "%s has no value\n", arg);
     }
@@ -231,7 +231,6 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
           std::fprintf(stderr, "* baking the paint at %d x %d into '%s' and ending\n", width,
                        height, argv[a + 2]);
         }
-        secondValue = a + 2;
       }
     } else if (is("--bake-dilation")) {
       if (hasValue) {
@@ -241,14 +240,11 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
     } else if (is("--unlit")) {
       options.unlit = true;
       std::fprintf(stderr, "* glTF exports are unlit (KHR_materials_unlit)\n");
-      tookValue = false;
     } else if (is("--smooth") || is("-s")) {
       g_SmoothNormals = true;
       std::fprintf(stderr, "* smooth normals enabled\n");
-      tookValue = false;
     } else {
       if (!isValue) std::fprintf(stderr, "* ignoring unknown option '%s'\n", arg);
-      tookValue = false;
     }
   }
   return options;

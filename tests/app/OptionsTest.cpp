@@ -153,6 +153,10 @@ TEST(Options, OptionsBeforeTheMesh) {
        "--depth abc reads as 0\n* max depth    set to 0\n* max res      set to 4\n"},
       {{"--depth", "6"}, "", "* max depth    set to 6\n* max res      set to 256\n"},
       {{"--smooth"}, "", "* smooth normals enabled\n"},
+      // --bake takes two values: neither is the mesh nor reported.
+      {{"--bake", "64x32", "b.png", "m.obj"},
+       "m.obj",
+       "* baking the paint at 64 x 32 into 'b.png' and ending\n"},
   };
   for (const MeshCase& c : cases) {
     const ScanResult r = scan(c.args);
@@ -167,6 +171,11 @@ TEST(Options, PathsAndFiles) {
   EXPECT_EQ(r.options.cgPath, "/opt/cg");
   EXPECT_EQ(g_CellsFile, "c.bin");
   EXPECT_EQ(scan({"m.mesh"}).options.cgPath, "./cg");
+  const ScanResult bake = scan({"m.obj", "--bake", "64x32", "b.png", "--export", "m.glb"});
+  EXPECT_EQ(bake.options.bakeWidth, 64);
+  EXPECT_EQ(bake.options.bakeHeight, 32);
+  EXPECT_EQ(bake.options.bakeFile, "b.png");
+  EXPECT_TRUE(bake.options.exportGiven);
 }
 
 TEST(Options, BuildResolutionRefusesDepthsOutsideTheRangeAndRaisesCoarseGrids) {
