@@ -34,6 +34,17 @@ ImageRGB paintTexture(CPaintTree& tree, int rows) {
   return texture;
 }
 
+// Appends point `p` (unit-cube coordinates) in the model's own coordinates and normal
+// `n` made unit (+Z when it has no length) to the model's vertex arrays.
+void addPositionAndNormal(TexturedModel& model, const Mesh& mesh, const double p[3],
+                          const double n[3]) {
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (int a = 0; a < 3; ++a) {
+    model.positions.push_back(float(p[a] * mesh.modelScale() + mesh.modelOffset()[a]));
+    model.normals.push_back(length > 0 ? float(n[a] / length) : a == 2 ? 1.0f : 0.0f);
+  }
+}
+
 // The box of the model's positions.
 void setBox(TexturedModel& model) {
   for (int a = 0; a < 3; ++a) {
@@ -67,8 +78,6 @@ TexturedModel texturedModel(const Mesh& mesh, CPaintTree& tree, bool smoothNorma
   const MeshStreams streams = meshStreams(mesh, smoothNormals);
   const size_t triangles = streams.indices.size() / 3;
   model.trianglesIn = int(triangles);
-  const double scale = mesh.modelScale();
-  const double* offset = mesh.modelOffset();
   std::vector<SurfacePiece> pieces;
   for (size_t i = 0; i < triangles; ++i) {
     double p[3][3], n[3][3];
@@ -86,13 +95,7 @@ TexturedModel texturedModel(const Mesh& mesh, CPaintTree& tree, bool smoothNorma
       // The piece's corners, then its fan.
       const uint32_t first = uint32_t(model.positions.size() / 3);
       for (const PieceCorner& c : piece.corners) {
-        double length = 0;
-        for (int a = 0; a < 3; ++a) length += c.normal[a] * c.normal[a];
-        length = std::sqrt(length);
-        for (int a = 0; a < 3; ++a) {
-          model.positions.push_back(float(c.point[a] * scale + offset[a]));
-          model.normals.push_back(length > 0 ? float(c.normal[a] / length) : a == 2 ? 1.0f : 0.0f);
-        }
+        addPositionAndNormal(model, mesh, c.point, c.normal);
         if (piece.onTile) {
           model.uvs.push_back(float((c.texel[0] + 0.5) / W));
           model.uvs.push_back(float((c.texel[1] + 0.5) / H));
@@ -125,12 +128,10 @@ TexturedModel bakedModel(const Mesh& mesh, std::vector<BakedTexture>&& baked, bo
     model.parts.back().material = baked[m].material;
     model.parts.back().texture = std::move(baked[m].image);
   }
-  const double scale = mesh.modelScale();
-  const double* offset = mesh.modelOffset();
   auto addVertex = [&](const MeshVertex& v, const CVertex& n) {
-    for (int a = 0; a < 3; ++a) model.positions.push_back(float(v.position[a] * scale + offset[a]));
-    const CVertex u = n.length() > 0 ? n * (1.0 / n.length()) : CVertex(0, 0, 1);
-    for (int a = 0; a < 3; ++a) model.normals.push_back(float(u[a]));
+    const double p[3] = {v.position[0], v.position[1], v.position[2]};
+    const double normal[3] = {n[0], n[1], n[2]};
+    addPositionAndNormal(model, mesh, p, normal);
     model.uvs.push_back(v.uv[0]);
     model.uvs.push_back(1.0f - v.uv[1]);
   };
