@@ -274,6 +274,27 @@ void CPaintNode::collectLeavesNearBall(const double centre[3], double radius, do
   });
 }
 
+namespace {
+
+// Whether the child cell (i, j, k) of the node of depth `depth` at `coords` holds p,
+// as childBox(i, j, k).contains(p) decides it. That box is a dyadic cube whose edges
+// run along the axes: its local coordinate r is (p[r] - its low corner) times the
+// power of two 2^(depth + 1), with the other two terms of the dot product exact
+// zeros, so the same doubles come out without making the box.
+bool slotHolds(const int16_t coords[3], int depth, int i, int j, int k, const CVertex& p) {
+  const double size = 1.0 / double(1 << depth);
+  const double inverse = 1.0 / (size * 0.5);
+  const int ijk[3] = {i, j, k};
+  for (int r = 0; r < 3; ++r) {
+    const double lo = coords[r] * size + size * (0.5 * ijk[r]);
+    const double local = (p[r] - lo) * inverse;
+    if (local < CBox::kContainsLow || local > CBox::kContainsHigh) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CPaintNode* CPaintNode::findNode(const CVertex& p, int level) {
   CPaintNode* node = this;
   for (;;) {
@@ -284,7 +305,7 @@ CPaintNode* CPaintNode::findNode(const CVertex& p, int level) {
     // The first slot in slot order whose box holds p.
     int found = -1;
     forEachSlot([&](int i, int j, int k) {
-      if (found < 0 && node->childBox(i, j, k).contains(p)) found = loc(i, j, k);
+      if (found < 0 && slotHolds(node->m_Coords, node->m_iDepth, i, j, k, p)) found = loc(i, j, k);
     });
     if (found < 0) return nullptr;
     if (node->m_Childs[found] == nullptr) return node;
@@ -298,7 +319,7 @@ LeafRef CPaintNode::findLeaf(const CVertex& p) {
   if (n == nullptr) return result;
   bool done = false;
   forEachSlot([&](int i, int j, int k) {
-    if (!done && n->m_Leaves[loc(i, j, k)] && n->childBox(i, j, k).contains(p)) {
+    if (!done && n->m_Leaves[loc(i, j, k)] && slotHolds(n->m_Coords, n->m_iDepth, i, j, k, p)) {
       result.node = n;
       result.ijk[0] = i;
       result.ijk[1] = j;

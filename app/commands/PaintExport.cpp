@@ -1,5 +1,6 @@
 #include "app/commands/PaintExport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -14,33 +15,63 @@
 #include "mesh/MeshFiles.h"
 #include "tiles/PaintLookup.h"
 #include "vantor/Image/ImageFormat.h"
+#include "vantor/System/Parallel.h"
+#include "vantor/System/Progress.h"
 
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
                                         const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
                                         bool smoothNormals) {
-  // Sums of the corner colours and the corner counts, per vertex.
+  // The texel of every corner, triangles shared out over the threads in blocks: the
+  // lookups only read the octree, the tile records and the paint. kNoTexel marks a
+  // corner that finds no leaf.
+  constexpr uint32_t kNoTexel = ~uint32_t{0};
+  constexpr int32_t kBlock = 4096;
+  const int32_t triangles = mesh.triangleCount();
+  const int64_t blocks = (int64_t(triangles) + kBlock - 1) / kBlock;
+  std::vector<uint32_t> cornerTexel(3 * size_t(triangles), kNoTexel);
+  std::fprintf(stderr, "[export] colouring vertices ");
+  Vantor::System::ProgressBar::start(int(blocks));
+  Vantor::System::parallelFor(
+      blocks, 0,
+      [&](int64_t block, unsigned) {
+        const int32_t end = int32_t(std::min<int64_t>(triangles, (block + 1) * kBlock));
+        for (int32_t t = int32_t(block * kBlock); t < end; ++t) {
+          const MeshTriangle& tri = mesh.triangle(t);
+          CVertex p[3];
+          for (int c = 0; c < 3; ++c) {
+            const float* q = mesh.vertex(int32_t(tri.v[c])).position;
+            p[c].set(q[0], q[1], q[2]);
+          }
+          const CVertex face = (p[1] - p[0]).cross(p[2] - p[0]);
+          for (int c = 0; c < 3; ++c) {
+            const MeshVertex& v = mesh.vertex(int32_t(tri.v[c]));
+            const CVertex normal =
+                smoothNormals ? CVertex(v.normal[0], v.normal[1], v.normal[2]) : face;
+            int x, y;
+            if (!paintTexel(*tree.root(), tree.tileManager(), p[c], normal, x, y)) continue;
+            const Vantor::Math::Tuple4b& texel = paint(x, y);
+            cornerTexel[3 * size_t(t) + size_t(c)] =
+                uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16;
+          }
+        }
+      },
+      [](int64_t done) { Vantor::System::ProgressBar::update(int(done)); });
+  Vantor::System::ProgressBar::update(int(blocks));
+  Vantor::System::ProgressBar::end();
+
+  // Sums of the corner colours and the corner counts, per vertex, and their rounded
+  // means.
   const size_t n = size_t(mesh.vertexCount());
   std::vector<std::array<uint32_t, 4>> sums(n, {0, 0, 0, 0});
-  for (int32_t t = 0; t < mesh.triangleCount(); ++t) {
-    const MeshTriangle& tri = mesh.triangle(t);
-    CVertex p[3];
+  for (int32_t t = 0; t < triangles; ++t) {
     for (int c = 0; c < 3; ++c) {
-      const float* q = mesh.vertex(int32_t(tri.v[c])).position;
-      p[c].set(q[0], q[1], q[2]);
-    }
-    const CVertex face = (p[1] - p[0]).cross(p[2] - p[0]);
-    for (int c = 0; c < 3; ++c) {
-      const MeshVertex& v = mesh.vertex(int32_t(tri.v[c]));
-      const CVertex normal = smoothNormals ? CVertex(v.normal[0], v.normal[1], v.normal[2]) : face;
-      int x, y;
-      if (!paintTexel(*tree.root(), tree.tileManager(), p[c], normal, x, y)) continue;
-      const Vantor::Math::Tuple4b& texel = paint(x, y);
-      std::array<uint32_t, 4>& sum = sums[tri.v[c]];
-      for (int k = 0; k < 3; ++k) sum[k] += texel[k];
+      const uint32_t texel = cornerTexel[3 * size_t(t) + size_t(c)];
+      if (texel == kNoTexel) continue;
+      std::array<uint32_t, 4>& sum = sums[mesh.triangle(t).v[c]];
+      for (int k = 0; k < 3; ++k) sum[k] += (texel >> (8 * k)) & 0xFF;
       ++sum[3];
     }
   }
-  // Rounded means.
   std::vector<VertexColour> colours(n, {0, 0, 0});
   for (size_t v = 0; v < n; ++v) {
     const uint32_t count = sums[v][3];

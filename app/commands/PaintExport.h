@@ -17,7 +17,8 @@ using VertexColour = std::array<uint8_t, 3>;
 // paint texel that the fragment program reads at the corner's position and normal
 // (the vertex normal with smoothNormals, else the triangle's face normal), averaged
 // over the corners that share the vertex. A vertex no corner finds stays (0, 0, 0).
-// Throws the Fatal of TileManager::tileNfo for a leaf without tile record.
+// The corners are looked up on one thread per core, with a progress bar on standard
+// error. Throws the Fatal of TileManager::tileNfo for a leaf without tile record.
 std::vector<VertexColour> vertexColours(const Mesh& mesh, CPaintTree& tree,
                                         const Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint,
                                         bool smoothNormals);

@@ -95,7 +95,8 @@ class PaintExport : public testing::Test {
     testing::internal::CaptureStderr();
     exportPaintedMesh(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[export] wrote " + path + " (4800 vertices, 9600 triangles)\n");
+              "[export] colouring vertices [.....................]\n[export] wrote " + path +
+                  " (4800 vertices, 9600 triangles)\n");
     return readPly(path);
   }
   static Mesh* s_Mesh;
