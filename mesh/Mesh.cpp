@@ -117,6 +117,16 @@ void Mesh::uploadBuffers(bool smoothNormals) {
   m_Buffers->upload();
 }
 
+CVertex faceNormal(const CVertex& p0, const CVertex& p1, const CVertex& p2) {
+  CVertex face = (p1 - p0).cross(p2 - p0);
+  // A zero-area triangle keeps its unnormalised face normal.
+  try {
+    face.unit();
+  } catch (const CBrindleException&) {
+  }
+  return face;
+}
+
 std::vector<CPolygon> Mesh::polygonList(bool smoothNormals) const {
   std::vector<CPolygon> list(static_cast<size_t>(m_Triangles.size()));
   for (int32_t t = 0; t < m_Triangles.size(); ++t) {
@@ -127,12 +137,7 @@ std::vector<CPolygon> Mesh::polygonList(bool smoothNormals) const {
       n[c].set(v.normal[0], v.normal[1], v.normal[2]);
     }
     if (!smoothNormals) {
-      CVertex face = (p[1] - p[0]).cross(p[2] - p[0]);
-      // A zero-area triangle keeps its unnormalised face normal.
-      try {
-        face.unit();
-      } catch (const CBrindleException&) {
-      }
+      const CVertex face = faceNormal(p[0], p[1], p[2]);
       for (CVertex& c : n) c = face;
     }
     for (int c = 0; c < 3; ++c) list[static_cast<size_t>(t)].addVertex(p[c], n[c]);

@@ -14,6 +14,11 @@
 #include "vantor/Memory/Array.h"
 #include "vantor/Memory/Pointer.h"
 
+// The face normal (p1 - p0) x (p2 - p0) made unit by CVertex::unit, or the vector as
+// it is when it is too short to be normalised (CVertex::unit's "[ERROR] " line on
+// standard error tells about it).
+CVertex faceNormal(const CVertex& p0, const CVertex& p1, const CVertex& p2);
+
 class Mesh {
  public:
   // Loads `path` by the extension of its file name, the text after the last '.' in

@@ -2,10 +2,14 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 
 namespace {
 
@@ -15,6 +19,18 @@ void normalise(const float v[3], float out[3]) {
   const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   const float inv = len > 0.0f ? 1.0f / len : 1.0f;
   for (int a = 0; a < 3; ++a) out[a] = v[a] * inv;
+}
+
+// Calls f(i) for every i of [0, count), in blocks shared out over `threads` threads.
+template <class F>
+void forEachBlock(size_t count, unsigned threads, F&& f) {
+  constexpr size_t kBlock = 65536;
+  Vantor::System::parallelFor(static_cast<int64_t>((count + kBlock - 1) / kBlock), threads,
+                              [&](int64_t block, unsigned) {
+                                const size_t first = static_cast<size_t>(block) * kBlock;
+                                const size_t end = std::min(count, first + kBlock);
+                                for (size_t i = first; i < end; ++i) f(i);
+                              });
 }
 
 }  // namespace
@@ -56,12 +72,11 @@ void KdTree::Query::release() {
   std::vector<KdCrossing>().swap(m_Crossings);
 }
 
-void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
-                         const float n1[3], const float n2[3]) {
-  // The store doubles (copying the records) when full.
-  if (m_Triangles.size() == m_Triangles.capacity()) {
-    m_Triangles.reserve(2 * m_Triangles.capacity());
-  }
+namespace {
+
+// The record of one triangle: positions as given, normals made unit, its box.
+KdTriangle makeTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
+                        const float n1[3], const float n2[3]) {
   KdTriangle t{};
   float u0[3], u1[3], u2[3];
   normalise(n0, u0);
@@ -77,7 +92,29 @@ void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3]
     t.bmin[a] = std::fmin(p0[a], std::fmin(p1[a], p2[a]));
     t.bmax[a] = std::fmax(p0[a], std::fmax(p1[a], p2[a]));
   }
-  m_Triangles.push_back(t);
+  return t;
+}
+
+}  // namespace
+
+void KdTree::addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
+                         const float n1[3], const float n2[3]) {
+  // The store doubles (copying the records) when full.
+  if (m_Triangles.size() == m_Triangles.capacity()) {
+    m_Triangles.reserve(2 * m_Triangles.capacity());
+  }
+  m_Triangles.push_back(makeTriangle(p0, p1, p2, n0, n1, n2));
+}
+
+void KdTree::addTriangles(const TriangleSource& source, unsigned threads) {
+  const size_t first = m_Triangles.size();
+  const int32_t n = source.triangleCount();
+  m_Triangles.resize(first + static_cast<size_t>(n));
+  forEachBlock(static_cast<size_t>(n), threads, [&](size_t t) {
+    float p[3][3], nrm[3][3];
+    source.corners(static_cast<int32_t>(t), p, nrm);
+    m_Triangles[first + t] = makeTriangle(p[0], p[1], p[2], nrm[0], nrm[1], nrm[2]);
+  });
 }
 
 int KdTree::maxDepthFor(int32_t n) {
@@ -92,18 +129,21 @@ int KdTree::maxDepthFor(int32_t n) {
   return depth < 16 ? 16 : depth;
 }
 
-void KdTree::build() {
+void KdTree::build(unsigned threads) {
   const int32_t n = triangleCount();
   m_Triangles.shrink_to_fit();
-  std::vector<KdTriangle*> all(static_cast<size_t>(n));
-  // Finish the records and gather them in store order.
+  std::vector<uint32_t> all(static_cast<size_t>(n));
+  // Finish the records and gather them in store order, with their boxes side by side.
+  m_Bounds.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     KdTriangle& t = m_Triangles[i];
     for (int a = 0; a < 3; ++a) {
       t.e1[a] = t.p1[a] - t.p0[a];
       t.e2[a] = t.p2[a] - t.p0[a];
+      m_Bounds[i].lo[a] = t.bmin[a];
+      m_Bounds[i].hi[a] = t.bmax[a];
     }
-    all[i] = &t;
+    all[i] = static_cast<uint32_t>(i);
   }
   // Scene box.
   for (int a = 0; a < 3; ++a) {
@@ -117,23 +157,65 @@ void KdTree::build() {
     }
   }
   m_MaxDepth = maxDepthFor(n);
-  m_Nodes.clear();
-  m_LeafTriangles.clear();
   Box scene;
   for (int a = 0; a < 3; ++a) {
     scene.lo[a] = m_SceneMin[a];
     scene.hi[a] = m_SceneMax[a];
   }
-  m_Nodes.push_back(KdNode());
-  split(0, all, 0, 0, scene);
-  m_Nodes.shrink_to_fit();
-  m_LeafTriangles.shrink_to_fit();
-  numberSlots();
+  // The nodes near the root one by one, then the subtrees below them on the threads,
+  // then every node copied once to its place in depth-first order.
+  const unsigned workers = Vantor::System::threadCount(threads);
+  const size_t most =
+      workers == 1 ? all.size() : std::max(kParallelTriangles, all.size() / (8 * workers));
+  std::vector<Step> steps;
+  planSteps(steps, std::move(all), 0, 0, scene, most);
+  Vantor::System::parallelFor(
+      static_cast<int64_t>(steps.size()), workers, [&](int64_t i, unsigned) {
+        Step& step = steps[static_cast<size_t>(i)];
+        if (step.inner) return;
+        split(step.built, step.tris, 0, step.tris.size(), step.depth, step.axis, step.box);
+        std::vector<uint32_t>().swap(step.tris);
+      });
+  std::vector<size_t> nodeAt(steps.size() + 1, 0), listAt(steps.size() + 1, 0);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    nodeAt[i + 1] = nodeAt[i] + (steps[i].inner ? 1 : steps[i].built.nodes.size());
+    listAt[i + 1] = listAt[i] + steps[i].built.leafTriangles.size();
+  }
+  m_Nodes.resize(nodeAt.back());
+  m_LeafTriangles.resize(listAt.back());
+  Vantor::System::parallelFor(
+      static_cast<int64_t>(steps.size()), workers, [&](int64_t i, unsigned) {
+        Step& step = steps[static_cast<size_t>(i)];
+        const int32_t base = static_cast<int32_t>(nodeAt[static_cast<size_t>(i)]);
+        if (step.inner) {
+          KdNode& node = m_Nodes[static_cast<size_t>(base)];
+          node = step.node;
+          node.left = base + 1;
+          node.right = static_cast<int32_t>(nodeAt[step.right]);
+          return;
+        }
+        const uint32_t listBase = static_cast<uint32_t>(listAt[static_cast<size_t>(i)]);
+        for (size_t n = 0; n < step.built.nodes.size(); ++n) {
+          KdNode node = step.built.nodes[n];
+          if (node.axis == KdNode::kLeaf) {
+            node.tris += listBase;
+          } else {
+            node.left += base;
+            node.right += base;
+          }
+          m_Nodes[static_cast<size_t>(base) + n] = node;
+        }
+        std::copy(step.built.leafTriangles.begin(), step.built.leafTriangles.end(),
+                  m_LeafTriangles.begin() + static_cast<std::ptrdiff_t>(listBase));
+        step.built = Subtree();
+      });
+  std::vector<Box>().swap(m_Bounds);
+  numberSlots(threads);
 
   // The compact copy for the traversal; leaf lists and indices must fit in 30 bits.
   VANTOR_ASSERT(m_Nodes.size() < (size_t{1} << 30) && m_LeafTriangles.size() < (size_t{1} << 30));
   m_Traversal.resize(m_Nodes.size());
-  for (size_t i = 0; i < m_Nodes.size(); ++i) {
+  forEachBlock(m_Nodes.size(), threads, [&](size_t i) {
     const KdNode& n = m_Nodes[i];
     TraversalNode& t = m_Traversal[i];
     if (n.axis == KdNode::kLeaf) {
@@ -144,10 +226,10 @@ void KdTree::build() {
       t.split = n.split;
       t.bits = static_cast<uint32_t>(n.right) << 2 | static_cast<uint32_t>(n.axis);
     }
-  }
+  });
 }
 
-void KdTree::numberSlots() {
+void KdTree::numberSlots(unsigned threads) {
   const size_t n = m_Triangles.size();
   constexpr uint32_t kNone = ~uint32_t{0};
   m_SlotOf.assign(n, kNone);
@@ -168,8 +250,10 @@ void KdTree::numberSlots() {
     m_SlotOf[t] = static_cast<uint32_t>(m_SlotTriangle.size());
     m_SlotTriangle.push_back(t);
   }
+  // The test records and the leaves' slot lists, in blocks over the threads.
   m_Test.resize(n);
-  for (size_t slot = 0; slot < n; ++slot) {
+  m_LeafSlots.resize(m_LeafTriangles.size());
+  forEachBlock(n, threads, [&](size_t slot) {
     const KdTriangle& t = m_Triangles[m_SlotTriangle[slot]];
     KdTestTriangle& test = m_Test[slot];
     for (int a = 0; a < 3; ++a) {
@@ -177,60 +261,110 @@ void KdTree::numberSlots() {
       test.e1[a] = t.e1[a];
       test.e2[a] = t.e2[a];
     }
-  }
-  m_LeafSlots.resize(m_LeafTriangles.size());
-  for (size_t e = 0; e < m_LeafTriangles.size(); ++e) m_LeafSlots[e] = m_SlotOf[m_LeafTriangles[e]];
+  });
+  forEachBlock(m_LeafTriangles.size(), threads,
+               [&](size_t e) { m_LeafSlots[e] = m_SlotOf[m_LeafTriangles[e]]; });
 }
 
-void KdTree::split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis,
-                   const Box& box) {
-  if (tris.size() > kLeafSize && depth < m_MaxDepth) {
-    const float lo = box.lo[axis];
-    const float ext = box.hi[axis] - lo;
-    // The halves share the split value and keep the node's own ends: lo + ext can
-    // round below the node's max and lose the triangles lying on it.
-    const float mid = lo + ext * 0.5f;
-    Box child[2] = {box, box};
-    child[0].hi[axis] = mid;
-    child[1].lo[axis] = mid;
-    std::vector<KdTriangle*> halves[2];
-    for (int h = 0; h < 2; ++h) {
-      // Every triangle whose box meets the child's closed box, in the node's order.
-      for (KdTriangle* t : tris) {
-        bool meets = true;
-        for (int a = 0; a < 3; ++a) {
-          meets = meets && t->bmax[a] >= child[h].lo[a] && t->bmin[a] <= child[h].hi[a];
-        }
-        if (meets) halves[h].push_back(t);
-      }
+namespace {
+
+// Whether a node of `count` triangles splits into halves of `left` and `right`. A
+// split that leaves nearly every triangle on both sides separates nothing: the
+// triangles that reach across the node (long slivers) would be copied into every
+// node below it down to the depth limit. Such a node stays a leaf.
+bool separates(size_t count, size_t left, size_t right) {
+  const double kept = KdTree::kSeparation * static_cast<double>(count);
+  return static_cast<double>(left) < kept || static_cast<double>(right) < kept;
+}
+
+}  // namespace
+
+void KdTree::gather(const uint32_t* tris, size_t count, const Box& box,
+                    std::vector<uint32_t>& out) const {
+  for (size_t e = 0; e < count; ++e) {
+    const Box& b = m_Bounds[tris[e]];
+    bool meets = true;
+    for (int a = 0; a < 3; ++a) meets = meets && b.hi[a] >= box.lo[a] && b.lo[a] <= box.hi[a];
+    if (meets) out.push_back(tris[e]);
+  }
+}
+
+KdTree::Halves KdTree::halvesOf(const Box& box, int axis) {
+  // The halves share the split value and keep the node's own ends: lo + ext can round
+  // below the node's max and lose the triangles lying on it.
+  const float lo = box.lo[axis];
+  const float ext = box.hi[axis] - lo;
+  Halves h{lo + ext * 0.5f, {box, box}};
+  h.child[0].hi[axis] = h.mid;
+  h.child[1].lo[axis] = h.mid;
+  return h;
+}
+
+void KdTree::split(Subtree& out, std::vector<uint32_t>& lists, size_t first, size_t count,
+                   int depth, int axis, const Box& box) const {
+  const int32_t index = static_cast<int32_t>(out.nodes.size());
+  out.nodes.push_back(KdNode());
+  if (count > kLeafSize && depth < m_MaxDepth) {
+    const Halves halves = halvesOf(box, axis);
+    const float mid = halves.mid;
+    const Box* child = halves.child;
+    // The halves go on top of the lists.
+    const size_t top = lists.size();
+    if (lists.capacity() < top + 2 * count) lists.reserve(std::max(top + 2 * count, 2 * top));
+    gather(lists.data() + first, count, child[0], lists);
+    const size_t left = lists.size() - top;
+    gather(lists.data() + first, count, child[1], lists);
+    const size_t right = lists.size() - top - left;
+    if (separates(count, left, right)) {
+      out.nodes[index].axis = axis;
+      out.nodes[index].split = mid;
+      const int next = (axis + 1) % 3;
+      // The left child follows its parent; the right one follows the left subtree.
+      out.nodes[index].left = static_cast<int32_t>(out.nodes.size());
+      split(out, lists, top, left, depth + 1, next, child[0]);
+      out.nodes[index].right = static_cast<int32_t>(out.nodes.size());
+      split(out, lists, top + left, right, depth + 1, next, child[1]);
+      lists.resize(top);
+      return;
     }
-    // A split that leaves nearly every triangle on both sides separates nothing: the
-    // triangles that reach across the node (long slivers) would be copied into every
-    // node below it down to the depth limit. Such a node stays a leaf.
-    const double kept = kSeparation * static_cast<double>(tris.size());
-    if (static_cast<double>(halves[0].size()) < kept ||
-        static_cast<double>(halves[1].size()) < kept) {
-      m_Nodes[index].axis = axis;
-      m_Nodes[index].split = mid;
-      std::vector<KdTriangle*>().swap(tris);
-      for (int h = 0; h < 2; ++h) {
-        // The left child follows its parent; the right one follows the left subtree.
-        const int32_t c = static_cast<int32_t>(m_Nodes.size());
-        m_Nodes.push_back(KdNode());
-        (h == 0 ? m_Nodes[index].left : m_Nodes[index].right) = c;
-        split(c, halves[h], depth + 1, (axis + 1) % 3, child[h]);
-        std::vector<KdTriangle*>().swap(halves[h]);
-      }
+    lists.resize(top);
+  }
+  // A leaf keeps its triangles in the leaf list.
+  KdNode& leaf = out.nodes[index];
+  leaf.axis = KdNode::kLeaf;
+  leaf.count = static_cast<uint32_t>(count);
+  leaf.tris = static_cast<uint32_t>(out.leafTriangles.size());
+  out.leafTriangles.insert(out.leafTriangles.end(),
+                           lists.begin() + static_cast<std::ptrdiff_t>(first),
+                           lists.begin() + static_cast<std::ptrdiff_t>(first + count));
+}
+
+void KdTree::planSteps(std::vector<Step>& steps, std::vector<uint32_t> tris, int depth, int axis,
+                       const Box& box, size_t most) const {
+  const size_t here = steps.size();
+  steps.emplace_back();
+  if (tris.size() > most && tris.size() > kLeafSize && depth < m_MaxDepth) {
+    const Halves split = halvesOf(box, axis);
+    std::vector<uint32_t> halves[2];
+    for (int h = 0; h < 2; ++h) gather(tris.data(), tris.size(), split.child[h], halves[h]);
+    if (separates(tris.size(), halves[0].size(), halves[1].size())) {
+      std::vector<uint32_t>().swap(tris);
+      steps[here].inner = true;
+      steps[here].node.axis = axis;
+      steps[here].node.split = split.mid;
+      const int next = (axis + 1) % 3;
+      planSteps(steps, std::move(halves[0]), depth + 1, next, split.child[0], most);
+      steps[here].right = steps.size();
+      planSteps(steps, std::move(halves[1]), depth + 1, next, split.child[1], most);
       return;
     }
   }
-  // A leaf keeps its triangles in the leaf list.
-  KdNode& leaf = m_Nodes[index];
-  leaf.axis = KdNode::kLeaf;
-  leaf.count = static_cast<uint32_t>(tris.size());
-  leaf.tris = static_cast<uint32_t>(m_LeafTriangles.size());
-  for (const KdTriangle* t : tris)
-    m_LeafTriangles.push_back(static_cast<uint32_t>(t - m_Triangles.data()));
+  // A subtree of its own (maybe a single leaf), built later.
+  Step& step = steps[here];
+  step.tris = std::move(tris);
+  step.depth = depth;
+  step.axis = axis;
+  step.box = box;
 }
 
 void KdTree::Query::testLeaf(uint32_t first, uint32_t count, uint16_t id) {

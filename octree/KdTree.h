@@ -5,8 +5,11 @@
 // KdTree::Query holds the state of one more (marks, stack, crossing buffer), so that
 // several threads query the one tree at once, each through its own Query.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "octree/TriangleSource.h"
 
 // One triangle with what the tree build and the normal interpolation need.
 struct KdTriangle {
@@ -144,8 +147,16 @@ class KdTree {
   void addTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
                    const float n1[3], const float n2[3]);
 
-  // Finishes the records and builds the tree over all added triangles.
-  void build();
+  // Appends the triangles of `source` in its order, as addTriangle() would one by
+  // one, filling the records on `threads` threads (0: one per core).
+  void addTriangles(const TriangleSource& source, unsigned threads = 0);
+
+  // Finishes the records and builds the tree over all added triangles. The subtrees
+  // of nodes of more than kParallelTriangles triangles go to `threads` threads (0:
+  // one per core) as they come free; the nodes, their order and their triangle lists
+  // are those of one thread.
+  void build(unsigned threads = 0);
+  static constexpr size_t kParallelTriangles = 32768;
 
   // Query::allCrossings through the tree's own query state: one caller at a time.
   int allCrossings(const float origin[3], const float dir[3]) {
@@ -199,20 +210,54 @@ class KdTree {
   };
   static constexpr uint32_t kLeafBits = 3;
 
-  // Splits node `index`, whose triangles are `tris`, and its children recursively.
   struct Box {
     float lo[3], hi[3];
   };
-  // Splits node `index`, whose triangles are `tris` and whose box is `box`, and its
-  // children recursively.
-  void split(int32_t index, std::vector<KdTriangle*>& tris, int depth, int axis, const Box& box);
+  // Nodes in depth-first order with their leaf list; child and list indices count
+  // from the start of its own arrays.
+  struct Subtree {
+    std::vector<KdNode> nodes;
+    std::vector<uint32_t> leafTriangles;
+  };
+  // One step of the depth-first order of the nodes near the root: an inner node whose
+  // right child starts at step `right`, or the subtree of a list built on its own.
+  struct Step {
+    bool inner = false;
+    KdNode node;
+    size_t right = 0;
+    std::vector<uint32_t> tris;
+    int depth = 0, axis = 0;
+    Box box;
+    Subtree built;
+  };
+  // The split value of a node's box on `axis` and its children's boxes.
+  struct Halves {
+    float mid;
+    Box child[2];
+  };
+  static Halves halvesOf(const Box& box, int axis);
+  // Appends to `out` every triangle of tris[0, count) whose box meets the closed box
+  // `box`, in their order.
+  void gather(const uint32_t* tris, size_t count, const Box& box, std::vector<uint32_t>& out) const;
+  // Appends the node of the triangles lists[first, first + count) (store indices)
+  // with box `box`, and its children recursively, to `out`. The children's lists go
+  // on top of `lists` while they are built (and off again after).
+  void split(Subtree& out, std::vector<uint32_t>& lists, size_t first, size_t count, int depth,
+             int axis, const Box& box) const;
+  // Appends the steps of the node of `tris` near the root to `steps`: its subtree on
+  // its own once it holds at most `most` triangles, else the node and its children's
+  // steps.
+  void planSteps(std::vector<Step>& steps, std::vector<uint32_t> tris, int depth, int axis,
+                 const Box& box, size_t most) const;
 
   // Numbers the test slots in the order the leaves first hold their triangles and
   // fills the test records, the slot lists of the leaves and the maps between slots
   // and triangles.
-  void numberSlots();
+  void numberSlots(unsigned threads);
 
   std::vector<KdTriangle> m_Triangles;
+  // The triangles' boxes, side by side for the build, empty otherwise.
+  std::vector<Box> m_Bounds;
   std::vector<KdNode> m_Nodes;
   std::vector<uint32_t> m_LeafTriangles;  // 4 bytes an entry to keep the lists short
   // What the traversal reads. The test records sit in slots numbered in depth-first

@@ -3,37 +3,23 @@
 #include "octree/KdTree.h"
 #include "vantor/Errors/Errors.h"
 
-namespace {
-
-// Resets KdTree::shared() and adds the triangles of `polygons` to it.
-void addPolygons(const std::vector<CPolygon>& polygons) {
-  KdTree& tree = KdTree::shared();
-  tree.reset();
-  for (const CPolygon& P : polygons) {
-    if (P.num() != 3) Vantor::Errors::assertFailed("(*P).num()==3", "PolygonalMesh", 25);
-    float p[3][3], n[3][3];
-    for (int c = 0; c < 3; ++c) {
-      for (int a = 0; a < 3; ++a) {
-        p[c][a] = static_cast<float>(P.vertex(c)[a]);
-        n[c][a] = static_cast<float>(P.normal(c)[a]);
-      }
-    }
-    tree.addTriangle(p[0], p[1], p[2], n[0], n[1], n[2]);
-  }
-}
-
-}  // namespace
-
-PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons) {
-  addPolygons(polygons);
-  KdTree::shared().build();
-}
+PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons)
+    : PolygonalMesh(PolygonListSource(polygons), 1) {}
 
 PolygonalMesh::PolygonalMesh(std::vector<CPolygon>&& polygons) {
-  addPolygons(polygons);
+  KdTree& tree = KdTree::shared();
+  tree.reset();
+  tree.addTriangles(PolygonListSource(polygons), 1);
   // The list's memory goes back before the tree's nodes take theirs.
   std::vector<CPolygon>().swap(polygons);
-  KdTree::shared().build();
+  tree.build();
+}
+
+PolygonalMesh::PolygonalMesh(const TriangleSource& source, unsigned threads) {
+  KdTree& tree = KdTree::shared();
+  tree.reset();
+  tree.addTriangles(source, threads);
+  tree.build(threads);
 }
 
 namespace {

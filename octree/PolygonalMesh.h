@@ -1,13 +1,15 @@
 #pragma once
 // The triangle surface that the intersection cube samples: the process-wide kd-tree
-// built from a polygon list. The list is not kept: a list handed over by move is
-// freed before the tree is built, any other the caller may free once the mesh is made.
+// built from a polygon list or straight from the arrays of a triangle source. Neither
+// is kept: a list handed over by move is freed before the tree is built, any other
+// source the caller may free once the mesh is made.
 
 #include <memory>
 #include <vector>
 
 #include "octree/CPolygon.h"
 #include "octree/IntersectionCube.h"
+#include "octree/TriangleSource.h"
 
 class PolygonalMesh : public IntersectionCube::Intersectable {
  public:
@@ -16,6 +18,9 @@ class PolygonalMesh : public IntersectionCube::Intersectable {
   // triangle is the hard assertion "(*P).num()==3".
   explicit PolygonalMesh(const std::vector<CPolygon>& polygons);
   explicit PolygonalMesh(std::vector<CPolygon>&& polygons);
+  // The same from the triangles of `source`, the tree built on `threads` threads (0:
+  // one per core): the tree of the polygon list of the same triangles.
+  PolygonalMesh(const TriangleSource& source, unsigned threads);
 
   // Appends every crossing of the ray beyond its origin with t = (point - origin).dir
   // and the interpolated normal made unit by CVertex::unit (which throws

@@ -9,6 +9,7 @@
 #include "octree/CPolygon.h"
 #include "octree/IntersectionCube.h"
 #include "octree/PolygonalMesh.h"
+#include "octree/TriangleSource.h"
 #include "painttree/CPaintTree.h"
 
 // The polygons, their samples and the tree built on them; destroyed in that order's
@@ -26,4 +27,9 @@ struct SurfaceOctree {
 // Needs what the CPaintTree constructor needs; throws what the sampling and the build
 // throw. Console output as theirs.
 std::unique_ptr<SurfaceOctree> buildSurfaceOctree(std::vector<CPolygon> polygons, uint32_t maxres,
+                                                  const OctreeSettings& settings);
+// The same from the triangles of `triangles` (not kept; free once this returns), the
+// kd-tree built on settings.threads threads: what the polygon list of the same
+// triangles builds.
+std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const TriangleSource& triangles, uint32_t maxres,
                                                   const OctreeSettings& settings);

@@ -17,6 +17,7 @@
 #include "app/startup/WindowState.h"
 #include "app/text/OnScreenText.h"
 #include "gputree/CgPrograms.h"
+#include "mesh/MeshTriangles.h"
 #include "painttree/SurfaceOctree.h"
 #include "vantor/SimpleUI/HeadlessContext.h"
 #include "vantor/SimpleUI/SimpleUI.h"
@@ -84,23 +85,24 @@ void runStartup(Application& app, const StartupOptions& options) {
   std::fprintf(stderr,
                "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
                "\n ---------------- \n\n");
-  std::vector<CPolygon> polygons = g_Mesh->polygonList(g_SmoothNormals);
 
   // The settings are checked before the clock starts: a refused depth or resolution
   // builds nothing, and only a build that completed reports its time.
   const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
   const uint32_t buildStart = Vantor::System::time();
 
-  // The polygon list goes into the build, which frees it: nothing after the sampling
-  // asks the surface (the rebuilds, refinements, fix-ups and exports read the samples,
-  // the octree and the mesh).
+  // The kd-tree comes straight from the mesh's arrays and is freed after the sampling:
+  // nothing after it asks the surface (the rebuilds, refinements, fix-ups and exports
+  // read the samples, the octree and the mesh).
   OctreeSettings settings;
   settings.maxDepth = g_MaxDepth;
   settings.minCoverage = g_MinCoverage;
   settings.cellsFile = g_CellsFile;
   settings.paintSource = data.paintSource;
   settings.surfaceName = options.meshPath;
-  app.surface = buildSurfaceOctree(std::move(polygons), uint32_t(maxres), settings).release();
+  app.surface =
+      buildSurfaceOctree(MeshTriangles(*g_Mesh, g_SmoothNormals), uint32_t(maxres), settings)
+          .release();
   g_Cube = app.surface->cube.get();
   g_PaintTree = app.surface->tree.get();
   Vantor::System::printTimerReport("[total construction time]",

@@ -431,4 +431,60 @@ TEST(KdTree, QueriesOnThreadsGiveTheTreesOwnCrossings) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(found[t], expected) << "thread " << t;
 }
 
+// Small random triangles, enough that the build shares subtrees out over threads.
+class RandomSource : public TriangleSource {
+ public:
+  explicit RandomSource(int n) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0, 1), s(-0.004f, 0.004f);
+    m_Tris.resize(size_t(n));
+    for (Tri& t : m_Tris) {
+      const float c[3] = {u(rng), u(rng), u(rng)};
+      for (auto& p : t.p)
+        for (int a = 0; a < 3; ++a) p[a] = c[a] + s(rng);
+    }
+  }
+  int32_t triangleCount() const override { return int32_t(m_Tris.size()); }
+  void corners(int32_t t, float p[3][3], float n[3][3]) const override {
+    for (int c = 0; c < 3; ++c)
+      for (int a = 0; a < 3; ++a) {
+        p[c][a] = m_Tris[size_t(t)].p[c][a];
+        n[c][a] = kUp[a];
+      }
+  }
+  std::vector<Tri> m_Tris;
+};
+
+// Every node and leaf list, as numbers.
+std::vector<double> treeNumbers(const KdTree& tree) {
+  std::vector<double> out;
+  for (int32_t i = 0; i < tree.nodeCount(); ++i) {
+    const KdNode& n = tree.node(i);
+    out.insert(out.end(),
+               {double(n.axis), double(n.split), double(n.left), double(n.right), double(n.count)});
+    if (n.axis == KdNode::kLeaf) {
+      for (uint32_t e = 0; e < n.count; ++e) out.push_back(tree.leafTriangles(n)[e]);
+    }
+  }
+  return out;
+}
+
+TEST(KdTree, EveryThreadCountBuildsTheTreeOfOneThread) {
+  const RandomSource source(3 * int(KdTree::kParallelTriangles));
+  KdTree one;
+  build(one, source.m_Tris);
+  const std::vector<double> expected = treeNumbers(one);
+  ASSERT_GT(one.nodeCount(), 1000);
+  for (unsigned threads : {1u, 2u, 5u, 15u}) {
+    KdTree tree;
+    tree.addTriangles(source, threads);
+    tree.build(threads);
+    EXPECT_EQ(treeNumbers(tree), expected) << threads << " threads";
+    for (int r = 0; r < 16; ++r) {
+      const float o[3] = {(r % 4 + 0.3f) / 4, (r / 4 + 0.6f) / 4, -0.5f}, d[3] = {0, 0, 1};
+      EXPECT_EQ(crossingsInOrder(tree, o, d), crossingsInOrder(one, o, d)) << threads;
+    }
+  }
+}
+
 }  // namespace
