@@ -77,10 +77,11 @@ void MeshBuffers::upload() {
 
   m_IndexCount = int32_t(m_Indices.size());
   m_Mode = m_PendingMode;
-  m_Positions.clear();
-  m_Normals.clear();
-  m_TexCoords.clear();
-  m_Indices.clear();
+  // The staging data gives its memory back: the GL buffers hold the mesh now.
+  std::vector<float>().swap(m_Positions);
+  std::vector<float>().swap(m_Normals);
+  std::vector<float>().swap(m_TexCoords);
+  std::vector<uint32_t>().swap(m_Indices);
   m_NotUploaded = false;
 }
 

@@ -26,7 +26,7 @@ class MeshBuffers {
   void addVertex();
   void addIndex(uint32_t index);
 
-  // Creates the two buffers from the staging data and empties it. Needs a GL context
+  // Creates the two buffers from the staging data and frees it. Needs a GL context
   // with GL_ARB_vertex_buffer_object.
   void upload();
   // Draws the indexed triangles; the caller sets every other GL state.

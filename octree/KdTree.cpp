@@ -43,9 +43,7 @@ KdTree& KdTree::shared() {
 }
 
 void KdTree::reset() {
-  std::vector<KdNode>().swap(m_Nodes);
   std::vector<TraversalNode>().swap(m_Traversal);
-  std::vector<uint32_t>().swap(m_LeafTriangles);
   std::vector<KdTriangle>().swap(m_Triangles);
   std::vector<KdTestTriangle>().swap(m_Test);
   std::vector<uint32_t>().swap(m_LeafSlots);
@@ -181,65 +179,60 @@ void KdTree::build(unsigned threads) {
     nodeAt[i + 1] = nodeAt[i] + (steps[i].inner ? 1 : steps[i].built.nodes.size());
     listAt[i + 1] = listAt[i] + steps[i].built.leafTriangles.size();
   }
-  m_Nodes.resize(nodeAt.back());
-  m_LeafTriangles.resize(listAt.back());
+  // Indices and list entries must fit in the 30 bits of a traversal node.
+  VANTOR_ASSERT(nodeAt.back() < (size_t{1} << 30) && listAt.back() < (size_t{1} << 30));
+  m_Traversal.resize(nodeAt.back());
+  std::vector<uint32_t> leafTriangles(listAt.back());
   Vantor::System::parallelFor(
       static_cast<int64_t>(steps.size()), workers, [&](int64_t i, unsigned) {
         Step& step = steps[static_cast<size_t>(i)];
-        const int32_t base = static_cast<int32_t>(nodeAt[static_cast<size_t>(i)]);
+        const uint32_t base = static_cast<uint32_t>(nodeAt[static_cast<size_t>(i)]);
         if (step.inner) {
-          KdNode& node = m_Nodes[static_cast<size_t>(base)];
-          node = step.node;
-          node.left = base + 1;
-          node.right = static_cast<int32_t>(nodeAt[step.right]);
+          m_Traversal[base] = step.node;
+          m_Traversal[base].bits |= static_cast<uint32_t>(nodeAt[step.right]) << 2;
           return;
         }
         const uint32_t listBase = static_cast<uint32_t>(listAt[static_cast<size_t>(i)]);
         for (size_t n = 0; n < step.built.nodes.size(); ++n) {
-          KdNode node = step.built.nodes[n];
-          if (node.axis == KdNode::kLeaf) {
-            node.tris += listBase;
-          } else {
-            node.left += base;
-            node.right += base;
-          }
-          m_Nodes[static_cast<size_t>(base) + n] = node;
+          TraversalNode node = step.built.nodes[n];
+          node.bits += ((node.bits & 3) == kLeafBits ? listBase : base) << 2;
+          m_Traversal[base + n] = node;
         }
         std::copy(step.built.leafTriangles.begin(), step.built.leafTriangles.end(),
-                  m_LeafTriangles.begin() + static_cast<std::ptrdiff_t>(listBase));
+                  leafTriangles.begin() + static_cast<std::ptrdiff_t>(listBase));
         step.built = Subtree();
       });
   std::vector<Box>().swap(m_Bounds);
-  numberSlots(threads);
-
-  // The compact copy for the traversal; leaf lists and indices must fit in 30 bits.
-  VANTOR_ASSERT(m_Nodes.size() < (size_t{1} << 30) && m_LeafTriangles.size() < (size_t{1} << 30));
-  m_Traversal.resize(m_Nodes.size());
-  forEachBlock(m_Nodes.size(), threads, [&](size_t i) {
-    const KdNode& n = m_Nodes[i];
-    TraversalNode& t = m_Traversal[i];
-    if (n.axis == KdNode::kLeaf) {
-      t.count = n.count;
-      t.bits = n.tris << 2 | kLeafBits;
-    } else {
-      VANTOR_ASSERT(n.left == static_cast<int32_t>(i) + 1);
-      t.split = n.split;
-      t.bits = static_cast<uint32_t>(n.right) << 2 | static_cast<uint32_t>(n.axis);
-    }
-  });
+  numberSlots(std::move(leafTriangles), threads);
 }
 
-void KdTree::numberSlots(unsigned threads) {
+KdNode KdTree::node(int32_t i) const {
+  const TraversalNode& t = m_Traversal[static_cast<size_t>(i)];
+  KdNode n;
+  if ((t.bits & 3) == kLeafBits) {
+    n.count = t.count;
+    n.tris = t.bits >> 2;
+  } else {
+    n.axis = static_cast<int32_t>(t.bits & 3);
+    n.split = t.split;
+    n.left = i + 1;
+    n.right = static_cast<int32_t>(t.bits >> 2);
+  }
+  return n;
+}
+
+void KdTree::numberSlots(std::vector<uint32_t>&& leafTriangles, unsigned threads) {
   const size_t n = m_Triangles.size();
   constexpr uint32_t kNone = ~uint32_t{0};
   m_SlotOf.assign(n, kNone);
   m_SlotTriangle.clear();
   m_SlotTriangle.reserve(n);
   // Leaves in node order, which is depth-first; a triangle in no leaf comes last.
-  for (const KdNode& node : m_Nodes) {
-    if (node.axis != KdNode::kLeaf) continue;
-    for (uint32_t e = node.tris; e < node.tris + node.count; ++e) {
-      const uint32_t t = m_LeafTriangles[e];
+  for (const TraversalNode& node : m_Traversal) {
+    if ((node.bits & 3) != kLeafBits) continue;
+    const uint32_t first = node.bits >> 2;
+    for (uint32_t e = first; e < first + node.count; ++e) {
+      const uint32_t t = leafTriangles[e];
       if (m_SlotOf[t] != kNone) continue;
       m_SlotOf[t] = static_cast<uint32_t>(m_SlotTriangle.size());
       m_SlotTriangle.push_back(t);
@@ -252,7 +245,6 @@ void KdTree::numberSlots(unsigned threads) {
   }
   // The test records and the leaves' slot lists, in blocks over the threads.
   m_Test.resize(n);
-  m_LeafSlots.resize(m_LeafTriangles.size());
   forEachBlock(n, threads, [&](size_t slot) {
     const KdTriangle& t = m_Triangles[m_SlotTriangle[slot]];
     KdTestTriangle& test = m_Test[slot];
@@ -262,8 +254,9 @@ void KdTree::numberSlots(unsigned threads) {
       test.e2[a] = t.e2[a];
     }
   });
-  forEachBlock(m_LeafTriangles.size(), threads,
-               [&](size_t e) { m_LeafSlots[e] = m_SlotOf[m_LeafTriangles[e]]; });
+  m_LeafSlots = std::move(leafTriangles);
+  forEachBlock(m_LeafSlots.size(), threads,
+               [&](size_t e) { m_LeafSlots[e] = m_SlotOf[m_LeafSlots[e]]; });
 }
 
 namespace {
@@ -302,8 +295,8 @@ KdTree::Halves KdTree::halvesOf(const Box& box, int axis) {
 
 void KdTree::split(Subtree& out, std::vector<uint32_t>& lists, size_t first, size_t count,
                    int depth, int axis, const Box& box) const {
-  const int32_t index = static_cast<int32_t>(out.nodes.size());
-  out.nodes.push_back(KdNode());
+  const size_t index = out.nodes.size();
+  out.nodes.push_back(TraversalNode{});
   if (count > kLeafSize && depth < m_MaxDepth) {
     const Halves halves = halvesOf(box, axis);
     const float mid = halves.mid;
@@ -316,13 +309,12 @@ void KdTree::split(Subtree& out, std::vector<uint32_t>& lists, size_t first, siz
     gather(lists.data() + first, count, child[1], lists);
     const size_t right = lists.size() - top - left;
     if (separates(count, left, right)) {
-      out.nodes[index].axis = axis;
-      out.nodes[index].split = mid;
       const int next = (axis + 1) % 3;
       // The left child follows its parent; the right one follows the left subtree.
-      out.nodes[index].left = static_cast<int32_t>(out.nodes.size());
       split(out, lists, top, left, depth + 1, next, child[0]);
-      out.nodes[index].right = static_cast<int32_t>(out.nodes.size());
+      out.nodes[index].split = mid;
+      out.nodes[index].bits =
+          static_cast<uint32_t>(out.nodes.size()) << 2 | static_cast<uint32_t>(axis);
       split(out, lists, top + left, right, depth + 1, next, child[1]);
       lists.resize(top);
       return;
@@ -330,10 +322,9 @@ void KdTree::split(Subtree& out, std::vector<uint32_t>& lists, size_t first, siz
     lists.resize(top);
   }
   // A leaf keeps its triangles in the leaf list.
-  KdNode& leaf = out.nodes[index];
-  leaf.axis = KdNode::kLeaf;
+  TraversalNode& leaf = out.nodes[index];
   leaf.count = static_cast<uint32_t>(count);
-  leaf.tris = static_cast<uint32_t>(out.leafTriangles.size());
+  leaf.bits = static_cast<uint32_t>(out.leafTriangles.size()) << 2 | kLeafBits;
   out.leafTriangles.insert(out.leafTriangles.end(),
                            lists.begin() + static_cast<std::ptrdiff_t>(first),
                            lists.begin() + static_cast<std::ptrdiff_t>(first + count));
@@ -350,8 +341,8 @@ void KdTree::planSteps(std::vector<Step>& steps, std::vector<uint32_t> tris, int
     if (separates(tris.size(), halves[0].size(), halves[1].size())) {
       std::vector<uint32_t>().swap(tris);
       steps[here].inner = true;
-      steps[here].node.axis = axis;
       steps[here].node.split = split.mid;
+      steps[here].node.bits = static_cast<uint32_t>(axis);
       const int next = (axis + 1) % 3;
       planSteps(steps, std::move(halves[0]), depth + 1, next, split.child[0], most);
       steps[here].right = steps.size();
@@ -452,7 +443,7 @@ void KdTree::Query::testQueued() {
 int KdTree::Query::allCrossings(const float origin[3], const float dir[3]) {
   m_Crossings.clear();
   const KdTree& tree = *m_Tree;
-  if (tree.m_Nodes.empty()) return 0;
+  if (tree.m_Traversal.empty()) return 0;
   // A new query identity; the marks are cleared when the tree's size changed and on
   // wrap-around, so that none matches.
   if (m_Marks.size() != tree.m_Triangles.size() ||

@@ -32,11 +32,11 @@ struct KdHit {
   float t, baryU, baryV;
 };
 
-// A tree node, kept in one array in depth-first order (a node's left child follows
-// it). Inner nodes split their box on `axis` at `split`, where the left child's box
-// ends and the right child's starts, and hold no triangles; a leaf's triangles are
-// `count` entries of the tree's leaf list from `tris`, each the index of a triangle in
-// the store.
+// A tree node as KdTree::node() gives it; the nodes come in depth-first order (a
+// node's left child follows it). Inner nodes split their box on `axis` at `split`,
+// where the left child's box ends and the right child's starts, and hold no
+// triangles; a leaf's triangles are `count` entries of the tree's leaf list from
+// `tris`, each naming a triangle of the store.
 struct KdNode {
   static constexpr int32_t kLeaf = 255;
 
@@ -173,11 +173,12 @@ class KdTree {
   // The test record of triangle i; valid after build().
   const KdTestTriangle& testTriangle(int32_t i) const { return m_Test[m_SlotOf[i]]; }
   // The nodes; node 0 is the root. Empty before the first build().
-  int32_t nodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
-  const KdNode& node(int32_t i) const { return m_Nodes[i]; }
-  // The triangles of a leaf: leaf.count indices into the store.
-  const uint32_t* leafTriangles(const KdNode& leaf) const {
-    return m_LeafTriangles.data() + leaf.tris;
+  int32_t nodeCount() const { return static_cast<int32_t>(m_Traversal.size()); }
+  // Node i, 0 <= i < nodeCount(), unchecked.
+  KdNode node(int32_t i) const;
+  // Triangle e (0 <= e < leaf.count) of a leaf: its index in the store.
+  uint32_t leafTriangle(const KdNode& leaf, uint32_t e) const {
+    return m_SlotTriangle[m_LeafSlots[leaf.tris + e]];
   }
   int maxDepth() const { return m_MaxDepth; }
   float sceneMin(int axis) const { return m_SceneMin[axis]; }
@@ -216,14 +217,14 @@ class KdTree {
   // Nodes in depth-first order with their leaf list; child and list indices count
   // from the start of its own arrays.
   struct Subtree {
-    std::vector<KdNode> nodes;
+    std::vector<TraversalNode> nodes;
     std::vector<uint32_t> leafTriangles;
   };
   // One step of the depth-first order of the nodes near the root: an inner node whose
   // right child starts at step `right`, or the subtree of a list built on its own.
   struct Step {
     bool inner = false;
-    KdNode node;
+    TraversalNode node;
     size_t right = 0;
     std::vector<uint32_t> tris;
     int depth = 0, axis = 0;
@@ -251,19 +252,18 @@ class KdTree {
                  const Box& box, size_t most) const;
 
   // Numbers the test slots in the order the leaves first hold their triangles and
-  // fills the test records, the slot lists of the leaves and the maps between slots
+  // fills the test records, turns `leafTriangles` (the leaves' lists of triangles, in
+  // node order) into the slot lists of the leaves and fills the maps between slots
   // and triangles.
-  void numberSlots(unsigned threads);
+  void numberSlots(std::vector<uint32_t>&& leafTriangles, unsigned threads);
 
   std::vector<KdTriangle> m_Triangles;
   // The triangles' boxes, side by side for the build, empty otherwise.
   std::vector<Box> m_Bounds;
-  std::vector<KdNode> m_Nodes;
-  std::vector<uint32_t> m_LeafTriangles;  // 4 bytes an entry to keep the lists short
   // What the traversal reads. The test records sit in slots numbered in depth-first
   // leaf order, so that one leaf's records and marks, and those of the leaves next to
   // it, lie close together; the leaves' lists hold slots, in the order of their
-  // triangles in m_LeafTriangles.
+  // triangles.
   std::vector<TraversalNode> m_Traversal;
   std::vector<KdTestTriangle> m_Test;
   std::vector<uint32_t> m_LeafSlots;

@@ -79,7 +79,8 @@ void runStartup(Application& app, const StartupOptions& options) {
 
   // The mesh, its GPU copy and the view centre.
   g_Mesh = new Mesh(options.meshPath, MeshReader(options.reader));
-  g_Mesh->uploadBuffers(g_SmoothNormals);
+  // An export run draws nothing: the mesh needs no GPU copy.
+  if (!options.exportOnly) g_Mesh->uploadBuffers(g_SmoothNormals);
   ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
 
   std::fprintf(stderr,

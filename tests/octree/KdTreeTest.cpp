@@ -325,9 +325,10 @@ TEST(KdTree, SharedEdgeGivesTwoEqualPoints) {
 int leavesHolding(const KdTree& tree, int32_t i, const KdTriangle* t) {
   const KdNode& n = tree.node(i);
   if (n.axis == KdNode::kLeaf) {
-    const uint32_t* tris = tree.leafTriangles(n);
     const uint32_t index = static_cast<uint32_t>(t - &tree.triangle(0));
-    return static_cast<int>(std::count(tris, tris + n.count, index));
+    int holding = 0;
+    for (uint32_t e = 0; e < n.count; ++e) holding += tree.leafTriangle(n, e) == index ? 1 : 0;
+    return holding;
   }
   return leavesHolding(tree, n.left, t) + leavesHolding(tree, n.right, t);
 }
@@ -463,7 +464,7 @@ std::vector<double> treeNumbers(const KdTree& tree) {
     out.insert(out.end(),
                {double(n.axis), double(n.split), double(n.left), double(n.right), double(n.count)});
     if (n.axis == KdNode::kLeaf) {
-      for (uint32_t e = 0; e < n.count; ++e) out.push_back(tree.leafTriangles(n)[e]);
+      for (uint32_t e = 0; e < n.count; ++e) out.push_back(tree.leafTriangle(n, e));
     }
   }
   return out;
