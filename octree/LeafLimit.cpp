@@ -7,8 +7,33 @@
 void failTooManyLeaves(const char* where, long long leaves, int limit) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "%s %lld leaves, more than the %d the uv map holds: lower --depth or --mincov",
-                where, leaves, limit);
+                "%s %lld leaves, more than the %d the uv map holds (%d x %d texels, the largest "
+                "2D texture): lower --depth or --mincov",
+                where, leaves, limit, kUvMapWidth, kMaxTexture2D);
+  std::fprintf(stderr, "\n%s\n", text);
+  Vantor::Errors::fatal("%s", text);
+}
+
+void failTextureTooLarge(const char* where, const char* what, int64_t w, int64_t h, int64_t d,
+                         const char* advice) {
+  char size[96], text[512];
+  if (d > 0) {
+    std::snprintf(size, sizeof size, "%lld x %lld x %lld", static_cast<long long>(w),
+                  static_cast<long long>(h), static_cast<long long>(d));
+  } else {
+    std::snprintf(size, sizeof size, "%lld x %lld", static_cast<long long>(w),
+                  static_cast<long long>(h));
+  }
+  if (d > 0) {
+    std::snprintf(text, sizeof text,
+                  "%s %s needs %s texels, more than the largest 3D texture (%d texels a side): %s",
+                  where, what, size, kMaxTexture3D, advice);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "%s %s needs %s texels, more than the largest 2D texture (%d texels a side, 2 "
+                  "GiB): %s",
+                  where, what, size, kMaxTexture2D, advice);
+  }
   std::fprintf(stderr, "\n%s\n", text);
   Vantor::Errors::fatal("%s", text);
 }

@@ -1,10 +1,31 @@
 #pragma once
-// The most leaves that can own tiles, and the failure of a build that makes more.
+// The largest textures the GPU encoding may make, the most leaves that can own tiles,
+// and the failures of a build that needs more.
 
-// One uv map texel per leaf that owns tiles: 256 x 256.
-constexpr int kMaxTiledLeaves = 256 * 256;
+#include <cstdint>
+
+// The renderer's limits: 2D textures up to 16384 texels a side, 3D ones up to 2048,
+// one texture up to 2 GiB (a 16384 x 16384 half-float RGBA tile map is exactly that).
+constexpr int kMaxTexture2D = 16384;
+constexpr int kMaxTexture3D = 2048;
+constexpr int64_t kMaxTextureBytes = int64_t{1} << 31;
+
+// The uv map holds one texel per leaf that owns tiles, 256 to a row. While the rows
+// are at most 256 (kNarrowLeaves leaves) every grid field fits one byte; beyond, the
+// rows grow up to the largest 2D texture and the grids' high bytes go to grids of
+// their own.
+constexpr int kUvMapWidth = 256;
+constexpr int kNarrowLeaves = kUvMapWidth * 256;
+constexpr int kMaxTiledLeaves = kUvMapWidth * kMaxTexture2D;
 
 // Prints on standard error and throws Vantor::Errors::Fatal "<where> <leaves> leaves,
-// more than the <limit> the uv map holds: lower --depth or --mincov". `where` names
-// the operation ("[TileManager::pack]"), not null.
+// more than the <limit> the uv map holds (256 x 16384 texels, the largest 2D texture):
+// lower --depth or --mincov". `where` names the operation ("[TileManager::pack]"), not
+// null.
 [[noreturn]] void failTooManyLeaves(const char* where, long long leaves, int limit);
+
+// Prints on standard error and throws Vantor::Errors::Fatal "<where> <what> needs <w> x
+// <h> x <d> texels, more than the largest <kind> texture (<limit> texels a side<,
+// bytes>): <advice>". A depth of 0 leaves the third size out (a 2D texture).
+[[noreturn]] void failTextureTooLarge(const char* where, const char* what, int64_t w, int64_t h,
+                                      int64_t d, const char* advice);

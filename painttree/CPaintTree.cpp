@@ -51,7 +51,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
 
   // Rows without leaves stay 0 in the uv map texture.
-  m_Maps.uvMap.allocate(256, 256);
+  m_Maps.uvMap.allocate(kUvMapWidth, 256);
   m_Maps.uvMap.fill(0);
   VANTOR_CALLER(build());
   timer.stop();
@@ -163,6 +163,13 @@ void CPaintTree::build() {
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
   const TileLayout layout = m_TileManager->buildLayout();
+  // Beyond 256 rows the uv map has the rows of its leaves.
+  const int uvRows = m_TileManager->nextV() + (m_TileManager->nextU() > 0 ? 1 : 0);
+  if (uvRows > m_Maps.uvMap.ysize()) {
+    m_Maps.uvMap = Vantor::Memory::Array2D<uint32_t>();
+    m_Maps.uvMap.allocate(kUvMapWidth, uvRows);
+    m_Maps.uvMap.fill(0);
+  }
   m_Report.layout = layout;
   m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);

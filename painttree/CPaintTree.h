@@ -121,6 +121,8 @@ class CPaintTree {
   }
   // Cell depth of each grid level (d0, d1, d2).
   const int* gridDepths() const { return m_Encoding->gridDepths(); }
+  // The GPU encoding of the tree (its grids, their high bytes and whether it is wide).
+  const GpuEncoding& encoding() const { return *m_Encoding; }
   const Vantor::Memory::Array2D<uint32_t>& uvMap() const { return m_Maps.uvMap; }
   // The paint effect compiled from the paint source.
   Vantor::CgHelpers::CgImageProcessing& paintEffect() { return m_PaintMap->effect(); }

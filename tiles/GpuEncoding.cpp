@@ -32,13 +32,18 @@ void printBytes(const char* label, int64_t v) {
   }
 }
 
+// The bricks a row of a pool of `bricks` bricks: trunc(sqrt(bricks) + 1), the root
+// taken in single precision.
+int64_t bricksPerRow(int64_t bricks) { return int64_t(std::sqrt(float(bricks)) + 1.0f); }
+
 }  // namespace
 
 GridLayout searchGridDepths(const std::vector<CPaintNode::LevelCount>& stats) {
   const int e = int(stats.size()) - 1;
   auto nodes = [&](int d) { return int64_t(stats[size_t(d)].nodes); };
   GridLayout best;
-  uint64_t bestMemory = 1073741824u;
+  uint64_t bestMemory = 1073741824u, leastMemory = ~uint64_t{0};
+  int64_t leastPool = 0, leastEdge = 0;
   for (int d0 = 1; d0 <= std::min(e, 5); ++d0) {
     for (int m = (d0 != e ? 1 : 0); m <= std::min(e - d0, 5); ++m) {
       const int d1 = d0 + m, k = e - d1;
@@ -48,6 +53,15 @@ GridLayout searchGridDepths(const std::vector<CPaintNode::LevelCount>& stats) {
                              (k > 0 ? 4 * b2 * b2 * b2 * nodes(d1) : 0);
       std::fprintf(stderr, "[%d %d %d] -> memory : %lld bytes, %lld KB\n", int(b0), int(b1),
                    int(b2), static_cast<long long>(memory), static_cast<long long>(memory / 1024));
+      // The pools of grids 1 and 2 are r b texels wide and high.
+      const int64_t pool1 = bricksPerRow(nodes(d0)) * b1, pool2 = bricksPerRow(nodes(d1)) * b2;
+      const int64_t pool = std::max(pool1, pool2);
+      if (uint64_t(memory) < leastMemory) {
+        leastMemory = uint64_t(memory);
+        leastPool = pool;
+        leastEdge = pool1 >= pool2 ? b1 : b2;
+      }
+      if (pool > kMaxTexture3D) continue;
       if (uint64_t(memory) < bestMemory) {
         bestMemory = uint64_t(memory);
         best.depths[0] = d0;
@@ -62,7 +76,11 @@ GridLayout searchGridDepths(const std::vector<CPaintNode::LevelCount>& stats) {
       }
     }
   }
-  for (int g = 1; g < 3; ++g) best.bricksPerRow[g] = int(std::sqrt(float(best.bricks[g])) + 1.0f);
+  if (best.depths[0] == 0) {
+    failTextureTooLarge("[CPaintTree::unfoldTree]", "the grid pool of least memory", leastPool,
+                        leastPool, leastEdge, "lower --depth or --mincov");
+  }
+  for (int g = 1; g < 3; ++g) best.bricksPerRow[g] = int(bricksPerRow(best.bricks[g]));
   std::fprintf(stderr, "BEST unfolding sizes are: %d^3, %d^3(x%d), %d^3(x%d) => %lld KB\n",
                best.edges[0], best.edges[1], best.bricks[1], best.edges[2], best.bricks[2],
                static_cast<long long>(best.memory / 1024));
@@ -103,7 +121,7 @@ GLuint GpuEncoding::tileMapTexture() const {
   return m_TileMapTex.isNull() ? 0 : m_TileMapTex->texture();
 }
 
-void GpuEncoding::unfoldTree(CPaintNode* root) {
+void GpuEncoding::unfoldTree(CPaintNode* root, TileManager& tiles) {
   // Depth statistics.
   std::fprintf(stderr, "%s\n", kAsterisks);
   std::vector<CPaintNode::LevelCount> stats;
@@ -113,6 +131,9 @@ void GpuEncoding::unfoldTree(CPaintNode* root) {
                  stats[d].nodes);
 
   const GridLayout layout = searchGridDepths(stats);
+  // A field beyond one byte: a uv texel below row 255 or a brick beyond column 255.
+  m_Wide = tiles.tiles().size() > size_t(kNarrowLeaves) || layout.bricksPerRow[1] > 256 ||
+           layout.bricksPerRow[2] > 256;
   for (int g = 0; g < 3; ++g) {
     m_GridDepths[g] = layout.depths[g];
     m_BricksPerRow[g] = layout.bricksPerRow[g];
@@ -121,17 +142,34 @@ void GpuEncoding::unfoldTree(CPaintNode* root) {
     m_Grids[g] = Vantor::Memory::Array3D<Tuple4b>();
     m_Grids[g].allocate(r * b, r * b, b);
     m_Grids[g].fill(Tuple4b(0, 0, 0, 0));
+    m_HighGrids[g] = Vantor::Memory::Array3D<Tuple4b>();
+    if (m_Wide) {
+      m_HighGrids[g].allocate(r * b, r * b, b);
+    } else {
+      m_HighGrids[g].allocate(1, 1, 1);
+    }
+    m_HighGrids[g].fill(Tuple4b(0, 0, 0, 0));
   }
 
   int counters[3] = {0, 0, 0};
-  fillGrids(root, 0, 0, 0, counters);
+  fillGrids(root, tiles, 0, 0, 0, counters);
   VANTOR_ASSERT_TEXT(counters[0] == 0, "counters[0] == 0");
   VANTOR_ASSERT_TEXT(counters[1] == layout.bricks[1], "counters[1] == best_num_nodes[0]");
   VANTOR_ASSERT_TEXT(counters[2] == layout.bricks[2], "counters[2] == best_num_nodes[1]");
   std::fprintf(stderr, "%s\n", kAsterisks);
 }
 
-void GpuEncoding::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]) {
+void GpuEncoding::writeTexel(int g, int x, int y, int z, const int value[4]) {
+  m_Grids[g](x, y, z) =
+      Tuple4b(uint8_t(value[0]), uint8_t(value[1]), uint8_t(value[2]), uint8_t(value[3]));
+  if (m_Wide) {
+    m_HighGrids[g](x, y, z) = Tuple4b(uint8_t(value[0] >> 8), uint8_t(value[1] >> 8),
+                                      uint8_t(value[2] >> 8), uint8_t(value[3] >> 8));
+  }
+}
+
+void GpuEncoding::fillGrids(CPaintNode* node, TileManager& tiles, int X, int Y, int Z,
+                            int counters[3]) {
   const int c = node->depth() + 1;
   for (int z = 0; z < 2; ++z) {
     for (int x = 0; x < 2; ++x) {
@@ -146,18 +184,24 @@ void GpuEncoding::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[
         const int cx = 2 * X + x, cy = 2 * Y + y, cz = 2 * Z + z;
 
         if (node->isLeaf(x, y, z)) {
-          // The leaf covers a block of s^3 cells of the level.
+          // The leaf covers a block of s^3 cells of the level. Its colour holds the
+          // low bytes of the master's uv texel; wide, the record holds all of it.
           const CHrdwTree::Texel leaf = node->hrdwNode()->getLeafColor(x, y, z);
           VANTOR_ASSERT_TEXT((1 << diff) < 256, "(1 << diff) < 256");
           const int s = 1 << diff;
-          const Tuple4b texel(leaf[0], leaf[1], leaf[2], uint8_t(s));
-          VANTOR_ASSERT_TEXT(texel[3] > 0, "rgba[3] > 0");
+          int texel[4] = {leaf[0], leaf[1], leaf[2], s};
+          if (m_Wide) {
+            const TileInfo& master = tiles.tileNfo(node->master(x, y, z));
+            texel[1] = master.u;
+            texel[2] = master.v;
+          }
+          VANTOR_ASSERT_TEXT(uint8_t(texel[3]) > 0, "rgba[3] > 0");
           try {
             for (int p = 0; p < s; ++p)
               for (int q = 0; q < s; ++q)
                 for (int l = 0; l < s; ++l)
-                  m_Grids[g]((cx * s + l) % bg + ox, (cy * s + q) % bg + oy, (cz * s + p) % bg) =
-                      texel;
+                  writeTexel(g, (cx * s + l) % bg + ox, (cy * s + q) % bg + oy, (cz * s + p) % bg,
+                             texel);
           } catch (const Vantor::Errors::Fatal& e) {
             Vantor::Errors::rethrowWithCaller(e, __FILE__, __LINE__);
           }
@@ -170,15 +214,15 @@ void GpuEncoding::fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[
           // The child's cells live in the next brick of the next grid.
           VANTOR_ASSERT_TEXT(g + 1 < 3, "grid+1 < 3");
           const int next = counters[g + 1], r = m_BricksPerRow[g + 1];
+          const int pointer[4] = {next / r, next % r, 0, 0};
           try {
-            m_Grids[g](cx % bg + ox, cy % bg + oy, cz % bg) =
-                Tuple4b(uint8_t(next / r), uint8_t(next % r), 0, 0);
+            writeTexel(g, cx % bg + ox, cy % bg + oy, cz % bg, pointer);
           } catch (const Vantor::Errors::Fatal& e) {
             Vantor::Errors::rethrowWithCaller(e, __FILE__, __LINE__);
           }
         }
         try {
-          fillGrids(child, cx, cy, cz, counters);
+          fillGrids(child, tiles, cx, cy, cz, counters);
         } catch (const Vantor::Errors::Fatal& e) {
           Vantor::Errors::rethrowWithCaller(e, __FILE__, __LINE__);
         }
@@ -212,7 +256,7 @@ CGparameter GpuEncoding::mainParameter(const char* name) const {
 void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& maps) {
   ++m_SendCount;
   colorLeaves(root, tiles);
-  unfoldTree(root);
+  unfoldTree(root, tiles);
   m_Gpu.commit();
 
   // The tile map, for the main program and the paint effect, as square as the paint.
@@ -232,12 +276,17 @@ void GpuEncoding::send(CPaintNode* root, TileManager& tiles, const TileMaps& map
   }
   VANTOR_CALLER(m_UVMapTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DSignedPair>(
                     new Vantor::GPUTex::Tex2DSignedPair(pairs)));
+  m_UVMapSize[0] = pairs.xsize();
+  m_UVMapSize[1] = pairs.ysize();
   setNearest(GL_TEXTURE_2D, m_UVMapTex->texture());
 
   for (int g = 0; g < 3; ++g) {
     VANTOR_CALLER(m_GridTex[g] = Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA>(
                       new Vantor::GPUTex::Tex3DRGBA(m_Grids[g])));
     setNearest(GL_TEXTURE_3D, m_GridTex[g]->texture());
+    VANTOR_CALLER(m_HighGridTex[g] = Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA>(
+                      new Vantor::GPUTex::Tex3DRGBA(m_HighGrids[g])));
+    setNearest(GL_TEXTURE_3D, m_HighGridTex[g]->texture());
   }
   bind(tiles);
 }
@@ -254,8 +303,13 @@ void GpuEncoding::bind(const TileManager& tiles) {
                        float(m_Grids[g].ysize()), float(m_Grids[g].zsize()));
   cgGLSetParameter3f(mainParameter("LvlSizes"), float(1 << m_GridDepths[0]),
                      float(1 << m_GridDepths[1]), float(1 << m_GridDepths[2]));
-  for (int g = 0; g < 3; ++g)
+  static const char* const kHighGrids[3] = {"Grid0Hi", "Grid1Hi", "Grid2Hi"};
+  for (int g = 0; g < 3; ++g) {
     cgGLSetTextureParameter(mainParameter(kGrids[g]), m_GridTex[g]->texture());
+    cgGLSetTextureParameter(mainParameter(kHighGrids[g]), m_HighGridTex[g]->texture());
+  }
+  cgGLSetParameter1f(mainParameter("WideGrids"), m_Wide ? 1.0f : 0.0f);
+  cgGLSetParameter2f(mainParameter("UVMapSize"), float(m_UVMapSize[0]), float(m_UVMapSize[1]));
   cgGLSetTextureParameter(mainParameter("LookupTbl"), m_LookupTblTex->texture());
   cgGLSetTextureParameter(mainParameter("DecodePresence"), m_DecodePresenceTex->texture());
   cgGLSetParameter1f(mainParameter("TileMapRes"), float(tiles.resolution()));

@@ -9,6 +9,10 @@
 //   node:     (brick column, brick row, 0, 0) of its brick in grid g + 1
 //   nothing:  (0, 0, 0, 0)
 // Brick c of a grid with r bricks per row sits at texel (c / r, c mod r, 0) x edge.
+// Each field is the low byte in grid g; when some field needs more than one byte (more
+// than 65536 leaves, or more than 256 bricks a row), the wide encoding puts the high
+// bytes, channel for channel, in the same texel of high grid g (GridgHi), and the
+// uv map has 256 texels a row and as many rows as its leaves need.
 
 #include <GL/gl.h>
 
@@ -38,7 +42,8 @@ struct GridLayout {
 // Searches the level depths from the (leaves, nodes) counts per cell depth (entry d
 // for depth d, entry 0 unused; the last entry is the deepest cell depth e >= 1 and has
 // no nodes). Prints each candidate's memory and the best on standard error; the first
-// candidate of least memory wins.
+// candidate of least memory whose pools fit the largest 3D texture wins. When none
+// fits, fails with failTextureTooLarge for the least memory's pool.
 GridLayout searchGridDepths(const std::vector<CPaintNode::LevelCount>& stats);
 
 // LookupTbl, 64 x 6: texel (mask, face) = (face, face, face, face), the slot of the
@@ -77,8 +82,13 @@ class GpuEncoding {
   // (`tiles` may be null before the layout exists).
   void printMemoryReport(const TileManager* tiles) const;
 
-  // Grid g (valid after send) and the cell depth of each level (d0, d1, d2).
+  // Grid g and its high bytes (valid after send; 1 x 1 x 1 of zeros unless wide()),
+  // and the cell depth of each level (d0, d1, d2).
   const Vantor::Memory::Array3D<Vantor::Math::Tuple4b>& grid(int g) const { return m_Grids[g]; }
+  const Vantor::Memory::Array3D<Vantor::Math::Tuple4b>& highGrid(int g) const {
+    return m_HighGrids[g];
+  }
+  bool wide() const { return m_Wide; }
   const int* gridDepths() const { return m_GridDepths; }
   // GL name of the tile map texture (0 before the first send).
   GLuint tileMapTexture() const;
@@ -88,10 +98,12 @@ class GpuEncoding {
 
  private:
   // Depth statistics, grid depth search, allocation and fill of the three grids.
-  void unfoldTree(CPaintNode* root);
+  void unfoldTree(CPaintNode* root, TileManager& tiles);
   // Writes the grid texels of the slots of `node`, whose coordinates at its own
   // depth are (X, Y, Z); counters[g] is the current brick of grid g.
-  void fillGrids(CPaintNode* node, int X, int Y, int Z, int counters[3]);
+  void fillGrids(CPaintNode* node, TileManager& tiles, int X, int Y, int Z, int counters[3]);
+  // Writes the low bytes of `value` at (x, y, z) of grid g and, wide, the high ones.
+  void writeTexel(int g, int x, int y, int z, const int value[4]);
   // The named parameter of the main fragment program.
   CGparameter mainParameter(const char* name) const;
 
@@ -100,8 +112,10 @@ class GpuEncoding {
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DHalfRGBA> m_TileMapTex;
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DSignedPair> m_UVMapTex;
   Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_LookupTblTex, m_DecodePresenceTex;
-  Vantor::Memory::Array3D<Vantor::Math::Tuple4b> m_Grids[3];
-  Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA> m_GridTex[3];
+  Vantor::Memory::Array3D<Vantor::Math::Tuple4b> m_Grids[3], m_HighGrids[3];
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex3DRGBA> m_GridTex[3], m_HighGridTex[3];
+  bool m_Wide = false;
+  int m_UVMapSize[2] = {256, 256};
   int m_GridDepths[3] = {0, 0, 0};
   int m_BrickEdges[3] = {1, 1, 1};
   int m_BricksPerRow[3] = {1, 1, 1};

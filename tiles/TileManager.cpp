@@ -190,6 +190,11 @@ void TileManager::pack() {
   for (;;) {
     const int W0 = int(std::ceil(sqrtArea) * (extra + 1.0));
     m_W = int(std::ceil(double(W0) / maxSize)) * maxSize;
+    // The tile map and the paint targets are W x W textures.
+    if (m_W > kMaxTexture2D) {
+      failTextureTooLarge("[TileManager::pack]", "the tile map", m_W, m_W, 0,
+                          "lower --depth or --maxres");
+    }
     m_RowFill = Vantor::Memory::Array<int>();
     m_Occupancy = Vantor::Memory::Array2D<uint8_t>();
     m_RowFill.allocate(m_W);

@@ -75,7 +75,8 @@ class TileManager {
   // percent more than the tile area and widening by 10 percent on each failure. Sets
   // every record's x and y, W, the reported height and the memory figures; prints
   // the layout lines. Needs no GL. More than kMaxTiledLeaves records (the uv map's
-  // texels) fail first, with the fatal error of failTooManyLeaves.
+  // texels) fail first, with the fatal error of failTooManyLeaves; a W above the
+  // largest 2D texture fails with that of failTextureTooLarge.
   void pack();
 
   // The record of `leaf`; prints and throws Fatal "TileManager::tileNfo - tile not

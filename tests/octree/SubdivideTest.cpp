@@ -240,7 +240,8 @@ TEST(Subdivide, StopsOnceItsLeavesCannotAllOwnTiles) {
     // Stopped at the leaf that passed the limit: no sooner, and no later.
     const std::string expected = "[CPaintNode::subdivide] " + std::to_string(made) +
                                  " leaves, more than the " + std::to_string(c.limit) +
-                                 " the uv map holds: lower --depth or --mincov";
+                                 " the uv map holds (256 x 16384 texels, the largest 2D "
+                                 "texture): lower --depth or --mincov";
     EXPECT_EQ(message, expected);
     EXPECT_NE(err.find(expected + "\n"), std::string::npos) << err;
     EXPECT_GT(made, size_t(c.limit));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "mesh/Mesh.h"
 #include "mesh/MeshStreams.h"
+#include "mesh/MeshTriangles.h"
 #include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
@@ -39,22 +41,23 @@ using Image = Vantor::Memory::Array2D<Tuple4b>;
 constexpr int kSize = 512;
 constexpr int kStep = 17;  // paint value of one four-bit unit
 
-// A model, its GPU copy and its tree, built as start-up builds them (depth 6, maxres
-// 256, flat normals).
+// A model, its GPU copy and its tree, built as start-up builds them (by default depth
+// 6, maxres 256, flat normals).
 struct Model {
   std::unique_ptr<Mesh> mesh;
   std::unique_ptr<SurfaceOctree> built;
   CPaintTree* tree = nullptr;
 };
 
-std::unique_ptr<Model> buildModel(const std::string& path) {
+std::unique_ptr<Model> buildModel(const std::string& path, int depth = 6) {
   tilestest::ensureGpu();
   auto m = std::make_unique<Model>();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   m->mesh = std::make_unique<Mesh>(path);
   m->mesh->uploadBuffers(false);
-  m->built = buildSurfaceOctree(m->mesh->polygonList(false), 256u, OctreeSettings{6, 0.5f, ""});
+  m->built = buildSurfaceOctree(MeshTriangles(*m->mesh, false), 4u << depth,
+                                OctreeSettings{depth, 0.5f, ""});
   m->tree = m->built->tree.get();
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
@@ -409,6 +412,27 @@ TEST(CubeLookup, EveryFaceOfACubeOnTheCubesFacesHasItsTiles) {
       expectContract(t);
       EXPECT_EQ(t.otherFaceServes, 0);
     }
+  }
+}
+
+TEST(PartsLookup, LeavesBeyondTheUvMapsByteRowsAreFoundThroughTheHighGrids) {
+  // 150 small parts at depth 8 make more leaves than 256 x 256 uv texels.
+  const std::string path = testing::TempDir() + "quiltmap_parts.obj";
+  const std::string make =
+      "python3 " QUILTMAP_SOURCE_DIR "/tools/make-parts " + path + " --parts 150 --size 0.07";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::unique_ptr<Model> model = buildModel(path, 8);
+  std::remove(path.c_str());
+  CPaintTree& tree = *model->tree;
+  ASSERT_GT(tree.tileManager().tiles().size(), size_t(kNarrowLeaves));
+  EXPECT_TRUE(tree.encoding().wide());
+  EXPECT_GT(tree.tileManager().nextV(), 255);
+  for (const CVertex& eye : {CVertex(0.9, 0.7, 0.95), CVertex(-0.9, 0.8, -0.7)}) {
+    const Tally t = measure(*model, eye, "PartsLookup");
+    ASSERT_GT(t.covered, 30000);
+    EXPECT_GE(double(t.matched), 0.97 * t.covered);
+    EXPECT_EQ(t.undecoded, 0);
+    EXPECT_EQ(t.noLeaf, 0);
   }
 }
 

@@ -284,33 +284,40 @@ TEST(TileLayout, WholeLayoutFitsWithoutOverlap) {
   EXPECT_EQ(tm.uvMapMemory(), 2 * 1024);
 }
 
-TEST(TileLayout, NoMoreLeavesThanTheUvMapHolds) {
-  // The uv map's 65536 texels take exactly 65536 leaves; one more fails before any
-  // packing, with what to change.
-  for (int count : {65536, 65537}) {
+TEST(TileLayout, UvMapRowsGrowPastTheByteAndTheTileMapStopsAtTheLargestTexture) {
+  // The 65537th leaf takes the first texel of row 256.
+  {
     Leaves leaves;
     TileManager tm(1024, 8);
+    const int count = 65537;
     for (int n = 0; n < count; ++n) {
       const LeafRef L = leaves.add(7, n % 128, n / 128 % 128, n / 16384, 0, 0, 0, 1);
       tm.addTile(L, scaleOf(L));
     }
-    if (count == 65536) {
-      pack(tm);
-      EXPECT_EQ(tm.nextV(), 256);
-      continue;
-    }
-    testing::internal::CaptureStderr();
-    try {
-      tm.pack();
-      ADD_FAILURE() << "packed " << count << " leaves";
-    } catch (const Vantor::Errors::Fatal& e) {
-      EXPECT_STREQ(e.message(),
-                   "[TileManager::pack] 65537 leaves, more than the 65536 the uv map holds: "
-                   "lower --depth or --mincov");
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Minres"), std::string::npos) << err;
+    pack(tm);
+    EXPECT_EQ(tm.nextU(), 1);
+    EXPECT_EQ(tm.nextV(), 256);
   }
+  // Two leaves of depth 2 with six tiles of 4097 texels each (a ray grid of 16384)
+  // need a tile map wider than 16384: the layout stops before any placing, with what
+  // to change.
+  Leaves leaves;
+  TileManager tm(16384, 8);
+  for (int n = 0; n < 2; ++n) tm.addTile(leaves.add(1, n, 0, 0, 0, 0, 0, 63), 0.25f);
+  testing::internal::CaptureStderr();
+  std::string message;
+  try {
+    tm.pack();
+  } catch (const Vantor::Errors::Fatal& e) {
+    message = e.message();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("[TileManager::pack] the tile map needs "), std::string::npos) << message;
+  EXPECT_NE(message.find("texels, more than the largest 2D texture (16384 texels a side, 2 GiB): "
+                         "lower --depth or --maxres"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(err.find("allocating tiles"), std::string::npos) << err;
 }
 
 }  // namespace
