@@ -15,6 +15,7 @@
 #include "app/view/TreeView.h"
 
 struct SurfaceOctree;
+class BuildWindow;
 
 struct Application {
   // The hooks of the platform (tests replace them before the handlers run).
@@ -34,6 +35,8 @@ struct Application {
   // The sampled surface and the octree that g_Cube and g_PaintTree show, made by
   // start-up and never destroyed (null before).
   SurfaceOctree* surface = nullptr;
+  // The window's progress display while the model loads and builds (null otherwise).
+  BuildWindow* building = nullptr;
 };
 
 // The application the view manipulator's slots hand their events to; set by the

@@ -8,6 +8,7 @@
 #include "mesh/MeshStreams.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Errors/LibraryErrors.h"
+#include "vantor/System/Progress.h"
 
 Mesh::Mesh(const std::string& path, const MeshReader& reader) {
   std::fprintf(stderr, "Loading mesh %s ... ", path.c_str());
@@ -112,6 +113,8 @@ void Mesh::uploadBuffers(bool smoothNormals) {
     m_Buffers->setPosition(p[0], p[1], p[2]);
     m_Buffers->setTexCoord(t[0], t[1], t[2]);
     m_Buffers->addVertex();
+    // A window that follows the loading hears of every 65536 vertices.
+    if (v % 65536 == 0) Vantor::System::Progress::tick();
   }
   for (uint32_t index : streams.indices) m_Buffers->addIndex(index);
   m_Buffers->upload();

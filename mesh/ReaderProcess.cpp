@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Progress.h"
 
 extern char** environ;
 
@@ -107,9 +109,21 @@ ReaderProcess::Result ReaderProcess::run(const std::vector<std::string>& argv,
       result.end = End::TimedOut;
       break;
     }
+    // A window that follows the loading hears from the wait every 50 ms; when it
+    // cancels, the reader goes with its whole group.
+    try {
+      Vantor::System::Progress::tick();
+    } catch (...) {
+      close(answer[0]);
+      kill(-pid, SIGKILL);
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      throw;
+    }
     pollfd p{answer[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready <= 0) continue;  // EINTR, or the deadline check above ends the wait
+    const int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 50)));
+    if (ready <= 0) continue;  // EINTR, a tick, or the deadline check above ends the wait
     const ssize_t n = read(answer[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -10,6 +10,7 @@
 
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Parallel.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -21,16 +22,21 @@ void normalise(const float v[3], float out[3]) {
   for (int a = 0; a < 3; ++a) out[a] = v[a] * inv;
 }
 
+// Work done, for a window that follows the build.
+void tick(int64_t) { Vantor::System::Progress::tick(); }
+
 // Calls f(i) for every i of [0, count), in blocks shared out over `threads` threads.
 template <class F>
 void forEachBlock(size_t count, unsigned threads, F&& f) {
   constexpr size_t kBlock = 65536;
-  Vantor::System::parallelFor(static_cast<int64_t>((count + kBlock - 1) / kBlock), threads,
-                              [&](int64_t block, unsigned) {
-                                const size_t first = static_cast<size_t>(block) * kBlock;
-                                const size_t end = std::min(count, first + kBlock);
-                                for (size_t i = first; i < end; ++i) f(i);
-                              });
+  Vantor::System::parallelFor(
+      static_cast<int64_t>((count + kBlock - 1) / kBlock), threads,
+      [&](int64_t block, unsigned) {
+        const size_t first = static_cast<size_t>(block) * kBlock;
+        const size_t end = std::min(count, first + kBlock);
+        for (size_t i = first; i < end; ++i) f(i);
+      },
+      tick);
 }
 
 }  // namespace
@@ -133,7 +139,7 @@ void KdTree::build(unsigned threads) {
   std::vector<uint32_t> all(static_cast<size_t>(n));
   // Finish the records and gather them in store order, with their boxes side by side.
   m_Bounds.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
+  forEachBlock(static_cast<size_t>(n), threads, [&](size_t i) {
     KdTriangle& t = m_Triangles[i];
     for (int a = 0; a < 3; ++a) {
       t.e1[a] = t.p1[a] - t.p0[a];
@@ -142,7 +148,7 @@ void KdTree::build(unsigned threads) {
       m_Bounds[i].hi[a] = t.bmax[a];
     }
     all[i] = static_cast<uint32_t>(i);
-  }
+  });
   // Scene box.
   for (int a = 0; a < 3; ++a) {
     m_SceneMin[a] = 1e37f;
@@ -153,6 +159,7 @@ void KdTree::build(unsigned threads) {
       m_SceneMin[a] = std::fmin(m_SceneMin[a], m_Triangles[i].bmin[a]);
       m_SceneMax[a] = std::fmax(m_SceneMax[a], m_Triangles[i].bmax[a]);
     }
+    if (i % 65536 == 0) Vantor::System::Progress::tick();
   }
   m_MaxDepth = maxDepthFor(n);
   Box scene;
@@ -168,12 +175,14 @@ void KdTree::build(unsigned threads) {
   std::vector<Step> steps;
   planSteps(steps, std::move(all), 0, 0, scene, most);
   Vantor::System::parallelFor(
-      static_cast<int64_t>(steps.size()), workers, [&](int64_t i, unsigned) {
+      static_cast<int64_t>(steps.size()), workers,
+      [&](int64_t i, unsigned) {
         Step& step = steps[static_cast<size_t>(i)];
         if (step.inner) return;
         split(step.built, step.tris, 0, step.tris.size(), step.depth, step.axis, step.box);
         std::vector<uint32_t>().swap(step.tris);
-      });
+      },
+      tick);
   std::vector<size_t> nodeAt(steps.size() + 1, 0), listAt(steps.size() + 1, 0);
   for (size_t i = 0; i < steps.size(); ++i) {
     nodeAt[i + 1] = nodeAt[i] + (steps[i].inner ? 1 : steps[i].built.nodes.size());
@@ -334,6 +343,7 @@ void KdTree::planSteps(std::vector<Step>& steps, std::vector<uint32_t> tris, int
                        const Box& box, size_t most) const {
   const size_t here = steps.size();
   steps.emplace_back();
+  Vantor::System::Progress::tick();
   if (tris.size() > most && tris.size() > kLeafSize && depth < m_MaxDepth) {
     const Halves split = halvesOf(box, axis);
     std::vector<uint32_t> halves[2];

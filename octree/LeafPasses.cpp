@@ -6,6 +6,7 @@
 #include "octree/CellAlignment.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ class PassDots {
  public:
   explicit PassDots(size_t size) : m_Size(size) {}
   void at(size_t i) {
+    // A window that follows the build hears of every 256 leaves.
+    if (i % 256 == 0) Vantor::System::Progress::tick();
     const long long percent = m_Size == 0 ? 0 : (long long)(100 * i / m_Size);
     if (percent - m_Last > 2) {
       std::fputc('.', stderr);

@@ -39,6 +39,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   std::fprintf(stderr, "Building octree (maxdepth = %d, mincoverage = %1.2f) ... ", m_MaxDepth,
                m_MinCoverage);
   const Clock::time_point subdivision = Clock::now();
+  Vantor::System::Progress::phase("subdividing");
   Vantor::System::Spinner::start();
   m_Report.foldovers = m_Root->subdivide(0, 0, 0, m_MinCoverage);
   Vantor::System::Spinner::stop();
@@ -134,12 +135,14 @@ void CPaintTree::fixupTile(const LeafRef& leaf,
 
 void CPaintTree::build() {
   Clock::time_point phase = Clock::now();
+  Vantor::System::Progress::phase("splitting");
   splitBoundary();
   m_Report.seconds[BuildReport::kBoundary] = secondsSince(phase);
   phase = Clock::now();
   balance();
   m_Report.seconds[BuildReport::kBalancing] = secondsSince(phase);
   phase = Clock::now();
+  Vantor::System::Progress::phase("merging");
   merge();
   m_Report.seconds[BuildReport::kMerging] = secondsSince(phase);
   phase = Clock::now();
@@ -162,6 +165,7 @@ void CPaintTree::build() {
       Vantor::Memory::Pointer<TileManager>(new TileManager(int(m_Cube->resolution()), m_MaxDepth));
   for (const LeafRef& m : masters)
     m_TileManager->addTile(m, float(std::pow(2.0, -(m.node->depth() + 1))));
+  Vantor::System::Progress::phase("laying out tiles");
   const TileLayout layout = m_TileManager->buildLayout();
   // Beyond 256 rows the uv map has the rows of its leaves.
   const int uvRows = m_TileManager->nextV() + (m_TileManager->nextU() > 0 ? 1 : 0);
@@ -173,17 +177,21 @@ void CPaintTree::build() {
   m_Report.layout = layout;
   m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);
+  Vantor::System::Progress::phase("sampling tiles");
   sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
   std::vector<const TileInfo*> records;
   for (const LeafRef& m : masters) records.push_back(&m_TileManager->tileNfo(m));
+  Vantor::System::Progress::phase("fixing up tiles");
   fixupAllTiles(records, m_Maps, m_Threads);
   m_Report.pixels = tileStatistics(m_Maps.tileMap, records, m_Threads);
   printTileStatistics(m_Report.pixels);
 
   // The GPU encoding, then the initial paint.
+  Vantor::System::Progress::phase("sending to the GPU");
   m_Encoding->makeTables();
   sendToGPU();
   m_PaintMap->setLayout(m_Root.get(), &*m_TileManager, &m_Maps);
+  Vantor::System::Progress::phase("painting");
   if (!m_CellsFile.empty()) {
     m_PaintMap->initPaintMap(m_CellsFile, m_Maps);
   } else {

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "octree/KdTree.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ namespace {
 std::unique_ptr<SurfaceOctree> sampleAndBuild(std::unique_ptr<SurfaceOctree> s, uint32_t maxres,
                                               const OctreeSettings& settings) {
   s->cube = std::make_unique<IntersectionCube>(s->polygons.get(), maxres);
+  Vantor::System::Progress::phase("sampling");
   s->cube->computeIntersections(settings.threads);
   KdTree::shared().release();
   // The kd-tree's memory goes back to the system before the octree takes its own.
@@ -30,6 +32,7 @@ std::unique_ptr<SurfaceOctree> buildSurfaceOctree(std::vector<CPolygon> polygons
 std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const TriangleSource& triangles, uint32_t maxres,
                                                   const OctreeSettings& settings) {
   auto s = std::make_unique<SurfaceOctree>();
+  Vantor::System::Progress::phase("building the ray caster");
   s->polygons = std::make_unique<PolygonalMesh>(triangles, settings.threads);
   return sampleAndBuild(std::move(s), maxres, settings);
 }

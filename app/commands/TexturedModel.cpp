@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/commands/TextureDilation.h"
 #include "mesh/MeshStreams.h"
 #include "tiles/PaintLookup.h"
 #include "tiles/SurfacePieces.h"
+#include "vantor/System/Parallel.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -78,39 +81,57 @@ TexturedModel texturedModel(const Mesh& mesh, CPaintTree& tree, bool smoothNorma
   const MeshStreams streams = meshStreams(mesh, smoothNormals);
   const size_t triangles = streams.indices.size() / 3;
   model.trianglesIn = int(triangles);
-  std::vector<SurfacePiece> pieces;
-  for (size_t i = 0; i < triangles; ++i) {
-    double p[3][3], n[3][3];
-    for (int c = 0; c < 3; ++c) {
-      const size_t v = streams.indices[3 * i + size_t(c)];
-      for (int a = 0; a < 3; ++a) {
-        p[c][a] = streams.positions[3 * v + size_t(a)];
-        n[c][a] = streams.normals[3 * v + size_t(a)];
+  // The triangles are cut in blocks on one thread per core, a round of blocks at a
+  // time, and their pieces added in triangle order.
+  constexpr size_t kBlock = 1024, kRound = 256;
+  const size_t blocks = (triangles + kBlock - 1) / kBlock;
+  std::vector<std::vector<SurfacePiece>> cut(kRound);
+  std::fprintf(stderr, "[export] cutting the triangles into pieces ");
+  Vantor::System::ProgressBar::start(int(blocks));
+  for (size_t round = 0; round < blocks; round += kRound) {
+    const size_t count = std::min(kRound, blocks - round);
+    Vantor::System::parallelFor(int64_t(count), 0, [&](int64_t b, unsigned) {
+      std::vector<SurfacePiece>& out = cut[size_t(b)];
+      out.clear();
+      const size_t first = (round + size_t(b)) * kBlock, end = std::min(triangles, first + kBlock);
+      for (size_t i = first; i < end; ++i) {
+        double p[3][3], n[3][3];
+        for (int c = 0; c < 3; ++c) {
+          const size_t v = streams.indices[3 * i + size_t(c)];
+          for (int a = 0; a < 3; ++a) {
+            p[c][a] = streams.positions[3 * v + size_t(a)];
+            n[c][a] = streams.normals[3 * v + size_t(a)];
+          }
+        }
+        cutTriangle(*tree.root(), tree.tileManager(), p, n, out);
       }
-    }
-    pieces.clear();
-    cutTriangle(*tree.root(), tree.tileManager(), p, n, pieces);
-    model.pieces += int(pieces.size());
-    for (const SurfacePiece& piece : pieces) {
-      // The piece's corners, then its fan.
-      const uint32_t first = uint32_t(model.positions.size() / 3);
-      for (const PieceCorner& c : piece.corners) {
-        addPositionAndNormal(model, mesh, c.point, c.normal);
-        if (piece.onTile) {
-          model.uvs.push_back(float((c.texel[0] + 0.5) / W));
-          model.uvs.push_back(float((c.texel[1] + 0.5) / H));
-        } else {
-          model.uvs.push_back(float(0.5 / W));
-          model.uvs.push_back(float((H - 0.5) / H));
+    });
+    for (size_t b = 0; b < count; ++b) {
+      model.pieces += int(cut[b].size());
+      for (const SurfacePiece& piece : cut[b]) {
+        // The piece's corners, then its fan.
+        const uint32_t first = uint32_t(model.positions.size() / 3);
+        for (const PieceCorner& c : piece.corners) {
+          addPositionAndNormal(model, mesh, c.point, c.normal);
+          if (piece.onTile) {
+            model.uvs.push_back(float((c.texel[0] + 0.5) / W));
+            model.uvs.push_back(float((c.texel[1] + 0.5) / H));
+          } else {
+            model.uvs.push_back(float(0.5 / W));
+            model.uvs.push_back(float((H - 0.5) / H));
+          }
+        }
+        for (size_t k = 1; k + 1 < piece.corners.size(); ++k) {
+          part.indices.push_back(first);
+          part.indices.push_back(first + uint32_t(k));
+          part.indices.push_back(first + uint32_t(k + 1));
         }
       }
-      for (size_t k = 1; k + 1 < piece.corners.size(); ++k) {
-        part.indices.push_back(first);
-        part.indices.push_back(first + uint32_t(k));
-        part.indices.push_back(first + uint32_t(k + 1));
-      }
     }
+    Vantor::System::ProgressBar::update(int(round + count));
   }
+  Vantor::System::ProgressBar::update(int(blocks));
+  Vantor::System::ProgressBar::end();
 
   setBox(model);
   return model;

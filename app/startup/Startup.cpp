@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/commands/Capture.h"
 #include "app/commands/PaintExport.h"
 #include "app/input/ViewManipulator.h"
+#include "app/startup/BuildWindow.h"
 #include "app/startup/DataFolder.h"
 #include "app/startup/EventSlots.h"
 #include "app/startup/WindowState.h"
@@ -22,6 +24,7 @@
 #include "vantor/SimpleUI/HeadlessContext.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 #include "vantor/System/Clock.h"
+#include "vantor/System/Progress.h"
 #include "vantor/System/Timer.h"
 
 namespace {
@@ -38,6 +41,45 @@ bool hasDisplay() {
 // Reports a pending GL error by the check's name and goes on.
 void checkGl(const char* message) {
   if (glGetError() != GL_NO_ERROR) std::fprintf(stderr, "%s\n", message);
+}
+
+// The mesh, its GPU copy (not for an export) and the view centre, then the build.
+void loadAndBuild(Application& app, const StartupOptions& options, const DataPaths& data) {
+  Vantor::System::Progress::phase("loading");
+  g_Mesh = new Mesh(options.meshPath, MeshReader(options.reader));
+  // An export run draws nothing: the mesh needs no GPU copy.
+  if (!options.exportOnly) {
+    Vantor::System::Progress::phase("uploading the mesh");
+    g_Mesh->uploadBuffers(g_SmoothNormals);
+  }
+  ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
+
+  std::fprintf(stderr,
+               "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
+               "\n ---------------- \n\n");
+
+  // The settings are checked before the clock starts: a refused depth or resolution
+  // builds nothing, and only a build that completed reports its time.
+  const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
+  const uint32_t buildStart = Vantor::System::time();
+
+  // The kd-tree comes straight from the mesh's arrays and is freed after the sampling:
+  // nothing after it asks the surface (the rebuilds, refinements, fix-ups and exports
+  // read the samples, the octree and the mesh).
+  OctreeSettings settings;
+  settings.maxDepth = g_MaxDepth;
+  settings.minCoverage = g_MinCoverage;
+  settings.cellsFile = g_CellsFile;
+  settings.paintSource = data.paintSource;
+  settings.surfaceName = options.meshPath;
+  app.surface =
+      buildSurfaceOctree(MeshTriangles(*g_Mesh, g_SmoothNormals), uint32_t(maxres), settings)
+          .release();
+  g_Cube = app.surface->cube.get();
+  g_PaintTree = app.surface->tree.get();
+  Vantor::System::printTimerReport("[total construction time]",
+                                   Vantor::System::time() - buildStart);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -77,38 +119,15 @@ void runStartup(Application& app, const StartupOptions& options) {
   std::fflush(stdout);
   checkGl("main - GL Error (3)");
 
-  // The mesh, its GPU copy and the view centre.
-  g_Mesh = new Mesh(options.meshPath, MeshReader(options.reader));
-  // An export run draws nothing: the mesh needs no GPU copy.
-  if (!options.exportOnly) g_Mesh->uploadBuffers(g_SmoothNormals);
-  ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
-
-  std::fprintf(stderr,
-               "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
-               "\n ---------------- \n\n");
-
-  // The settings are checked before the clock starts: a refused depth or resolution
-  // builds nothing, and only a build that completed reports its time.
-  const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
-  const uint32_t buildStart = Vantor::System::time();
-
-  // The kd-tree comes straight from the mesh's arrays and is freed after the sampling:
-  // nothing after it asks the surface (the rebuilds, refinements, fix-ups and exports
-  // read the samples, the octree and the mesh).
-  OctreeSettings settings;
-  settings.maxDepth = g_MaxDepth;
-  settings.minCoverage = g_MinCoverage;
-  settings.cellsFile = g_CellsFile;
-  settings.paintSource = data.paintSource;
-  settings.surfaceName = options.meshPath;
-  app.surface =
-      buildSurfaceOctree(MeshTriangles(*g_Mesh, g_SmoothNormals), uint32_t(maxres), settings)
-          .release();
-  g_Cube = app.surface->cube.get();
-  g_PaintTree = app.surface->tree.get();
-  Vantor::System::printTimerReport("[total construction time]",
-                                   Vantor::System::time() - buildStart);
-  std::fflush(stdout);
+  // The window shows the loading and the build, and q or Escape cancels them.
+  try {
+    std::optional<BuildWindow> progress;
+    if (!options.exportOnly) progress.emplace();
+    loadAndBuild(app, options, data);
+  } catch (const BuildCancelled&) {
+    std::fprintf(stderr, "\n* build cancelled\n");
+    std::exit(0);
+  }
   g_PaintTree->printMemoryReport();
   checkGl("main - GL Error (6)");
 

@@ -81,6 +81,10 @@ void init(int32_t width, int32_t height) {
 
 void loop() { glutMainLoop(); }
 
+void pollEvents() { glutMainLoopEvent(); }
+
+void swapBuffers() { glutSwapBuffers(); }
+
 int32_t windowWidth() { return s_Width; }
 int32_t windowHeight() { return s_Height; }
 

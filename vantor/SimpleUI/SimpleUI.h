@@ -61,6 +61,12 @@ void init(int32_t width, int32_t height);
 // the window is open.
 void loop();
 
+// Handles the window's pending events through the slots and returns (for work that
+// runs outside loop()); GLUT must run.
+void pollEvents();
+// Shows the frame drawn into the back buffer.
+void swapBuffers();
+
 // The modifier keys held at the last key press (0 when GLUT does not run); valid
 // inside keyDownHandler and after it.
 int32_t keyModifiers();

@@ -32,6 +32,8 @@ void parallelFor(int64_t count, unsigned threads, const std::function<void(int64
       }
       try {
         f(item, worker);
+        const int64_t finished = done.fetch_add(1) + 1;
+        if (worker == 0 && progress) progress(finished);
       } catch (...) {
         std::lock_guard<std::mutex> lock(failureMutex);
         if (item < failedItem) {
@@ -40,8 +42,6 @@ void parallelFor(int64_t count, unsigned threads, const std::function<void(int64
         }
         return;
       }
-      const int64_t finished = done.fetch_add(1) + 1;
-      if (worker == 0 && progress) progress(finished);
     }
   };
   std::vector<std::thread> helpers;

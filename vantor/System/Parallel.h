@@ -16,9 +16,9 @@ unsigned threadCount(unsigned requested);
 // (never more than count); worker is the calling thread's number, 0 for the calling
 // thread itself and 1 up for the helpers. After each of its items the calling thread
 // calls progress(done) (when given) with the number of items finished by all threads.
-// When f throws, items not yet handed out are skipped, and once every thread has
-// stopped the exception of the lowest item that threw is thrown here: the one a
-// single thread would have thrown first.
+// When f (or progress, counted as the item just done) throws, items not yet handed out are skipped,
+// and once every thread has stopped the exception of the lowest item that threw is thrown here: the
+// one a single thread would have thrown first.
 void parallelFor(int64_t count, unsigned threads, const std::function<void(int64_t, unsigned)>& f,
                  const std::function<void(int64_t)>& progress = {});
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -28,7 +29,29 @@ struct SpinnerState {
 };
 SpinnerState s_Spinner;
 
+ProgressWatcher* s_Watcher = nullptr;
+
+void report(double fraction) {
+  if (s_Watcher != nullptr) s_Watcher->progress(fraction);
+}
+
 }  // namespace
+
+namespace Progress {
+
+ProgressWatcher* watch(ProgressWatcher* watcher) {
+  ProgressWatcher* previous = s_Watcher;
+  s_Watcher = watcher;
+  return previous;
+}
+
+void phase(const char* name) {
+  if (s_Watcher != nullptr) s_Watcher->phase(name);
+}
+
+void tick() { report(-1.0); }
+
+}  // namespace Progress
 
 namespace ProgressBar {
 
@@ -46,6 +69,7 @@ void update(int n) {
     std::fputc('.', stderr);
     ++s_Bar.dots;
   }
+  report(s_Bar.total > 0 ? std::min(1.0, double(n) / s_Bar.total) : 1.0);
 }
 
 void end() { std::fputs("]\n", stderr); }
@@ -62,6 +86,7 @@ void start() {
 }
 
 void tick() {
+  report(-1.0);
   const uint32_t now = time();
   if (now - s_Spinner.lastChange > 100) {
     ++s_Spinner.phase;

@@ -1,9 +1,33 @@
 #pragma once
 // Console progress displays for long phases, all on standard error. One progress
-// bar and one spinner exist per process.
+// bar and one spinner exist per process. A watcher (a window that draws the build)
+// may follow them, and the phases, besides the console.
 
 namespace Vantor {
 namespace System {
+
+// What follows the progress besides the console.
+class ProgressWatcher {
+ public:
+  virtual ~ProgressWatcher() = default;
+  // A phase begins: its name ("sampling", ...) and whether its progress bar will say
+  // how far it has come.
+  virtual void phase(const char* name) = 0;
+  // Work was done on the calling thread: `fraction` of the phase's bar, or a negative
+  // value when the phase has no bar. May throw to stop the work (the caller's
+  // exception travels up as any failure would).
+  virtual void progress(double fraction) = 0;
+};
+
+namespace Progress {
+// Makes `watcher` (not owned; null for none) the one that the bar, the spinner and
+// the calls below report to, and returns the one it replaces.
+ProgressWatcher* watch(ProgressWatcher* watcher);
+// Tells the watcher a phase begins (nothing on the console).
+void phase(const char* name);
+// Tells the watcher that work was done where no bar or spinner runs.
+void tick();
+}  // namespace Progress
 
 // Dotted progress bar: "[" then 21 dots over a full run, then "]\n".
 namespace ProgressBar {
