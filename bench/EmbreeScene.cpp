@@ -2,22 +2,27 @@
 
 #include <cmath>
 
-EmbreeScene::EmbreeScene(const std::vector<CPolygon>& polygons) {
+EmbreeScene::EmbreeScene(const TriangleSource& triangles) {
+  const size_t n = size_t(triangles.triangleCount());
   m_Device = rtcNewDevice("threads=1");
   m_Scene = rtcNewScene(m_Device);
   RTCGeometry geom = rtcNewGeometry(m_Device, RTC_GEOMETRY_TYPE_TRIANGLE);
   auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(
-      geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * polygons.size()));
+      geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
   auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-      geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), polygons.size()));
-  for (size_t t = 0; t < polygons.size(); ++t) {
+      geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
+  m_Indices.resize(3 * n);
+  m_Normals.resize(9 * n);
+  for (size_t t = 0; t < n; ++t) {
+    float p[3][3], normal[3][3];
+    triangles.corners(int32_t(t), p, normal);
     for (int c = 0; c < 3; ++c) {
-      const size_t v = 3 * t + c;
+      const size_t v = 3 * t + size_t(c);
       ib[v] = static_cast<unsigned>(v);
-      m_Indices.push_back(static_cast<unsigned>(v));
+      m_Indices[v] = static_cast<unsigned>(v);
       for (int a = 0; a < 3; ++a) {
-        vb[3 * v + a] = static_cast<float>(polygons[t].vertex(c)[a]);
-        m_Normals.push_back(static_cast<float>(polygons[t].normal(c)[a]));
+        vb[3 * v + size_t(a)] = p[c][a];
+        m_Normals[3 * v + size_t(a)] = normal[c][a];
       }
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
-// A single-threaded Embree scene over a polygon list that gathers every crossing of a
-// ray (the reference the kd-tree and the whole build are timed against). Built only
+// A single-threaded Embree scene over a list of triangles that gathers every crossing
+// of a ray (the reference the kd-tree and the whole build are timed against). Built only
 // when Embree is found.
 
 #include <embree3/rtcore.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "octree/CPolygon.h"
+#include "octree/TriangleSource.h"
 
 class EmbreeScene {
  public:
@@ -16,9 +17,11 @@ class EmbreeScene {
     float t, normal[3];
   };
 
-  // A scene of the triangles of `polygons` (copied; each must be a triangle), on a
-  // device held to one thread.
-  explicit EmbreeScene(const std::vector<CPolygon>& polygons);
+  // A scene of the triangles of `triangles` (copied), on a device held to one thread,
+  // built (the BVH) before it returns.
+  explicit EmbreeScene(const TriangleSource& triangles);
+  explicit EmbreeScene(const std::vector<CPolygon>& polygons)
+      : EmbreeScene(PolygonListSource(polygons)) {}
   ~EmbreeScene();
   EmbreeScene(const EmbreeScene&) = delete;
   EmbreeScene& operator=(const EmbreeScene&) = delete;
