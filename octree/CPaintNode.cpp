@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "octree/Coverage.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 
 int32_t LeafRef::cell(int axis) const {
@@ -115,38 +117,105 @@ struct CPaintNode::LeafCount {
   }
 };
 
-int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves) {
+bool CPaintNode::planSlot(const IntersectionCube& cube, int maxDepth, float minCoverage,
+                          const int coords[3], int depth, int i, int j, int k, CellPlan::Slot& slot,
+                          std::vector<RayHit>& samples) {
+  // The node's box as nodeBox() makes it, the slot's as childBox() makes it.
+  const double size = 1.0 / double(1 << depth);
+  const CBox box(CVertex(coords[0] * size, coords[1] * size, coords[2] * size), CVertex(size, 0, 0),
+                 CVertex(0, size, 0), CVertex(0, 0, size));
+  int maxPerRay[3] = {0, 0, 0};
+  cube.collectSamples(box.childBox(i, j, k), samples, maxPerRay);
+  if (samples.empty()) return false;
+
+  const uint8_t fid = faceSetOf(samples);
+  // The coverage goes into the leaf record; it decides here for several directions.
+  const double leafCover = coverage(samples, cube.resolution(), depth + 1);
+  const double cover = numFaces(fid) >= 2 ? leafCover : 1.0;
+  // Foldover: more than two crossings on one ray of an axis the surface faces along.
+  bool foldover = false;
+  for (int a = 0; a < 3; ++a)
+    if ((fid & (3 << (2 * a))) != 0 && maxPerRay[a] > 2) foldover = true;
+
+  if (depth < maxDepth - 1 && (foldover || cover < double(minCoverage))) {
+    samples.clear();
+    slot.kind = CellPlan::kChild;
+    slot.child = std::make_unique<CellPlan>();
+    return true;
+  }
+  slot.kind = CellPlan::kLeaf;
+  slot.fid = fid;
+  slot.foldover = foldover;
+  slot.cover = leafCover;
+  return false;
+}
+
+void CPaintNode::planCell(const IntersectionCube& cube, int maxDepth, float minCoverage,
+                          const PlanTask& task, std::vector<RayHit>& samples) {
+  forEachSlot([&](int i, int j, int k) {
+    CellPlan::Slot& slot = task.plan->slots[loc(i, j, k)];
+    if (!planSlot(cube, maxDepth, minCoverage, task.coords, task.depth, i, j, k, slot, samples))
+      return;
+    const PlanTask child{slot.child.get(),
+                         {2 * task.coords[0] + i, 2 * task.coords[1] + j, 2 * task.coords[2] + k},
+                         task.depth + 1};
+    planCell(cube, maxDepth, minCoverage, child, samples);
+  });
+}
+
+int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves,
+                          unsigned threads) {
   LeafCount count;
   count.chain = int64_t{1} << m_iMaxDepth;
   count.limit = maxTiledLeaves;
-  subdivideCells(I, J, K, minCoverage, count);
+  // The plan: the slots of the first two levels side by side on the threads, then the
+  // subtrees below them, each on a thread.
+  CellPlan plan;
+  std::vector<PlanTask> nodes{PlanTask{&plan, {I, J, K}, m_iDepth}};
+  const auto tick = [](int64_t) { Vantor::System::Spinner::tick(); };
+  for (int level = 0; level < 2; ++level) {
+    std::vector<PlanTask> next(8 * nodes.size());
+    Vantor::System::parallelFor(
+        int64_t(next.size()), threads,
+        [&](int64_t item, unsigned) {
+          const PlanTask& node = nodes[size_t(item) / 8];
+          const int s = int(item % 8), i = s & 1, j = (s >> 1) & 1, k = s >> 2;
+          std::vector<RayHit> samples;
+          CellPlan::Slot& slot = node.plan->slots[s];
+          if (!planSlot(*m_Cube, m_iMaxDepth, minCoverage, node.coords, node.depth, i, j, k, slot,
+                        samples))
+            return;
+          next[size_t(item)] =
+              PlanTask{slot.child.get(),
+                       {2 * node.coords[0] + i, 2 * node.coords[1] + j, 2 * node.coords[2] + k},
+                       node.depth + 1};
+        },
+        tick);
+    nodes.clear();
+    for (const PlanTask& t : next)
+      if (t.plan != nullptr) nodes.push_back(t);
+  }
+  Vantor::System::parallelFor(
+      int64_t(nodes.size()), threads,
+      [&](int64_t t, unsigned) {
+        std::vector<RayHit> samples;
+        planCell(*m_Cube, m_iMaxDepth, minCoverage, nodes[size_t(t)], samples);
+      },
+      tick);
+  buildFromPlan(plan, count);
   return count.foldovers;
 }
 
-void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count) {
+void CPaintNode::buildFromPlan(CellPlan& plan, LeafCount& count) {
   Vantor::System::Spinner::tick();
-  std::vector<RayHit> samples;
   forEachSlot([&](int i, int j, int k) {
-    const CBox box = childBox(i, j, k);
-    int maxPerRay[3] = {0, 0, 0};
-    m_Cube->collectSamples(box, samples, maxPerRay);
-    if (samples.empty()) return;
-
-    const uint8_t fid = faceSetOf(samples);
-    // The coverage goes into the leaf record; it decides here for several directions.
-    const double leafCover = coverage(samples, m_Cube->resolution(), m_iDepth + 1);
-    const double cover = numFaces(fid) >= 2 ? leafCover : 1.0;
-    // Foldover: more than two crossings on one ray of an axis the surface faces along.
-    bool foldover = false;
-    for (int a = 0; a < 3; ++a)
-      if ((fid & (3 << (2 * a))) != 0 && maxPerRay[a] > 2) foldover = true;
-
-    if (m_iDepth < m_iMaxDepth - 1 && (foldover || cover < double(minCoverage))) {
-      samples.clear();
+    CellPlan::Slot& slot = plan.slots[loc(i, j, k)];
+    if (slot.kind == CellPlan::kEmpty) return;
+    if (slot.kind == CellPlan::kChild) {
       CPaintNode* made = nullptr;
       try {
         made = createChildNode(i, j, k);
-        made->subdivideCells(2 * I + i, 2 * J + j, 2 * K + k, minCoverage, count);
+        made->buildFromPlan(*slot.child, count);
       } catch (const Vantor::Errors::Fatal&) {
         throw;
       } catch (...) {
@@ -158,11 +227,12 @@ void CPaintNode::subdivideCells(int I, int J, int K, float minCoverage, LeafCoun
         m_HrdwNode->setLeafColor(i, j, k, 255, 0, 0, 0);
         Vantor::Errors::fatal("[CPaintMode::subdivide - unknown]");
       }
+      slot.child.reset();
       return;
     }
-    makeLeaf(i, j, k, fid, foldover, leafCover);
-    if (foldover) ++count.foldovers;
-    count.add(fid);
+    makeLeaf(i, j, k, slot.fid, slot.foldover, slot.cover);
+    if (slot.foldover) ++count.foldovers;
+    count.add(slot.fid);
   });
 }
 

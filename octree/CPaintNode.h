@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "gputree/CHrdwTree.h"
@@ -66,7 +67,11 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   // failTooManyLeaves as soon as the leaves made are sure to need more than
   // `maxTiledLeaves` tiles of their own after the later passes (the tree is then left
   // part built). Returns the number of leaves made with their foldover flag set.
-  int subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves);
+  // The slots are planned from the samples first, the subtrees below depth + 2 on
+  // `threads` threads (0: one per core); the nodes and leaves are then made one by one in
+  // the order, and with the checks, of a walk on one thread.
+  int subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves,
+                unsigned threads = 0);
 
   // Turns leaf (i, j, k) into a child node whose slots with samples are leaves (no
   // further test). Hard assertions: the slot is an unlinked leaf, below depth max - 1.
@@ -108,7 +113,36 @@ class CPaintNode : public Vantor::Memory::SmallObject {
 
  private:
   struct LeafCount;
-  void subdivideCells(int I, int J, int K, float minCoverage, LeafCount& count);
+  // What the subdivision decides for the slots of one cell before any node is made: a
+  // slot stays empty, becomes a leaf, or is refined by a plan of its own.
+  struct CellPlan {
+    enum Kind : uint8_t { kEmpty, kLeaf, kChild };
+    struct Slot {
+      Kind kind = kEmpty;
+      uint8_t fid = 0;
+      bool foldover = false;
+      double cover = 0.0;
+      std::unique_ptr<CellPlan> child;
+    };
+    Slot slots[8];
+  };
+  // A node to plan: its plan (null: none), its coordinates and depth.
+  struct PlanTask {
+    CellPlan* plan = nullptr;
+    int coords[3] = {0, 0, 0};
+    int depth = 0;
+  };
+  // Plans slot (i, j, k) of the node of `depth` at `coords` from the samples of
+  // `cube`, as the walk of the subdivision decides it; returns whether the slot is to
+  // be refined (it then holds an empty plan of its own). `samples` is scratch space.
+  static bool planSlot(const IntersectionCube& cube, int maxDepth, float minCoverage,
+                       const int coords[3], int depth, int i, int j, int k, CellPlan::Slot& slot,
+                       std::vector<RayHit>& samples);
+  // Plans every slot of the node of `task` and the nodes below them, depth first.
+  static void planCell(const IntersectionCube& cube, int maxDepth, float minCoverage,
+                       const PlanTask& task, std::vector<RayHit>& samples);
+  // Makes the nodes and leaves of `plan` (freed on the way) in slot order, depth first.
+  void buildFromPlan(CellPlan& plan, LeafCount& count);
   // A new child node at slot (i, j, k), mirrored by a new GPU child.
   CPaintNode* createChildNode(int i, int j, int k);
   // Makes slot (i, j, k) a leaf with face set `fid` and coverage `cover`.

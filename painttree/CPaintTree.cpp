@@ -41,7 +41,7 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   const Clock::time_point subdivision = Clock::now();
   Vantor::System::Progress::phase("subdividing");
   Vantor::System::Spinner::start();
-  m_Report.foldovers = m_Root->subdivide(0, 0, 0, m_MinCoverage);
+  m_Report.foldovers = m_Root->subdivide(0, 0, 0, m_MinCoverage, kMaxTiledLeaves, m_Threads);
   Vantor::System::Spinner::stop();
   m_Report.seconds[BuildReport::kSubdivision] = secondsSince(subdivision);
   std::fprintf(stderr, "done.\n");
