@@ -1,12 +1,14 @@
 // Times the phases of the octree build on one mesh at depths 6, 7 and 8 (maxres
-// 1 << (depth + 2)): the ray sampling, the subdivision, boundary splitting, balancing
-// and merging, the tiles (layout, sampling, fix-up, statistics, encoding, default
-// paint), with the leaves each phase leaves behind, and how each phase's time grows
-// from one depth to the next against the growth of its leaves. Per depth it also
-// gives the peak resident memory of the build and, when built with Embree, the whole
-// construction (sampling and the CPaintTree constructor) and the kd-tree's queries on
-// one thread against one single-threaded Embree pass over the same rays: both queries
-// of every sampling ray, the short look back and the cast forward.
+// 1 << (depth + 2)): the kd-tree build from the mesh's arrays (as start-up runs it),
+// the ray sampling, the subdivision, boundary splitting, balancing and merging, the
+// tiles (layout, sampling, fix-up, statistics, encoding, default paint), with the
+// leaves each phase leaves behind, and how each phase's time grows from one depth to
+// the next against the growth of its leaves. Per depth it also gives the peak resident
+// memory of the build and, when built with Embree, the whole construction (kd-tree,
+// sampling and the CPaintTree constructor) and the kd-tree's queries on one thread
+// against single-threaded Embree: one pass over the same queries (both of every
+// sampling ray, the short look back and the cast forward), and what a user of Embree
+// runs, its BVH build and one forward ray per sampling ray.
 //
 // The leaf passes run inside the CPaintTree constructor, so their times come from
 // the moments the constructor writes its pass headers: standard error goes through a
@@ -34,6 +36,7 @@
 
 #include "gputree/CgPrograms.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshTriangles.h"
 #include "octree/CPaintNode.h"
 #include "octree/IntersectionCube.h"
 #include "octree/KdTree.h"
@@ -134,18 +137,20 @@ void forEachSamplingQuery(uint32_t maxres, F&& f) {
   }
 }
 
-enum Phase { kSampling, kSubdivision, kBoundary, kBalancing, kMerging, kTiles, kPhases };
-const char* const kPhaseNames[kPhases] = {"sampling",  "subdivision", "boundary",
-                                          "balancing", "merging",     "tiles"};
+enum Phase { kKdTree, kSampling, kSubdivision, kBoundary, kBalancing, kMerging, kTiles, kPhases };
+const char* const kPhaseNames[kPhases] = {"kd-tree",   "sampling", "subdivision", "boundary",
+                                          "balancing", "merging",  "tiles"};
 
 struct Run {
   int depth = 0;
   double seconds[kPhases] = {};
   int leaves[kPhases] = {};
   int rounds[kPhases] = {};
-  double construction = 0;  // sampling and the CPaintTree constructor
-  double kdTreePass = 0;    // the kd-tree queries alone, one thread
-  double embreePass = 0;    // the same rays through Embree, one thread; 0 without it
+  double construction = 0;   // the kd-tree, the sampling and the CPaintTree constructor
+  double kdTreePass = 0;     // the kd-tree queries alone, one thread
+  double embreePass = 0;     // the same rays through Embree, one thread; 0 without it
+  double embreeBuild = 0;    // Embree's BVH of the mesh, one thread
+  double embreeForward = 0;  // one forward ray per sampling ray through Embree, one thread
   double crossings = 0, embreeCrossings = 0;
   uint64_t crossingHash = 1469598103934665603ull;  // FNV-1a of the kd-tree's crossings in order
   double peakMB = 0;
@@ -176,12 +181,29 @@ void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
     }
   });
 #ifdef QUILTMAP_HAVE_EMBREE
-  EmbreeScene scene(polygons);
+  // Embree's BVH, then both queries of every sampling ray (the kd-tree's work), then one
+  // forward ray per sampling ray, as a user of Embree casts them.
   const Clock::time_point t1 = Clock::now();
+  EmbreeScene scene{MeshTriangles(model, false)};
+  run.embreeBuild = secondsBetween(t1, Clock::now());
+  const Clock::time_point t2 = Clock::now();
   forEachSamplingQuery(maxres, [&](const float o[3], const float d[3]) {
     run.embreeCrossings += double(scene.allCrossings(o, d).size());
   });
-  run.embreePass = secondsBetween(t1, Clock::now());
+  run.embreePass = secondsBetween(t2, Clock::now());
+  const Clock::time_point t3 = Clock::now();
+  for (int a = 0; a < 3; ++a) {
+    float o[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+    d[a] = 1;
+    for (uint32_t j = 0; j <= maxres; ++j) {
+      for (uint32_t k = 0; k <= maxres; ++k) {
+        o[IntersectionCube::kAxis(a)] = float(double(k) / maxres);
+        o[IntersectionCube::jAxis(a)] = float(double(j) / maxres);
+        scene.allCrossings(o, d);
+      }
+    }
+  }
+  run.embreeForward = secondsBetween(t3, Clock::now());
 #endif
 }
 
@@ -190,11 +212,13 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
   run.depth = depth;
   const uint32_t maxres = 1u << (depth + 2);
 
-  // Sampling, as start-up does it: the polygon list lives until its triangles are in
-  // the kd-tree, the kd-tree until the rays are cast.
+  // The kd-tree and the sampling, as start-up does them: the kd-tree straight from
+  // the mesh's arrays, kept until the rays are cast.
   run.baseMB = memoryMB("VmRSS:");
   resetPeakMemory();
-  PolygonalMesh mesh(model.polygonList(false));
+  const Clock::time_point kdStart = Clock::now();
+  PolygonalMesh mesh(MeshTriangles(model, false), threads);
+  run.seconds[kKdTree] = secondsBetween(kdStart, Clock::now());
   IntersectionCube cube(&mesh, maxres);
   {
     StderrTap quiet;
@@ -213,7 +237,8 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
   std::unique_ptr<CPaintTree> tree(new CPaintTree(&cube, settings));
   const Clock::time_point buildEnd = Clock::now();
   run.peakMB = memoryMB("VmHWM:");
-  run.construction = run.seconds[kSampling] + secondsBetween(buildStart, buildEnd);
+  run.construction =
+      run.seconds[kKdTree] + run.seconds[kSampling] + secondsBetween(buildStart, buildEnd);
   const std::string out = tap.finish();
   const BuildReport& report = tree->report();
   run.seconds[kSubdivision] = report.seconds[BuildReport::kSubdivision];
@@ -232,10 +257,11 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
     run.leaves[kSubdivision] = countLeaves(&root);
     quiet.finish();
   }
-  run.leaves[kSampling] = run.leaves[kSubdivision];
+  run.leaves[kKdTree] = run.leaves[kSampling] = run.leaves[kSubdivision];
   run.leaves[kBoundary] = run.leaves[kBalancing] = run.leaves[kMerging] = run.leaves[kTiles] =
       countLeaves(tree->root());
-  run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] = run.rounds[kTiles] = 1;
+  run.rounds[kKdTree] = run.rounds[kSampling] = run.rounds[kSubdivision] = run.rounds[kMerging] =
+      run.rounds[kTiles] = 1;
   run.rounds[kBoundary] = int(report.passes.boundarySplits.size());
   run.rounds[kBalancing] = int(report.passes.balanceSplits.size());
 
@@ -307,7 +333,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  std::printf("\nconstruction (sampling and CPaintTree) against one pass over the sampling rays\n");
+  std::printf(
+      "\nconstruction (kd-tree, sampling and CPaintTree) against the passes over the sampling "
+      "rays\n");
   for (const Run& r : runs) {
     std::printf(
         "depth %d: construction %.4f s, peak memory %.1f MB (%.1f MB before the build), "
@@ -317,9 +345,12 @@ int main(int argc, char** argv) {
     if (r.embreePass > 0) {
       std::printf(
           ", Embree pass %.4f s (%.0f crossings): construction x%.2f, sampling x%.2f, "
-          "kd-tree x%.2f",
+          "kd-tree x%.2f; Embree BVH %.4f s + forward pass %.4f s = %.4f s: construction x%.2f, "
+          "kd-tree build x%.2f",
           r.embreePass, r.embreeCrossings, r.construction / r.embreePass,
-          r.seconds[kSampling] / r.embreePass, r.kdTreePass / r.embreePass);
+          r.seconds[kSampling] / r.embreePass, r.kdTreePass / r.embreePass, r.embreeBuild,
+          r.embreeForward, r.embreeBuild + r.embreeForward,
+          r.construction / (r.embreeBuild + r.embreeForward), r.seconds[kKdTree] / r.embreeBuild);
     }
     std::printf("\n");
     double phases = 0;

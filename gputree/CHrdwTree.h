@@ -48,6 +48,8 @@ class CHrdwTree {
     Texel getLeafColor(int x, int y, int z) const;
     // Makes the slot an empty leaf. Throws CBrindleException when it holds a child.
     void deleteLeaf(int x, int y, int z);
+    // The tree of the node.
+    CHrdwTree* tree() const { return m_Tree; }
     // A new child in the slot (not checked: a child already there is lost); returns it,
     // owned by this node. Throws CBrindleException when the box pool is exhausted.
     hrdw_node* createChild(int x, int y, int z);

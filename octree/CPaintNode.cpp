@@ -202,8 +202,20 @@ int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLe
         planCell(*m_Cube, m_iMaxDepth, minCoverage, nodes[size_t(t)], samples);
       },
       tick);
+  // Every refined slot takes a box of the octree texture's pool.
+  const CHrdwTree& gpu = *m_HrdwNode->tree();
+  const int64_t pool = int64_t(CHrdwTree::kPoolSize) * CHrdwTree::kPoolSize * CHrdwTree::kPoolSize;
+  const int64_t made = refinedSlots(plan), live = gpu.numNodes();
+  if (live + made > pool) failTooManyNodes("[CPaintNode::subdivide]", live + made, pool);
   buildFromPlan(plan, count);
   return count.foldovers;
+}
+
+int64_t CPaintNode::refinedSlots(const CellPlan& plan) {
+  int64_t n = 0;
+  for (const CellPlan::Slot& slot : plan.slots)
+    if (slot.kind == CellPlan::kChild) n += 1 + refinedSlots(*slot.child);
+  return n;
 }
 
 void CPaintNode::buildFromPlan(CellPlan& plan, LeafCount& count) {

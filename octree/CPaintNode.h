@@ -66,7 +66,9 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   // is refined (depth first) down to the maximum depth. Stops with the fatal error of
   // failTooManyLeaves as soon as the leaves made are sure to need more than
   // `maxTiledLeaves` tiles of their own after the later passes (the tree is then left
-  // part built). Returns the number of leaves made with their foldover flag set.
+  // part built). Before any node is made, a plan whose nodes the octree texture's pool
+  // cannot hold fails with failTooManyNodes. Returns the number of leaves made with
+  // their foldover flag set.
   // The slots are planned from the samples first, the subtrees below depth + 2 on
   // `threads` threads (0: one per core); the nodes and leaves are then made one by one in
   // the order, and with the checks, of a walk on one thread.
@@ -141,6 +143,8 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   // Plans every slot of the node of `task` and the nodes below them, depth first.
   static void planCell(const IntersectionCube& cube, int maxDepth, float minCoverage,
                        const PlanTask& task, std::vector<RayHit>& samples);
+  // The nodes a plan makes: its refined slots, all the way down.
+  static int64_t refinedSlots(const CellPlan& plan);
   // Makes the nodes and leaves of `plan` (freed on the way) in slot order, depth first.
   void buildFromPlan(CellPlan& plan, LeafCount& count);
   // A new child node at slot (i, j, k), mirrored by a new GPU child.

@@ -14,6 +14,16 @@ void failTooManyLeaves(const char* where, long long leaves, int limit) {
   Vantor::Errors::fatal("%s", text);
 }
 
+void failTooManyNodes(const char* where, long long nodes, long long limit) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "%s %lld octree nodes, more than the %lld the octree texture's pool holds (64 x 64 "
+                "x 64 boxes): lower --depth or --mincov",
+                where, nodes, limit);
+  std::fprintf(stderr, "\n%s\n", text);
+  Vantor::Errors::fatal("%s", text);
+}
+
 void failTextureTooLarge(const char* where, const char* what, int64_t w, int64_t h, int64_t d,
                          const char* advice) {
   char size[96], text[512];

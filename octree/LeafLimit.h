@@ -24,6 +24,11 @@ constexpr int kMaxTiledLeaves = kUvMapWidth * kMaxTexture2D;
 // null.
 [[noreturn]] void failTooManyLeaves(const char* where, long long leaves, int limit);
 
+// Prints on standard error and throws Vantor::Errors::Fatal "<where> <nodes> octree
+// nodes, more than the <limit> the octree texture's pool holds (64 x 64 x 64 boxes):
+// lower --depth or --mincov".
+[[noreturn]] void failTooManyNodes(const char* where, long long nodes, long long limit);
+
 // Prints on standard error and throws Vantor::Errors::Fatal "<where> <what> needs <w> x
 // <h> x <d> texels, more than the largest <kind> texture (<limit> texels a side<,
 // bytes>): <advice>". A depth of 0 leaves the third size out (a 2D texture).

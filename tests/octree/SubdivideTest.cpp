@@ -180,7 +180,7 @@ void exhaustPool(CHrdwTree::hrdw_node* root) {
   }
 }
 
-TEST(Subdivide, AChildThatCannotBeMadeLeavesTheCellRed) {
+TEST(Subdivide, NodesBeyondTheOctreeTexturesPoolStopItBeforeAnyNodeIsMade) {
   const auto s = sample(testmeshes::sphere(0.5, 0.5, 0.5, 0.4, 12, 24), 32);
   HandTree t = handRoot(*s->cube, 3);
   testing::internal::CaptureStderr();
@@ -192,12 +192,16 @@ TEST(Subdivide, AChildThatCannotBeMadeLeavesTheCellRed) {
     message = e.message();
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(message, "[CPaintMode::subdivide - unknown]");
-  EXPECT_NE(err.find("[ERROR] CHrdwTree::allocBox_aux - out of memory !\n"), std::string::npos);
-  EXPECT_EQ(t.root->child(0, 0, 0), nullptr);
-  EXPECT_FALSE(t.root->isLeaf(0, 0, 0));
-  EXPECT_EQ(t.gpu->root()->child(0, 0, 0), nullptr);
-  EXPECT_EQ(t.gpu->root()->texel(0, 0, 0), CHrdwTree::Texel(255, 0, 0, 1));
+  EXPECT_NE(message.find("[CPaintNode::subdivide] "), std::string::npos) << message;
+  EXPECT_NE(message.find(" octree nodes, more than the 262144 the octree texture's pool holds (64 "
+                         "x 64 x 64 boxes): lower --depth or --mincov"),
+            std::string::npos)
+      << message;
+  EXPECT_NE(err.find(message + "\n"), std::string::npos) << err;
+  for (int slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(t.root->child(slot & 1, (slot >> 1) & 1, slot >> 2), nullptr);
+    EXPECT_FALSE(t.root->isLeaf(slot & 1, (slot >> 1) & 1, slot >> 2));
+  }
 }
 
 TEST(Subdivide, StopsOnceItsLeavesCannotAllOwnTiles) {
