@@ -68,3 +68,21 @@ TEST(Parallel, TheFirstFailingItemsExceptionIsThrown) {
     }
   }
 }
+
+// A progress call that throws stops the work like a failing item, every helper joined.
+TEST(Parallel, AThrowingProgressCallIsTheFailureOfItsItem) {
+  for (unsigned threads : {1u, 4u}) {
+    std::atomic<int> done{0};
+    try {
+      parallelFor(
+          1000, threads, [&](int64_t, unsigned) { ++done; },
+          [](int64_t finished) {
+            if (finished >= 10) throw std::runtime_error("stop");
+          });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "stop");
+    }
+    EXPECT_LT(done, 1000) << threads;
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "vantor/System/Progress.h"
 
@@ -73,4 +74,37 @@ TEST(Spinner, TurnsInPlaceOnATerminal) {
   }
   close(master);
   EXPECT_EQ(seen, ".\b/\b/\b-\b");
+}
+
+// A watcher hears the phases, the bar's fractions and the ticks, and may stop the
+// work by throwing; the console output stays as it is.
+TEST(ProgressWatcher, HearsPhasesFractionsAndTicksAndMayStopTheWork) {
+  struct Recorder : ProgressWatcher {
+    std::string phases;
+    std::vector<double> fractions;
+    void phase(const char* name) override { phases += std::string(name) + ";"; }
+    void progress(double fraction) override {
+      fractions.push_back(fraction);
+      if (fraction >= 0.5) throw 7;
+    }
+  } recorder;
+  ProgressWatcher* before = Progress::watch(&recorder);
+  testing::internal::CaptureStderr();
+  Progress::phase("sampling");
+  Progress::tick();
+  ProgressBar::start(4);
+  ProgressBar::step();
+  int stopped = 0;
+  try {
+    ProgressBar::step();
+  } catch (int code) {
+    stopped = code;
+  }
+  ProgressBar::end();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Progress::watch(before), &recorder);
+  EXPECT_EQ(recorder.phases, "sampling;");
+  EXPECT_EQ(recorder.fractions, (std::vector<double>{-1.0, 0.25, 0.5}));
+  EXPECT_EQ(stopped, 7);
+  EXPECT_EQ(err, "[" + std::string(11, '.') + "]\n");
 }
