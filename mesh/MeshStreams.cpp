@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesh/Mesh.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ MeshStreams meshStreams(const Mesh& mesh, bool smoothNormals) {
     return s;
   }
   for (int32_t t = 0; t < nt; ++t) {
+    // A window that follows the loading hears of every 65536 triangles.
+    if (t % 65536 == 0) Vantor::System::Progress::tick();
     const float* p[3];
     for (int c = 0; c < 3; ++c)
       p[c] = mesh.vertex(static_cast<int32_t>(mesh.triangle(t).v[c])).position;

@@ -114,6 +114,7 @@ void KdTree::addTriangles(const TriangleSource& source, unsigned threads) {
   const size_t first = m_Triangles.size();
   const int32_t n = source.triangleCount();
   m_Triangles.resize(first + static_cast<size_t>(n));
+  Vantor::System::Progress::tick();
   forEachBlock(static_cast<size_t>(n), threads, [&](size_t t) {
     float p[3][3], nrm[3][3];
     source.corners(static_cast<int32_t>(t), p, nrm);
@@ -191,7 +192,9 @@ void KdTree::build(unsigned threads) {
   // Indices and list entries must fit in the 30 bits of a traversal node.
   VANTOR_ASSERT(nodeAt.back() < (size_t{1} << 30) && listAt.back() < (size_t{1} << 30));
   m_Traversal.resize(nodeAt.back());
+  Vantor::System::Progress::tick();
   std::vector<uint32_t> leafTriangles(listAt.back());
+  Vantor::System::Progress::tick();
   Vantor::System::parallelFor(
       static_cast<int64_t>(steps.size()), workers, [&](int64_t i, unsigned) {
         Step& step = steps[static_cast<size_t>(i)];
@@ -237,7 +240,9 @@ void KdTree::numberSlots(std::vector<uint32_t>&& leafTriangles, unsigned threads
   m_SlotTriangle.clear();
   m_SlotTriangle.reserve(n);
   // Leaves in node order, which is depth-first; a triangle in no leaf comes last.
-  for (const TraversalNode& node : m_Traversal) {
+  for (size_t i = 0; i < m_Traversal.size(); ++i) {
+    if (i % 65536 == 0) Vantor::System::Progress::tick();
+    const TraversalNode& node = m_Traversal[i];
     if ((node.bits & 3) != kLeafBits) continue;
     const uint32_t first = node.bits >> 2;
     for (uint32_t e = first; e < first + node.count; ++e) {
@@ -254,6 +259,7 @@ void KdTree::numberSlots(std::vector<uint32_t>&& leafTriangles, unsigned threads
   }
   // The test records and the leaves' slot lists, in blocks over the threads.
   m_Test.resize(n);
+  Vantor::System::Progress::tick();
   forEachBlock(n, threads, [&](size_t slot) {
     const KdTriangle& t = m_Triangles[m_SlotTriangle[slot]];
     KdTestTriangle& test = m_Test[slot];
