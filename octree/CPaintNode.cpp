@@ -118,19 +118,21 @@ struct CPaintNode::LeafCount {
 };
 
 bool CPaintNode::planSlot(const IntersectionCube& cube, int maxDepth, float minCoverage,
-                          const int coords[3], int depth, int i, int j, int k, CellPlan::Slot& slot,
-                          std::vector<RayHit>& samples) {
+                          const int coords[3], int depth, int i, int j, int k,
+                          CellPlan::Slot& slot) {
   // The node's box as nodeBox() makes it, the slot's as childBox() makes it.
   const double size = 1.0 / double(1 << depth);
   const CBox box(CVertex(coords[0] * size, coords[1] * size, coords[2] * size), CVertex(size, 0, 0),
                  CVertex(0, size, 0), CVertex(0, 0, size));
+  // The slot's crossings, counted by direction: all the decisions read of them.
   int maxPerRay[3] = {0, 0, 0};
-  cube.collectSamples(box.childBox(i, j, k), samples, maxPerRay);
-  if (samples.empty()) return false;
+  DirectionCounts counts;
+  cube.countSamples(box.childBox(i, j, k), counts, maxPerRay);
+  if (counts.empty()) return false;
 
-  const uint8_t fid = faceSetOf(samples);
+  const uint8_t fid = counts.faceSet();
   // The coverage goes into the leaf record; it decides here for several directions.
-  const double leafCover = coverage(samples, cube.resolution(), depth + 1);
+  const double leafCover = counts.coverage(cube.resolution(), depth + 1);
   const double cover = numFaces(fid) >= 2 ? leafCover : 1.0;
   // Foldover: more than two crossings on one ray of an axis the surface faces along.
   bool foldover = false;
@@ -138,7 +140,6 @@ bool CPaintNode::planSlot(const IntersectionCube& cube, int maxDepth, float minC
     if ((fid & (3 << (2 * a))) != 0 && maxPerRay[a] > 2) foldover = true;
 
   if (depth < maxDepth - 1 && (foldover || cover < double(minCoverage))) {
-    samples.clear();
     slot.kind = CellPlan::kChild;
     slot.child = std::make_unique<CellPlan>();
     return true;
@@ -151,15 +152,14 @@ bool CPaintNode::planSlot(const IntersectionCube& cube, int maxDepth, float minC
 }
 
 void CPaintNode::planCell(const IntersectionCube& cube, int maxDepth, float minCoverage,
-                          const PlanTask& task, std::vector<RayHit>& samples) {
+                          const PlanTask& task) {
   forEachSlot([&](int i, int j, int k) {
     CellPlan::Slot& slot = task.plan->slots[loc(i, j, k)];
-    if (!planSlot(cube, maxDepth, minCoverage, task.coords, task.depth, i, j, k, slot, samples))
-      return;
+    if (!planSlot(cube, maxDepth, minCoverage, task.coords, task.depth, i, j, k, slot)) return;
     const PlanTask child{slot.child.get(),
                          {2 * task.coords[0] + i, 2 * task.coords[1] + j, 2 * task.coords[2] + k},
                          task.depth + 1};
-    planCell(cube, maxDepth, minCoverage, child, samples);
+    planCell(cube, maxDepth, minCoverage, child);
   });
 }
 
@@ -180,10 +180,8 @@ int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLe
         [&](int64_t item, unsigned) {
           const PlanTask& node = nodes[size_t(item) / 8];
           const int s = int(item % 8), i = s & 1, j = (s >> 1) & 1, k = s >> 2;
-          std::vector<RayHit> samples;
           CellPlan::Slot& slot = node.plan->slots[s];
-          if (!planSlot(*m_Cube, m_iMaxDepth, minCoverage, node.coords, node.depth, i, j, k, slot,
-                        samples))
+          if (!planSlot(*m_Cube, m_iMaxDepth, minCoverage, node.coords, node.depth, i, j, k, slot))
             return;
           next[size_t(item)] =
               PlanTask{slot.child.get(),
@@ -197,10 +195,7 @@ int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLe
   }
   Vantor::System::parallelFor(
       int64_t(nodes.size()), threads,
-      [&](int64_t t, unsigned) {
-        std::vector<RayHit> samples;
-        planCell(*m_Cube, m_iMaxDepth, minCoverage, nodes[size_t(t)], samples);
-      },
+      [&](int64_t t, unsigned) { planCell(*m_Cube, m_iMaxDepth, minCoverage, nodes[size_t(t)]); },
       tick);
   // Every refined slot takes a box of the octree texture's pool.
   const CHrdwTree& gpu = *m_HrdwNode->tree();
@@ -264,12 +259,12 @@ CPaintNode* CPaintNode::splitLeaf(int i, int j, int k) {
   m_HrdwNode->deleteLeaf(i, j, k);
 
   CPaintNode* c = createChildNode(i, j, k);
-  std::vector<RayHit> samples;
   forEachSlot([&](int a, int b, int d) {
-    m_Cube->collectSamples(c->childBox(a, b, d), samples);
-    if (!samples.empty()) {
-      c->makeLeaf(a, b, d, faceSetOf(samples), false,
-                  coverage(samples, m_Cube->resolution(), c->m_iDepth + 1));
+    DirectionCounts counts;
+    m_Cube->countSamples(c->childBox(a, b, d), counts);
+    if (!counts.empty()) {
+      c->makeLeaf(a, b, d, counts.faceSet(), false,
+                  counts.coverage(m_Cube->resolution(), c->m_iDepth + 1));
     }
   });
   return c;

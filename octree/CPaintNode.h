@@ -136,13 +136,12 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   };
   // Plans slot (i, j, k) of the node of `depth` at `coords` from the samples of
   // `cube`, as the walk of the subdivision decides it; returns whether the slot is to
-  // be refined (it then holds an empty plan of its own). `samples` is scratch space.
+  // be refined (it then holds an empty plan of its own).
   static bool planSlot(const IntersectionCube& cube, int maxDepth, float minCoverage,
-                       const int coords[3], int depth, int i, int j, int k, CellPlan::Slot& slot,
-                       std::vector<RayHit>& samples);
+                       const int coords[3], int depth, int i, int j, int k, CellPlan::Slot& slot);
   // Plans every slot of the node of `task` and the nodes below them, depth first.
   static void planCell(const IntersectionCube& cube, int maxDepth, float minCoverage,
-                       const PlanTask& task, std::vector<RayHit>& samples);
+                       const PlanTask& task);
   // The nodes a plan makes: its refined slots, all the way down.
   static int64_t refinedSlots(const CellPlan& plan);
   // Makes the nodes and leaves of `plan` (freed on the way) in slot order, depth first.

@@ -192,9 +192,8 @@ void IntersectionCube::forEachHitInside(const CBox& box, bool aligned, int a, in
   for (const RayHit* hit = first; hit != last; ++hit) f(*hit);
 }
 
-void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
-                                      int maxPerRay[3]) const {
-  out.clear();
+template <class F>
+void IntersectionCube::forEachSample(const CBox& box, int maxPerRay[3], F&& f) const {
   const bool aligned = box.axisAligned();
   for (int a = 0; a < 3; ++a) {
     if (maxPerRay != nullptr) maxPerRay[a] = 0;
@@ -206,13 +205,25 @@ void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
       for (int32_t k = r.kLo; k <= r.kHi; ++k) {
         int appended = 0;
         forEachHitInside(box, aligned, a, k, j, rayRow.ray(k), [&](const RayHit& hit) {
-          out.push_back(hit);
+          f(hit);
           ++appended;
         });
         if (maxPerRay != nullptr && appended > maxPerRay[a]) maxPerRay[a] = appended;
       }
     }
   }
+}
+
+void IntersectionCube::collectSamples(const CBox& box, std::vector<RayHit>& out,
+                                      int maxPerRay[3]) const {
+  out.clear();
+  forEachSample(box, maxPerRay, [&](const RayHit& hit) { out.push_back(hit); });
+}
+
+void IntersectionCube::countSamples(const CBox& box, DirectionCounts& counts,
+                                    int maxPerRay[3]) const {
+  counts = DirectionCounts();
+  forEachSample(box, maxPerRay, [&](const RayHit& hit) { counts.add(hit); });
 }
 
 bool IntersectionCube::hasFoldover(const CBox& box, uint8_t fid) const {

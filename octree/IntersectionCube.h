@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "octree/CBox.h"
+#include "octree/Coverage.h"
 #include "octree/SampleRay.h"
 #include "vantor/Memory/Array.h"
 
@@ -64,6 +65,8 @@ class IntersectionCube {
   // first, rays in (j, k) order, each ray's hits by t. When maxPerRay is not null it
   // receives per axis the largest number of crossings appended from one ray.
   void collectSamples(const CBox& box, std::vector<RayHit>& out, int maxPerRay[3] = nullptr) const;
+  // The same crossings counted by direction instead of kept (maxPerRay as above).
+  void countSamples(const CBox& box, DirectionCounts& counts, int maxPerRay[3] = nullptr) const;
 
   // Whether a ray of an axis whose face bits (X: 1|2, Y: 4|8, Z: 16|32) meet `fid`
   // has more than two crossings inside `box`.
@@ -109,6 +112,10 @@ class IntersectionCube {
     int32_t kLo, kHi, jLo, jHi;
   };
   RayRange rayRange(const CBox& box, int axis) const;
+  // Calls f(hit) for every crossing inside `box` in collectSamples order, with maxPerRay
+  // as there.
+  template <class F>
+  void forEachSample(const CBox& box, int maxPerRay[3], F&& f) const;
   // Appends the hits of the ray from `origin` along `dir` to `out`, sorted; `query`
   // and `kept` are scratch space.
   static void castRay(Intersectable& surface, const CVertex& origin, const CVertex& dir,
