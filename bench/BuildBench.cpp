@@ -192,17 +192,7 @@ void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
   });
   run.embreePass = secondsBetween(t2, Clock::now());
   const Clock::time_point t3 = Clock::now();
-  for (int a = 0; a < 3; ++a) {
-    float o[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    d[a] = 1;
-    for (uint32_t j = 0; j <= maxres; ++j) {
-      for (uint32_t k = 0; k <= maxres; ++k) {
-        o[IntersectionCube::kAxis(a)] = float(double(k) / maxres);
-        o[IntersectionCube::jAxis(a)] = float(double(j) / maxres);
-        scene.allCrossings(o, d);
-      }
-    }
-  }
+  scene.forwardPass(maxres);
   run.embreeForward = secondsBetween(t3, Clock::now());
 #endif
 }

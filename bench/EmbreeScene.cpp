@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "octree/IntersectionCube.h"
+
 EmbreeScene::EmbreeScene(const TriangleSource& triangles) {
   const size_t n = size_t(triangles.triangleCount());
   m_Device = rtcNewDevice("threads=1");
@@ -83,4 +85,20 @@ const std::vector<EmbreeScene::Crossing>& EmbreeScene::allCrossings(const float 
   m_Crossings.clear();
   rtcIntersect1(m_Scene, &context, &rh);
   return m_Crossings;
+}
+
+double EmbreeScene::forwardPass(uint32_t maxres) {
+  double crossings = 0;
+  for (int a = 0; a < 3; ++a) {
+    float o[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+    d[a] = 1;
+    for (uint32_t j = 0; j <= maxres; ++j) {
+      for (uint32_t k = 0; k <= maxres; ++k) {
+        o[IntersectionCube::kAxis(a)] = float(double(k) / maxres);
+        o[IntersectionCube::jAxis(a)] = float(double(j) / maxres);
+        crossings += double(allCrossings(o, d).size());
+      }
+    }
+  }
+  return crossings;
 }

@@ -5,6 +5,7 @@
 
 #include <embree3/rtcore.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "octree/CPolygon.h"
@@ -29,6 +30,11 @@ class EmbreeScene {
   // Every crossing of origin + t*dir, t >= 0, in Embree's order; valid until the next
   // call.
   const std::vector<Crossing>& allCrossings(const float origin[3], const float dir[3]);
+
+  // One forward ray along each axis from every origin of the sampling grids of
+  // resolution `maxres` (3 (maxres + 1)^2 rays from the cube's minimum faces), as a
+  // user of Embree casts them; returns the crossings found.
+  double forwardPass(uint32_t maxres);
 
  private:
   static void collect(const RTCFilterFunctionNArguments* args);

@@ -89,20 +89,8 @@ ReferenceFigures reference(const std::string& path, int depth) {
   t = Clock::now();
   EmbreeScene scene{MeshTriangles(mesh, false)};
   f.bvh = secondsSince(t);
-  const int maxres = 4 << depth;
   t = Clock::now();
-  for (int a = 0; a < 3; ++a) {
-    const int ka = a == 0 ? 1 : 0, ja = a == 2 ? 1 : 2;
-    float o[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    d[a] = 1;
-    for (int j = 0; j <= maxres; ++j) {
-      for (int k = 0; k <= maxres; ++k) {
-        o[ka] = float(double(k) / maxres);
-        o[ja] = float(double(j) / maxres);
-        f.crossings += double(scene.allCrossings(o, d).size());
-      }
-    }
-  }
+  f.crossings = scene.forwardPass(4u << depth);
   f.pass = secondsSince(t);
   return f;
 }

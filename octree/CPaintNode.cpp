@@ -69,10 +69,15 @@ LeafRef CPaintNode::leafRef(int i, int j, int k) {
 
 int CPaintNode::numFacesUsed(int i, int j, int k) const { return numFaces(leafFid(i, j, k)); }
 
+CBox CPaintNode::cellBox(const int coords[3], int depth) {
+  const double size = 1.0 / double(1 << depth);
+  return CBox(CVertex(coords[0] * size, coords[1] * size, coords[2] * size), CVertex(size, 0, 0),
+              CVertex(0, size, 0), CVertex(0, 0, size));
+}
+
 CBox CPaintNode::nodeBox() const {
-  const double size = 1.0 / double(1 << m_iDepth);
-  return CBox(CVertex(m_Coords[0] * size, m_Coords[1] * size, m_Coords[2] * size),
-              CVertex(size, 0, 0), CVertex(0, size, 0), CVertex(0, 0, size));
+  const int coords[3] = {m_Coords[0], m_Coords[1], m_Coords[2]};
+  return cellBox(coords, m_iDepth);
 }
 
 CPaintNode* CPaintNode::createChildNode(int i, int j, int k) {
@@ -100,9 +105,8 @@ void CPaintNode::makeLeaf(int i, int j, int k, uint8_t fid, bool foldover, doubl
 // leaf; a chain runs along one axis through disjoint cells no thinner than the
 // deepest level, so it holds at most 2^maxDepth leaves. At least multi +
 // ceil(single / 2^maxDepth) leaves own tiles in the end, whatever the passes do: once
-// that is above the limit the build cannot succeed, and refining further (down to the
-// maximum depth almost everywhere, for surfaces facing every way) would only cost
-// time and memory.
+// that is above the limit the build cannot succeed, and making more nodes and leaves
+// would only cost time and memory.
 struct CPaintNode::LeafCount {
   int64_t multi = 0, single = 0;
   int64_t chain;  // 2^maxDepth, the longest chain
@@ -120,14 +124,10 @@ struct CPaintNode::LeafCount {
 bool CPaintNode::planSlot(const IntersectionCube& cube, int maxDepth, float minCoverage,
                           const int coords[3], int depth, int i, int j, int k,
                           CellPlan::Slot& slot) {
-  // The node's box as nodeBox() makes it, the slot's as childBox() makes it.
-  const double size = 1.0 / double(1 << depth);
-  const CBox box(CVertex(coords[0] * size, coords[1] * size, coords[2] * size), CVertex(size, 0, 0),
-                 CVertex(0, size, 0), CVertex(0, 0, size));
   // The slot's crossings, counted by direction: all the decisions read of them.
   int maxPerRay[3] = {0, 0, 0};
   DirectionCounts counts;
-  cube.countSamples(box.childBox(i, j, k), counts, maxPerRay);
+  cube.countSamples(cellBox(coords, depth).childBox(i, j, k), counts, maxPerRay);
   if (counts.empty()) return false;
 
   const uint8_t fid = counts.faceSet();
@@ -156,10 +156,7 @@ void CPaintNode::planCell(const IntersectionCube& cube, int maxDepth, float minC
   forEachSlot([&](int i, int j, int k) {
     CellPlan::Slot& slot = task.plan->slots[loc(i, j, k)];
     if (!planSlot(cube, maxDepth, minCoverage, task.coords, task.depth, i, j, k, slot)) return;
-    const PlanTask child{slot.child.get(),
-                         {2 * task.coords[0] + i, 2 * task.coords[1] + j, 2 * task.coords[2] + k},
-                         task.depth + 1};
-    planCell(cube, maxDepth, minCoverage, child);
+    planCell(cube, maxDepth, minCoverage, task.child(i, j, k));
   });
 }
 
@@ -183,10 +180,7 @@ int CPaintNode::subdivide(int I, int J, int K, float minCoverage, int maxTiledLe
           CellPlan::Slot& slot = node.plan->slots[s];
           if (!planSlot(*m_Cube, m_iMaxDepth, minCoverage, node.coords, node.depth, i, j, k, slot))
             return;
-          next[size_t(item)] =
-              PlanTask{slot.child.get(),
-                       {2 * node.coords[0] + i, 2 * node.coords[1] + j, 2 * node.coords[2] + k},
-                       node.depth + 1};
+          next[size_t(item)] = node.child(i, j, k);
         },
         tick);
     nodes.clear();

@@ -59,19 +59,22 @@ class CPaintNode : public Vantor::Memory::SmallObject {
   int numFacesUsed(int i, int j, int k) const;
 
   CBox nodeBox() const;
+  // The box of the cell of `depth` at integer coordinates `coords`, as nodeBox() of
+  // such a node makes it.
+  static CBox cellBox(const int coords[3], int depth);
   CBox childBox(int i, int j, int k) const { return nodeBox().childBox(i, j, k); }
 
   // Builds the subtree from the samples: a slot with samples becomes a leaf unless it
   // folds over or, facing several directions, covers less than `minCoverage`; then it
-  // is refined (depth first) down to the maximum depth. Stops with the fatal error of
-  // failTooManyLeaves as soon as the leaves made are sure to need more than
-  // `maxTiledLeaves` tiles of their own after the later passes (the tree is then left
-  // part built). Before any node is made, a plan whose nodes the octree texture's pool
-  // cannot hold fails with failTooManyNodes. Returns the number of leaves made with
-  // their foldover flag set.
-  // The slots are planned from the samples first, the subtrees below depth + 2 on
-  // `threads` threads (0: one per core); the nodes and leaves are then made one by one in
-  // the order, and with the checks, of a walk on one thread.
+  // is refined (depth first) down to the maximum depth. The slots are planned first,
+  // those of the first two levels side by side and the subtrees below them each on one
+  // of `threads` threads (0: one per core); a plan whose nodes the octree texture's pool
+  // cannot hold then fails with failTooManyNodes before any node is made. The nodes and
+  // leaves are made one by one in the order of a walk on one thread, which stops with
+  // the fatal error of failTooManyLeaves as soon as the leaves made are sure to need
+  // more than `maxTiledLeaves` tiles of their own after the later passes (the tree is
+  // then left part built). Returns the number of leaves made with their foldover flag
+  // set.
   int subdivide(int I, int J, int K, float minCoverage, int maxTiledLeaves = kMaxTiledLeaves,
                 unsigned threads = 0);
 
@@ -133,6 +136,12 @@ class CPaintNode : public Vantor::Memory::SmallObject {
     CellPlan* plan = nullptr;
     int coords[3] = {0, 0, 0};
     int depth = 0;
+    // The node of refined slot (i, j, k), with the slot's own plan.
+    PlanTask child(int i, int j, int k) const {
+      return PlanTask{plan->slots[loc(i, j, k)].child.get(),
+                      {2 * coords[0] + i, 2 * coords[1] + j, 2 * coords[2] + k},
+                      depth + 1};
+    }
   };
   // Plans slot (i, j, k) of the node of `depth` at `coords` from the samples of
   // `cube`, as the walk of the subdivision decides it; returns whether the slot is to

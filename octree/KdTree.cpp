@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <thread>
 
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Parallel.h"

@@ -151,10 +151,10 @@ class KdTree {
   // one, filling the records on `threads` threads (0: one per core).
   void addTriangles(const TriangleSource& source, unsigned threads = 0);
 
-  // Finishes the records and builds the tree over all added triangles. The subtrees
-  // of nodes of more than kParallelTriangles triangles go to `threads` threads (0:
-  // one per core) as they come free; the nodes, their order and their triangle lists
-  // are those of one thread.
+  // Finishes the records and builds the tree over all added triangles on `threads`
+  // threads (0: one per core): the nodes near the root one by one, down to subtrees of
+  // at most max(kParallelTriangles, n / (8 threads)) triangles, which are built side
+  // by side. The nodes, their order and their triangle lists are those of one thread.
   void build(unsigned threads = 0);
   static constexpr size_t kParallelTriangles = 32768;
 

@@ -131,7 +131,7 @@ void GpuEncoding::unfoldTree(CPaintNode* root, TileManager& tiles) {
                  stats[d].nodes);
 
   const GridLayout layout = searchGridDepths(stats);
-  // A field beyond one byte: a uv texel below row 255 or a brick beyond column 255.
+  // A field beyond one byte: a uv texel past row 255 or a brick past column 255.
   m_Wide = tiles.tiles().size() > size_t(kNarrowLeaves) || layout.bricksPerRow[1] > 256 ||
            layout.bricksPerRow[2] > 256;
   for (int g = 0; g < 3; ++g) {
@@ -142,12 +142,10 @@ void GpuEncoding::unfoldTree(CPaintNode* root, TileManager& tiles) {
     m_Grids[g] = Vantor::Memory::Array3D<Tuple4b>();
     m_Grids[g].allocate(r * b, r * b, b);
     m_Grids[g].fill(Tuple4b(0, 0, 0, 0));
+    // Narrow, the high grids are one texel of zeros that the program does not read.
+    const int high = m_Wide ? r * b : 1;
     m_HighGrids[g] = Vantor::Memory::Array3D<Tuple4b>();
-    if (m_Wide) {
-      m_HighGrids[g].allocate(r * b, r * b, b);
-    } else {
-      m_HighGrids[g].allocate(1, 1, 1);
-    }
+    m_HighGrids[g].allocate(high, high, m_Wide ? b : 1);
     m_HighGrids[g].fill(Tuple4b(0, 0, 0, 0));
   }
 

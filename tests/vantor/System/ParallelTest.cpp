@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,8 +75,13 @@ TEST(Parallel, AThrowingProgressCallIsTheFailureOfItsItem) {
   for (unsigned threads : {1u, 4u}) {
     std::atomic<int> done{0};
     try {
+      // Items slow enough that the calling thread does some of them and reports.
       parallelFor(
-          1000, threads, [&](int64_t, unsigned) { ++done; },
+          200, threads,
+          [&](int64_t, unsigned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++done;
+          },
           [](int64_t finished) {
             if (finished >= 10) throw std::runtime_error("stop");
           });
@@ -83,6 +89,6 @@ TEST(Parallel, AThrowingProgressCallIsTheFailureOfItsItem) {
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "stop");
     }
-    EXPECT_LT(done, 1000) << threads;
+    EXPECT_LT(done, 200) << threads;
   }
 }
