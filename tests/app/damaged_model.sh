@@ -9,16 +9,18 @@ make_model=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/window_helpers.sh"
-model=$work/knot.3ds damaged=$work/damaged.3ds err=$work/err
+model=$work/knot.3ds damaged=$work/damaged.3ds err=$work/err out=$work/out
 
 "$make_model" "$model" --rings 16 --sides 8 --meshes 2 || { echo "make-model failed"; exit 1; }
 head -c -10 "$model" >"$damaged"
 
-# The undamaged model: the window, then q.
-"$program" "$model" --depth 5 2>"$err" >/dev/null &
+# The undamaged model: the window, the built model (a q during the build would cancel
+# it before the loader's line), then q.
+"$program" "$model" --depth 5 2>"$err" >"$out" &
 pid=$!
 id=$(quiltmap_window "$pid")
 [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1; }
+wait_for "$pid" 120 grep -q "total construction time" "$out" || { cat "$err"; kill "$pid"; exit 1; }
 # Only the press: the window is gone before a release could reach it.
 xdotool keydown --window "$id" q
 exits "$pid" 120 || { echo "q did not end the program"; kill "$pid"; exit 1; }
