@@ -13,6 +13,8 @@
 #include "app/text/OnScreenText.h"
 #include "app/view/PickPass.h"
 #include "app/view/TreeView.h"
+#include "app/view/ViewFraming.h"
+#include "mesh/MeshBox.h"
 
 struct SurfaceOctree;
 class BuildWindow;
@@ -30,6 +32,13 @@ struct Application {
   std::string exportFile = "painted.ply";
   bool unlitExport = false;
   SurfacePicker picker;
+  // The model's bounding box (mirror planes through its centre, key v) and the view the
+  // window opened with (key o), set by start-up.
+  MeshBox modelBox;
+  SavedView startView;
+  // Key n (--blend-faces): the normal view blends the tiles of two faces where the
+  // chosen face changes.
+  bool blendFaces = false;
   TreeViewBuffers treeView;
   OnScreenText text;
   // The sampled surface and the octree that g_Cube and g_PaintTree show, made by

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const bool help = std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "-h") == 0;
     if (help || std::strcmp(argv[a], "--version") == 0) {
-      std::fputs(help ? usageText() : versionText(), stdout);
+      std::fputs(help ? usageText().c_str() : versionText(), stdout);
       return 0;
     }
   }

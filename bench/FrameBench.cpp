@@ -148,10 +148,10 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     int step;
-    bool mirror;
-  } kDrags[] = {{"slow paint drag (1 dab)", 1, false},
-                {"fast paint drag", 75, false},
-                {"fast paint drag, mirrored", 75, true}};
+    MirrorPlane mirror;
+  } kDrags[] = {{"slow paint drag (1 dab)", 1, {}},
+                {"fast paint drag", 75, {}},
+                {"fast paint drag, mirrored", 75, {0, 0.5}}};
   std::vector<BenchResult> painting;
   for (const auto& d : kDrags) {
     g_ShowTree = g_Wireframe = false;
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     g_PaintTree->endStroke();
     painting.push_back(drag[1]);
   }
-  app.brush.mirror = false;
+  app.brush.mirror = MirrorPlane{};
   printResults(painting);
   const double end = timeStrokeEnds(std::max(1, args.frames / 20));
   std::printf("%-40s %10.3f %8.2f   (brush radius %.3f: %.1f pixels on screen)\n",

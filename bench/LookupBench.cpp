@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
                             {"pass of an open stroke (paintDabs)",
                              [&] {
                                nextColour();
-                               paint.paintDabs(brush, {centre}, false);
+                               paint.paintDabs(brush, {centre}, MirrorPlane{});
                              }}},
                            args.frames);
   paint.endStroke();

@@ -99,7 +99,8 @@ void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush
 
 void CPaintTree::copyIntoPaint(GLuint texture) { m_PaintMap->copyIntoPaint(texture); }
 
-void CPaintTree::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror) {
+void CPaintTree::paintDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+                           const MirrorPlane& mirror) {
   m_PaintMap->paintDabs(brush, centres, mirror);
 }
 
@@ -115,7 +116,9 @@ void CPaintTree::readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint
   m_PaintMap->readPaint(paint);
 }
 
-void CPaintTree::savePaint(const char* fileName) const { m_PaintMap->save(fileName); }
+void CPaintTree::savePaint(const char* fileName, const Vantor::Image::RowProgress& progress) const {
+  m_PaintMap->save(fileName, progress);
+}
 
 void CPaintTree::loadPaint(const char* fileName) { m_PaintMap->load(fileName); }
 

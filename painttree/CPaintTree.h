@@ -68,8 +68,9 @@ class CPaintTree {
   // Replaces the whole paint by the RGBA8 texture `texture` (owned by the caller).
   void copyIntoPaint(GLuint texture);
   // The stroke of the paint drag (PaintMap::paintDabs and endStroke): dabs of `brush`
-  // at `centres` (also mirrored with `mirror`), and the end that makes it an undo step.
-  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror);
+  // at `centres` (and their images across `mirror`), and the end that makes it an undo step.
+  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+                 const MirrorPlane& mirror);
   void endStroke();
   // Undo and redo of strokes, loads and fix-ups (PaintMap::undo and redo); false when
   // there is none.
@@ -79,7 +80,7 @@ class CPaintTree {
   // The paint the user sees read back (PaintMap::readPaint), written to a file
   // (PaintMap::save) and replaced by a file (PaintMap::load, one undo step).
   void readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint) const;
-  void savePaint(const char* fileName) const;
+  void savePaint(const char* fileName, const Vantor::Image::RowProgress& progress = {}) const;
   void loadPaint(const char* fileName);
   // The shown colour at unit-cube point `p` (PaintMap::colorAt on the tile map); false
   // before the build or when no texel is valid.

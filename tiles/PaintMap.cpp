@@ -34,7 +34,7 @@ void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileM
 
 void PaintMap::paintStroke(const Brush& brush) {
   endStroke();
-  paintDabs(brush, {DabCentre{brush.center[0], brush.center[1], brush.center[2]}}, false);
+  paintDabs(brush, {DabCentre{brush.center[0], brush.center[1], brush.center[2]}}, MirrorPlane{});
   endStroke();
 }
 
@@ -107,7 +107,9 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
   m_Targets.writeBoth(cellsPaint(cellsFile, maps));
 }
 
-void PaintMap::save(const char* fileName) const { savePaintImage(fileName, m_Targets); }
+void PaintMap::save(const char* fileName, const Vantor::Image::RowProgress& progress) const {
+  savePaintImage(fileName, m_Targets, progress);
+}
 
 void PaintMap::load(const char* fileName) {
   const Vantor::GPUTex::RenderTarget2D& shown = m_Targets.shown();

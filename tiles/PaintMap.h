@@ -16,6 +16,7 @@
 #include "tiles/PaintTargets.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
+#include "vantor/Image/ImageFormat.h"
 
 class PaintMap {
  public:
@@ -37,9 +38,10 @@ class PaintMap {
   // A whole stroke of one dab of `brush` at its centre (beginning and ending it, after
   // ending a stroke in progress); nothing when the targets do not exist yet.
   void paintStroke(const Brush& brush);
-  // PaintStroke::addDabs: dabs at `centres` (and mirrored with `mirror`) added to the
+  // PaintStroke::addDabs: dabs at `centres` (and their images across `mirror`) added to the
   // stroke in progress, beginning one when none is.
-  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror) {
+  void paintDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+                 const MirrorPlane& mirror) {
     m_Stroke.addDabs(brush, centres, mirror);
   }
   // Ends the stroke in progress, if any: what it changed becomes the newest undo step.
@@ -72,8 +74,8 @@ class PaintMap {
 
   // PaintTargets::readPaint.
   void readPaint(PaintTargets::Image& paint) const { m_Targets.readPaint(paint); }
-  // Writes the paint the user sees to `fileName` (savePaintImage).
-  void save(const char* fileName) const;
+  // Writes the paint the user sees to `fileName` (savePaintImage, telling `progress`).
+  void save(const char* fileName, const Vantor::Image::RowProgress& progress = {}) const;
   // Replaces the paint by the image `fileName` (readPaintImage at the targets' size)
   // as one undo step; throws its Fatal, the paint untouched.
   void load(const char* fileName);

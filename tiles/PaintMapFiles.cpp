@@ -5,10 +5,11 @@
 
 using Vantor::Math::Tuple4b;
 
-void savePaintImage(const char* fileName, const PaintTargets& targets) {
+void savePaintImage(const char* fileName, const PaintTargets& targets,
+                    const Vantor::Image::RowProgress& progress) {
   Vantor::Image::ImageRGBA image;
   targets.readPaint(image.pixels());
-  Vantor::Image::saveImage(fileName, image);
+  Vantor::Image::saveImage(fileName, image, progress);
 }
 
 PaintTargets::Image readPaintImage(const char* fileName, int width, int height) {

@@ -3,10 +3,13 @@
 // the colour of tile map texel (x, y).
 
 #include "tiles/PaintTargets.h"
+#include "vantor/Image/ImageFormat.h"
 
 // Writes the paint `targets` show to `fileName` as an RGBA image (saveImage); the old
-// file is replaced only by a complete new one. Throws the Fatal of the image format.
-void savePaintImage(const char* fileName, const PaintTargets& targets);
+// file is replaced only by a complete new one; `progress` (may be empty) is told how far
+// the writing came. Throws the Fatal of the image format.
+void savePaintImage(const char* fileName, const PaintTargets& targets,
+                    const Vantor::Image::RowProgress& progress = {});
 
 // The paint of the image `fileName`, which must be width x height: RGBA keeps its
 // alpha, RGB gets alpha 0. The header is checked before anything is decoded. Throws

@@ -100,7 +100,8 @@ bool PaintStroke::meets(const PointBox& box, const double centre[3], double radi
   return d2 <= radius * radius;
 }
 
-void PaintStroke::addDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror) {
+void PaintStroke::addDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+                          const MirrorPlane& mirror) {
   if (!m_Targets.exist() || centres.empty()) return;
   if (!m_Open) begin();
   PaintTargets::Parameters& p = m_Targets.parameters();
@@ -113,8 +114,8 @@ void PaintStroke::addDabs(const Brush& brush, const std::vector<DabCentre>& cent
   p.brushOpacity.set(float(brush.opacity));
 
   std::vector<DabCentre> dabs = centres;
-  if (mirror)
-    for (const DabCentre& c : centres) dabs.push_back(mirrored(c));
+  if (mirror.on())
+    for (const DabCentre& c : centres) dabs.push_back(mirror.image(c));
   for (size_t first = 0; first < dabs.size(); first += kDabsPerPass)
     paintDabPass(&dabs[first], int(std::min(dabs.size() - first, size_t(kDabsPerPass))),
                  brush.radius);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "octree/CPaintNode.h"
+#include "tiles/MirrorPlane.h"
 #include "tiles/PaintHistory.h"
 #include "tiles/PaintTargets.h"
 #include "tiles/TileManager.h"
@@ -29,10 +30,6 @@ struct Brush {
   double opacity = 1.0;
 };
 
-using DabCentre = std::array<double, 3>;
-
-// The centre mirrored across the plane x = 0.5 of the unit cube.
-inline DabCentre mirrored(const DabCentre& c) { return DabCentre{1.0 - c[0], c[1], c[2]}; }
 
 class PaintStroke {
  public:
@@ -53,11 +50,12 @@ class PaintStroke {
   void setWholeMapPasses(bool on) { m_WholeMapPasses = on; }
 
   // Adds dabs of `brush` (its centre unused) at `centres` to the stroke, beginning one
-  // when none is open, in passes of up to 32 dabs; with `mirror` also at the mirrored
-  // centres. The new paint is the paint at the stroke's beginning mixed with the brush
+  // when none is open, in passes of up to 32 dabs; also at their mirror
+  // images across `mirror` when it is on. The new paint is the paint at the stroke's beginning mixed with the brush
   // colour by the stroke's coverage (the maximum strength of its dabs at each texel)
   // times the opacity. Nothing without targets or centres.
-  void addDabs(const Brush& brush, const std::vector<DabCentre>& centres, bool mirror);
+  void addDabs(const Brush& brush, const std::vector<DabCentre>& centres,
+               const MirrorPlane& mirror);
   // Ends the open stroke, if any: what it changed becomes the newest step of `history`.
   void end(PaintHistory& history);
   bool open() const { return m_Open; }

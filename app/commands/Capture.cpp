@@ -3,10 +3,12 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "vantor/Image/ImageFormat.h"
+#include "vantor/System/Progress.h"
 
 namespace {
 
@@ -32,7 +34,10 @@ ImageRGB toRgb(const ImageRGBA& rgba, bool flip) {
 void serveCaptureRequests(Application& app) {
   if (app.shotPending) {
     app.shotPending = false;
-    runFileCommand(app.hooks, &shotAndMap);
+    if (runFileCommand(app.hooks, &shotAndMap)) {
+      app.text.feedback.say("[Shot] wrote shot%04d.png and map%04d.png", g_ShotCounter - 1,
+                            g_ShotCounter - 1);
+    }
   }
   if (g_Recording) app.movie.frame();
 }
@@ -56,6 +61,26 @@ void shotAndMap() {
   ++g_ShotCounter;
 }
 
-void savePaintMap() { g_PaintTree->savePaint(g_PaintMapFile.c_str()); }
+std::string savePaintMap() {
+  const char* file = g_PaintMapFile.c_str();
+  const Vantor::GPUTex::RenderTarget2D& map = *g_PaintTree->paintMap().target(0);
+  const bool large = int64_t(map.width()) * map.height() >= int64_t(2048) * 2048;
+  if (large) {
+    std::fprintf(stderr, "[Paint map] saving %s ", file);
+    Vantor::System::ProgressBar::start(map.height());
+  }
+  g_PaintTree->savePaint(file, large ? Vantor::Image::RowProgress([](int written, int) {
+    Vantor::System::ProgressBar::update(written);
+  })
+                                     : Vantor::Image::RowProgress());
+  if (large) Vantor::System::ProgressBar::end();
+  std::error_code error;
+  const double bytes = double(std::filesystem::file_size(file, error));
+  char line[512];
+  std::snprintf(line, sizeof line, "[Paint map] saved %s (%d x %d, %.1f MB)", file, map.width(),
+                map.height(), error ? 0.0 : bytes / (1024.0 * 1024.0));
+  std::fprintf(stderr, "%s\n", line);
+  return line;
+}
 
 void loadPaintMap() { g_PaintTree->loadPaint(g_PaintMapFile.c_str()); }

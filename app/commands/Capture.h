@@ -4,6 +4,8 @@
 // g_PaintMapFile. Each throws the Fatal of its file (run them through runFileCommand);
 // a failure leaves the paint and every existing file as they were.
 
+#include <string>
+
 struct Application;
 
 // The end of every frame, after all drawing and before the swap: the shot that key *
@@ -13,11 +15,15 @@ void serveCaptureRequests(Application& app);
 
 // "shot%04d.png" of g_ShotCounter: the viewport read from the back buffer, top row
 // first, RGB; "map%04d.png" of the same number: the paint the user sees, RGB, row 0 the
-// texture's t = 0; then g_ShotCounter += 1. Throws the Fatal of either save.
+// texture's t = 0; then g_ShotCounter += 1. Throws the Fatal of either save. The shot
+// served by serveCaptureRequests is announced through app.text.feedback.
 void shotAndMap();
 
-// Key s: the paint the user sees into g_PaintMapFile as RGBA.
-void savePaintMap();
+// Key s: the paint the user sees into g_PaintMapFile as RGBA; a map of 2048 x 2048
+// texels or more shows a progress bar on standard error while it is written. Ends with
+// the line "[Paint map] saved <file> (<w> x <h>, <size> MB)" on standard error, which
+// it returns.
+std::string savePaintMap();
 
 // Key l: g_PaintMapFile as the paint (PaintMap::load: RGBA or RGB, the paint map's size).
 void loadPaintMap();

@@ -13,6 +13,8 @@
 #include "app/commands/PaintExport.h"
 #include "app/commands/SelectionCommands.h"
 #include "app/input/ViewManipulator.h"
+#include "app/text/BrushStatus.h"
+#include "app/view/ViewFraming.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 
 namespace {
@@ -33,39 +35,80 @@ double stepTenths(double value, int step) {
   return std::min(1.0, std::max(0.0, std::round(value * 10.0 + step) / 10.0));
 }
 
-void undoStroke() {
+void undoStroke(Feedback& feedback) {
   if (g_PaintTree->undo()) {
-    std::fprintf(stderr, "[Undo] stroke undone (%d left to undo)\n",
-                 g_PaintTree->paintHistory().undoSteps());
+    feedback.say("[Undo] stroke undone (%d left to undo)", g_PaintTree->paintHistory().undoSteps());
   } else {
-    std::fprintf(stderr, "[Undo] nothing to undo\n");
+    feedback.say("[Undo] nothing to undo");
   }
 }
 
-void redoStroke() {
+void redoStroke(Feedback& feedback) {
   if (g_PaintTree->redo()) {
-    std::fprintf(stderr, "[Redo] stroke redone (%d left to redo)\n",
-                 g_PaintTree->paintHistory().redoSteps());
+    feedback.say("[Redo] stroke redone (%d left to redo)", g_PaintTree->paintHistory().redoSteps());
   } else {
-    std::fprintf(stderr, "[Redo] nothing to redo\n");
+    feedback.say("[Redo] nothing to redo");
   }
 }
 
-void stepHardness(BrushOptions& brush, int step) {
-  brush.hardness = stepTenths(brush.hardness, step);
-  std::fprintf(stderr, "[Brush] hardness %.1f\n", brush.hardness);
+void stepHardness(Application& app, int step) {
+  app.brush.hardness = stepTenths(app.brush.hardness, step);
+  app.text.feedback.say("[Brush] hardness %.1f", app.brush.hardness);
 }
 
-void stepOpacity(BrushOptions& brush, int step) {
-  brush.opacity = stepTenths(brush.opacity, step);
-  std::fprintf(stderr, "[Brush] opacity %.1f\n", brush.opacity);
+void stepOpacity(Application& app, int step) {
+  app.brush.opacity = stepTenths(app.brush.opacity, step);
+  app.text.feedback.say("[Brush] opacity %.1f", app.brush.opacity);
+}
+
+void stepRadius(Application& app, double step) {
+  g_BrushRadius += step;
+  app.text.feedback.say(std::fabs(step) < 1e-4 ? "[Brush] radius %.5f" : "[Brush] radius %.3f",
+                        g_BrushRadius);
+}
+
+// Key y: no plane, then the planes across x, y and z through the centre of the model's box.
+void cycleMirror(Application& app) {
+  MirrorPlane& plane = app.brush.mirror;
+  plane.axis = plane.axis == 2 ? -1 : plane.axis + 1;
+  if (plane.on()) plane.offset = app.modelBox.centre(plane.axis);
+  app.text.feedback.say("[Brush] mirror %s", formatMirrorPlane(plane).c_str());
+}
+
+void chooseColour(Application& app) {
+  if (!app.hooks.chooseColor(g_BrushColor)) return;
+  app.text.feedback.say("[Brush] colour %d %d %d", g_BrushColor.r, g_BrushColor.g, g_BrushColor.b);
+}
+
+void toggleMovie(Application& app) {
+  if (g_Recording) {
+    app.movie.stop();
+    app.text.feedback.say("[Movie] stopped: %d frames in %s", app.movie.frameCount(),
+                          app.movie.fileName().c_str());
+  } else {
+    app.movie.start(g_ScreenWidth, g_ScreenHeight);
+    app.text.feedback.show("[Movie] recording " + app.movie.fileName());
+  }
+}
+
+// The export of key E or G; its console line is the export's own.
+void exportModel(Application& app, const char* fileName) {
+  if (runFileCommand(app.hooks, [&] { exportPaintedMesh(fileName, app.unlitExport); }))
+    app.text.feedback.show(std::string("[export] wrote ") + fileName);
+}
+
+void frameModel(Application& app) {
+  ViewManipulator::translation() = framingTranslation(
+      app.modelBox, double(g_ScreenWidth) / double(g_ScreenHeight), 2.0 / 3.0);
+  app.text.feedback.say("[View] model framed");
 }
 
 }  // namespace
 
 void onKeyDown(Application& app, uint8_t key) {
+  Feedback& feedback = app.text.feedback;
   const auto runFile = [&app](const std::function<void()>& command) {
-    runFileCommand(app.hooks, command);
+    return runFileCommand(app.hooks, command);
   };
   switch (key) {
     case 'q':
@@ -82,14 +125,17 @@ void onKeyDown(Application& app, uint8_t key) {
       g_PaintTree->sendToGPU();
       g_PaintTree->printMemoryReport();
       break;
-    case ' ': g_PaintMode = !g_PaintMode; break;
-    case 'c': app.hooks.chooseColor(g_BrushColor); break;
+    case ' ':
+      g_PaintMode = !g_PaintMode;
+      feedback.say("[Paint mode] %s", g_PaintMode ? "on" : "off");
+      break;
+    case 'c': chooseColour(app); break;
     case 'f': g_ShowTree = !g_ShowTree; break;
     case 'w': g_Wireframe = !g_Wireframe; break;
-    case '+': g_BrushRadius += 0.001; break;
-    case '-': g_BrushRadius -= 0.001; break;
-    case '6': g_BrushRadius += 0.00001; break;
-    case '9': g_BrushRadius -= 0.00001; break;
+    case '+': stepRadius(app, 0.001); break;
+    case '-': stepRadius(app, -0.001); break;
+    case '6': stepRadius(app, 0.00001); break;
+    case '9': stepRadius(app, -0.00001); break;
     case 'z': g_ShowAllTiles = !g_ShowAllTiles; break;
     case 't': g_ShowCellTiles = !g_ShowCellTiles; break;
     case 'd': g_ShowTileMap = !g_ShowTileMap; break;
@@ -103,19 +149,15 @@ void onKeyDown(Application& app, uint8_t key) {
       }
       break;
     case '*': app.shotPending = true; break;
-    case 's': runFile(&savePaintMap); break;
-    case 'l': runFile(&loadPaintMap); break;
-    case 'E':
-      runFile([&app] { exportPaintedMesh(app.exportFile.c_str(), app.unlitExport); });
+    case 's':
+      if (std::string line; runFile([&line] { line = savePaintMap(); })) feedback.show(line);
       break;
-    case 'G': runFile([&app] { exportPaintedMesh("painted.glb", app.unlitExport); }); break;
-    case 'R':
-      if (g_Recording) {
-        app.movie.stop();
-      } else {
-        app.movie.start(g_ScreenWidth, g_ScreenHeight);
-      }
+    case 'l':
+      if (runFile(&loadPaintMap)) feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
       break;
+    case 'E': exportModel(app, app.exportFile.c_str()); break;
+    case 'G': exportModel(app, "painted.glb"); break;
+    case 'R': toggleMovie(app); break;
     case '[':
     case ']':
       if (g_Selection.node != nullptr) refineSelection(g_Selection, *g_PaintTree);
@@ -124,25 +166,40 @@ void onKeyDown(Application& app, uint8_t key) {
     case '/': g_PaintTree->printMemoryReport(); break;
     case kCtrlZ:
       if (Vantor::SimpleUI::keyModifiers() & Vantor::SimpleUI::kShiftKey) {
-        redoStroke();
+        redoStroke(feedback);
       } else {
-        undoStroke();
+        undoStroke(feedback);
       }
       break;
-    case kCtrlY: redoStroke(); break;
-    case '{': stepHardness(app.brush, -1); break;
-    case '}': stepHardness(app.brush, 1); break;
-    case '<': stepOpacity(app.brush, -1); break;
-    case '>': stepOpacity(app.brush, 1); break;
+    case kCtrlY: redoStroke(feedback); break;
+    case '{': stepHardness(app, -1); break;
+    case '}': stepHardness(app, 1); break;
+    case '<': stepOpacity(app, -1); break;
+    case '>': stepOpacity(app, 1); break;
     case 'e':
       // The frame picks the surface under the mouse and reads the paint there.
       app.stroke.eyedrop = true;
       app.stroke.eyedropAt = WindowPoint{Vantor::SimpleUI::mouseX(), Vantor::SimpleUI::mouseY()};
       break;
-    case 'y':
-      app.brush.mirror = !app.brush.mirror;
-      std::fprintf(stderr, "[Brush] mirror across x = 0.5 %s\n", app.brush.mirror ? "on" : "off");
+    case 'y': cycleMirror(app); break;
+    case 'Y':
+      app.stroke.placeMirror = true;
+      app.stroke.placeMirrorAt = WindowPoint{Vantor::SimpleUI::mouseX(), Vantor::SimpleUI::mouseY()};
       break;
+    case 'b':
+      app.brush.visibleOnly = !app.brush.visibleOnly;
+      feedback.say("[Brush] visible surface only %s", app.brush.visibleOnly ? "on" : "off");
+      break;
+    case 'n':
+      app.blendFaces = !app.blendFaces;
+      feedback.say("[View] tiles blended where the face changes: %s", app.blendFaces ? "on" : "off");
+      break;
+    case 'o':
+      restoreView(app.startView);
+      feedback.say("[View] start-up view");
+      break;
+    case 'v': frameModel(app); break;
+    case 'h': app.text.showKeys = !app.text.showKeys; break;
     default: break;
   }
 }

@@ -34,6 +34,10 @@ class MovieCapture {
   // return at once. Needs the window's GL context.
   void frame();
 
+  // The frames written since the last start, and the movie's file.
+  int32_t frameCount() const { return m_FrameCount; }
+  const std::string& fileName() const { return m_FileName; }
+
  private:
   // A failed step: its message on the console and in the box, and no capture after it.
   void disable(const std::string& message);

@@ -1,7 +1,8 @@
 #pragma once
 // What the mouse handlers and the eyedropper key leave for the next frame beside the
 // pick and paint requests (g_PickPending, g_PaintPending): the drag in progress and
-// what it does, its mouse path, the end of its stroke and the eyedropper. The frame
+// what it does, its mouse path, the end of its stroke, the eyedropper and the placing
+// of the mirror plane. The frame
 // serves them in its first steps.
 #include <cstdint>
 
@@ -29,6 +30,9 @@ struct StrokeRequest {
   // The eyedropper at a window point: the frame reads the colour under it.
   bool eyedrop = false;
   WindowPoint eyedropAt = {0, 0};
+  // Key Y: the frame puts the mirror plane through the surface point under this one.
+  bool placeMirror = false;
+  WindowPoint placeMirrorAt = {0, 0};
 
   // Whether the stroke is a click that paints one dab at the press's pick: no movement
   // since the press, outside the tree view (where a click selects).

@@ -99,6 +99,8 @@ constexpr OptionName kOptionNames[] = {
     {"--smooth", 0},
     {"-s", 0},
     {"--unlit", 0},
+    {"--visible-only", 0},
+    {"--blend-faces", 0},
     {"--bake", 2},
     {"--bake-dilation", 1},
 };
@@ -237,6 +239,12 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
         options.bakeDilation = std::max(0, parseLeadingInt(numericValue(arg, value)));
         std::fprintf(stderr, "* baked textures dilated by %d texels\n", options.bakeDilation);
       }
+    } else if (is("--visible-only")) {
+      options.visibleOnly = true;
+      std::fprintf(stderr, "* strokes paint the visible surface only\n");
+    } else if (is("--blend-faces")) {
+      options.blendFaces = true;
+      std::fprintf(stderr, "* tiles blended where the face changes\n");
     } else if (is("--unlit")) {
       options.unlit = true;
       std::fprintf(stderr, "* glTF exports are unlit (KHR_materials_unlit)\n");

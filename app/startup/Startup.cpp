@@ -18,7 +18,9 @@
 #include "app/startup/EventSlots.h"
 #include "app/startup/WindowState.h"
 #include "app/text/OnScreenText.h"
+#include "app/view/ViewFraming.h"
 #include "gputree/CgPrograms.h"
+#include "mesh/MeshBox.h"
 #include "mesh/MeshTriangles.h"
 #include "painttree/SurfaceOctree.h"
 #include "vantor/SimpleUI/HeadlessContext.h"
@@ -53,6 +55,7 @@ void loadAndBuild(Application& app, const StartupOptions& options, const DataPat
     g_Mesh->uploadBuffers(g_SmoothNormals);
   }
   ViewManipulator::centre() = Vantor::Math::Tuple3f(0.5f, 0.5f, 0.5f);
+  app.modelBox = meshBox(*g_Mesh);
 
   std::fprintf(stderr,
                "\n ---------------- \n\n Loading may be quite long ...\n       please wait\n"
@@ -88,6 +91,8 @@ void runStartup(Application& app, const StartupOptions& options) {
   // Handlers first, then the window (which loads the extensions).
   app.exportFile = options.exportFile;
   app.unlitExport = options.unlit;
+  app.brush.visibleOnly = options.visibleOnly;
+  app.blendFaces = options.blendFaces;
   g_Application = &app;
   installApplicationHandlers();
   if (options.exportOnly && !hasDisplay()) {
@@ -147,5 +152,6 @@ void runStartup(Application& app, const StartupOptions& options) {
   }
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  app.startView = currentView();
   Vantor::SimpleUI::loop();
 }

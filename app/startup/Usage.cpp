@@ -1,7 +1,9 @@
 #include "app/startup/Usage.h"
 
-const char* usageText() {
-  return "Usage: quiltmap MESH [options]\n"
+#include "app/text/KeyList.h"
+
+std::string usageText() {
+  return std::string("Usage: quiltmap MESH [options]\n"
          "       quiltmap [options] MESH\n"
          "       quiltmap --help | --version\n"
          "\n"
@@ -23,6 +25,8 @@ const char* usageText() {
          "                      texture; key G writes painted.glb), else binary PLY with\n"
          "                      vertex colours (key E writes painted.ply)\n"
          "  --unlit             glTF exports ask viewers to show the paint unlit\n"
+         "  --visible-only      strokes paint only the surface seen at their start (key b)\n"
+         "  --blend-faces       blend the tiles of two faces where the face changes (key n)\n"
          "  --bake WxH FILE     bake the paint into the model's own texture coordinates, a\n"
          "                      W x H PNG (one FILE_<material>.png per material), and end;\n"
          "                      with --export, the model in its own uvs with them\n"
@@ -33,7 +37,10 @@ const char* usageText() {
          "  --version           print the version and end\n"
          "\n"
          "The data (paint.cg and cg/) is looked for in the working folder, then beside the\n"
-         "executable, then in the installed data folder.\n";
+         "executable, then in the installed data folder.\n"
+                     "\n"
+                     "Keys in the window:\n") +
+         keyListText();
 }
 
 const char* versionText() { return "quiltmap " QUILTMAP_VERSION "\n"; }

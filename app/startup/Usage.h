@@ -1,8 +1,11 @@
 #pragma once
 // The texts of --help and --version.
 
-// The usage line, the mesh formats and every option, for standard output.
-const char* usageText();
+#include <string>
+
+// The usage line, the mesh formats, every option and every key of the window, for
+// standard output.
+std::string usageText();
 
 // "quiltmap <version>\n".
 const char* versionText();

@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "app/text/BrushStatus.h"
+#include "app/text/KeyList.h"
 #include "app/view/OverlayGeometry.h"
 #include "textures/CFont.h"
 #include "textures/CProfiler.h"
@@ -28,6 +29,8 @@ void drawOnScreenText(OnScreenText& text, const BrushOptions& brush) {
   drawHelpPanel(text.help);
   drawFrameRate(text.frameRate);
   drawBrushStatus(brush);
+  text.feedback.draw();
+  if (text.showKeys) drawKeyList();
   endScreenFrame();
   glPopAttrib();
 }

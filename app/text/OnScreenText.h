@@ -1,19 +1,24 @@
 #pragma once
-// The on-screen text of the normal view (the help panel, the frame rate and the brush
-// status) and the resources start-up makes for it.
+// The on-screen text of the normal view (the help panel, the frame rate, the brush
+// status, the commands' messages and the key list) and the resources start-up makes
+// for it.
 
 #include "app/BrushOptions.h"
+#include "app/text/Feedback.h"
 #include "app/text/FrameRate.h"
 #include "app/text/HelpPanel.h"
 
 // The state of the text: the frame rate, the profiler's indices of its entries (-1
-// before createTextResources) and the help panel.
+// before createTextResources), the help panel, the commands' messages and whether the
+// key list (key h) is shown.
 struct OnScreenText {
   FrameRateCounter frameRate;
   struct {
     int fps = -1, draw = -1, commit = -1;
   } entries;
   HelpPanel help;
+  Feedback feedback;
+  bool showKeys = false;
 };
 
 // Start-up: creates g_Font from the glyph sheet `glyphSheet` ("default.tga" of the data
@@ -23,7 +28,8 @@ struct OnScreenText {
 // a missing or bad glyph sheet.
 void createTextResources(OnScreenText& text, const char* glyphSheet = "default.tga");
 
-// Draws the help panel, then the frame rate and the status of `brush`, over the normal
-// view; nothing before createTextResources. Leaves the enable state and the matrices as
+// Draws the help panel, then the frame rate, the status of `brush`, the message of the
+// last command and, while shown, the key list over the normal view; nothing before
+// createTextResources. Leaves the enable state and the matrices as
 // it found them.
 void drawOnScreenText(OnScreenText& text, const BrushOptions& brush);

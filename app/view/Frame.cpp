@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/commands/Capture.h"
+#include "app/text/BrushStatus.h"
 #include "app/view/NormalView.h"
 #include "app/view/TreeView.h"
 
@@ -53,11 +54,28 @@ void serveEyedropper(Application& app) {
   const PickResult p = app.picker.pick(app.stroke.eyedropAt.x, app.stroke.eyedropAt.y, &drawDepth);
   Vantor::Math::Tuple4b colour;
   if (!p.hit || !g_PaintTree->paintColorAt(p.point, colour)) {
-    std::fprintf(stderr, "[Eyedropper] no surface under the mouse\n");
+    app.text.feedback.say("[Eyedropper] no surface under the mouse");
     return;
   }
   g_BrushColor = BrushColor{colour[0], colour[1], colour[2]};
-  std::fprintf(stderr, "[Eyedropper] brush colour %d %d %d\n", colour[0], colour[1], colour[2]);
+  app.text.feedback.say("[Eyedropper] brush colour %d %d %d", colour[0], colour[1], colour[2]);
+}
+
+// Key Y: the mirror plane (across x when none was on) through the surface point under
+// the mouse.
+void servePlaceMirror(Application& app) {
+  if (!app.stroke.placeMirror) return;
+  app.stroke.placeMirror = false;
+  const PickResult p =
+      app.picker.pick(app.stroke.placeMirrorAt.x, app.stroke.placeMirrorAt.y, &drawDepth);
+  if (!p.hit) {
+    app.text.feedback.say("[Brush] no surface under the mouse for the mirror plane");
+    return;
+  }
+  MirrorPlane& plane = app.brush.mirror;
+  if (!plane.on()) plane.axis = 0;
+  plane.offset = p.point[plane.axis];
+  app.text.feedback.say("[Brush] mirror %s", formatMirrorPlane(plane).c_str());
 }
 
 }  // namespace
@@ -71,6 +89,7 @@ void drawFrame(Application& app) {
   if (takePaintRequest()) paintMesh(app);
   serveStrokeEnd(app.stroke);
   serveEyedropper(app);
+  servePlaceMirror(app);
   if (g_ShowTree) {
     drawTreeView(app.treeView);
   } else {

@@ -338,12 +338,27 @@ TEST_F(Handlers, HardnessOpacityAndMirrorKeysStepClampAndEcho) {
   for (int i = 0; i < 12; ++i) onKeyDown(app(), '>');
   EXPECT_EQ(app().brush.opacity, 1.0);
 
+  // y cycles the planes through the centre of the model's box (here off the cube's
+  // centre), then none.
+  app().modelBox = MeshBox{{0.05, 0.6, 0.2}, {0.35, 0.9, 0.9}};
   testing::internal::CaptureStderr();
-  VM::keyDown('y');
-  VM::keyDown('y');
+  for (int i = 0; i < 4; ++i) VM::keyDown('y');
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[Brush] mirror across x = 0.5 on\n[Brush] mirror across x = 0.5 off\n");
-  EXPECT_FALSE(app().brush.mirror);
+            "[Brush] mirror x = 0.200\n[Brush] mirror y = 0.750\n[Brush] mirror z = 0.550\n"
+            "[Brush] mirror off\n");
+  EXPECT_FALSE(app().brush.mirror.on());
+  VM::keyDown('y');
+  VM::keyDown('y');
+  EXPECT_EQ(app().brush.mirror.axis, 1);
+  EXPECT_DOUBLE_EQ(app().brush.mirror.offset, 0.75);
+  const DabCentre image = app().brush.mirror.image(DabCentre{0.1, 0.7, 0.3});
+  EXPECT_NEAR(image[1], 0.8, 1e-12);
+  EXPECT_EQ(image[0], 0.1);
+  // Y asks the next frame for the plane through the point under the mouse.
+  Vantor::SimpleUI::onPassiveMotion(12, 34);
+  VM::keyDown('Y');
+  EXPECT_TRUE(app().stroke.placeMirror);
+  EXPECT_EQ(app().stroke.placeMirrorAt.x, 12);
 
   // e asks the next frame for the eyedropper at the last mouse position.
   Vantor::SimpleUI::onPassiveMotion(31, 47);
@@ -475,10 +490,13 @@ TEST_F(Handlers, RStartsAndStopsTheMovieAtTheWindowSize) {
   EXPECT_TRUE(g_Recording);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Starting 320 x 200 capture to file: movie.avi\n");
+  // The window says it too, for two seconds.
+  EXPECT_EQ(app().text.feedback.current(), "[Movie] recording movie.avi");
   testing::internal::CaptureStderr();
   onKeyDown(app(), 'R');
   EXPECT_FALSE(g_Recording);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n[Movie] stopped: 0 frames in movie.avi\n");
+  EXPECT_EQ(app().text.feedback.current(), "[Movie] stopped: 0 frames in movie.avi");
   g_ScreenWidth = 1024;
   g_ScreenHeight = 768;
 }

@@ -15,6 +15,7 @@
 
 #include "MeshTestFiles.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshBox.h"
 #include "mesh/MeshReader.h"
 #include "mesh/MeshStreams.h"
 #include "mesh/ReaderProtocol.h"
@@ -140,6 +141,31 @@ Bounds bounds(const Mesh& mesh) {
     }
   }
   return b;
+}
+
+// A .mesh model is drawn in its own coordinates: its box, off the cube's centre, is
+// where the mirror planes of the brush go through.
+TEST(Mesh, BoxOfAModelOffTheCubesCentre) {
+  MeshBytes m;
+  m.u32(32);
+  m.u32(3);
+  const float v[3][8] = {{0.05f, 0.6f, 0.2f, 0, 0, 1, 0, 0},
+                         {0.35f, 0.9f, 0.25f, 0, 0, 1, 0, 0},
+                         {0.1f, 0.7f, 0.9f, 0, 0, 1, 0, 0}};
+  for (const auto& r : v)
+    for (float f : r) m.f32(f);
+  m.u32(1);
+  for (uint16_t i : {0, 1, 2}) m.u16(i);
+  const std::string path = fixtureDir() + "offcentre.mesh";
+  writeFile(path, m.b);
+  testing::internal::CaptureStderr();
+  const Mesh mesh(path);
+  testing::internal::GetCapturedStderr();
+  const MeshBox box = meshBox(mesh);
+  const double want[3] = {0.2, 0.75, 0.55};
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(box.centre(a), want[a], 1e-6) << a;
+  EXPECT_NEAR(box.lo[0], 0.05, 1e-6);
+  EXPECT_NEAR(box.hi[2], 0.9, 1e-6);
 }
 
 TEST(Mesh, LoaderChoiceAndMessages) {

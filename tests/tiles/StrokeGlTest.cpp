@@ -97,8 +97,8 @@ TEST_F(Stroke, HardOpaqueDabsOfOneStrokePaintWhatOneDabStrokesPaint) {
   const Image oneByOne = shown();
 
   setUniform(Tuple4b(10, 20, 30, 0));
-  paint.paintDabs(Brush{{0, 0, 0}, kRadius, {255, 0, 128}}, {kPath[0], kPath[1]}, false);
-  paint.paintDabs(Brush{{0, 0, 0}, kRadius, {255, 0, 128}}, {kPath[2], kPath[3]}, false);
+  paint.paintDabs(Brush{{0, 0, 0}, kRadius, {255, 0, 128}}, {kPath[0], kPath[1]}, MirrorPlane{});
+  paint.paintDabs(Brush{{0, 0, 0}, kRadius, {255, 0, 128}}, {kPath[2], kPath[3]}, MirrorPlane{});
   paint.endStroke();
   const Image stroke = shown();
   EXPECT_TRUE(same(oneByOne, stroke));
@@ -117,8 +117,8 @@ TEST_F(Stroke, HalfOpacityGivesTheHalfwayColourWhereDabsOverlapAndNowhereMore) {
   // Over two frames' passes and with more dabs than one pass takes.
   std::vector<DabCentre> many;
   for (int i = 0; i < 40; ++i) many.push_back(kPath[size_t(i) % 2]);
-  paint.paintDabs(brush, many, false);
-  paint.paintDabs(brush, {kPath[1], kPath[2], kPath[3]}, false);
+  paint.paintDabs(brush, many, MirrorPlane{});
+  paint.paintDabs(brush, {kPath[1], kPath[2], kPath[3]}, MirrorPlane{});
   paint.endStroke();
   const Image image = shown();
   int inside = 0;
@@ -134,7 +134,7 @@ TEST_F(Stroke, HalfOpacityGivesTheHalfwayColourWhereDabsOverlapAndNowhereMore) {
   EXPECT_GT(inside, 100);
 
   // A second stroke over the first builds up again: (255 + 128) / 2.
-  paint.paintDabs(brush, {kPath[0]}, false);
+  paint.paintDabs(brush, {kPath[0]}, MirrorPlane{});
   paint.endStroke();
   const Image second = shown();
   forValid({kPath[0]}, kRadius, [&](int x, int y, double d) {
@@ -148,7 +148,7 @@ TEST_F(Stroke, SoftBrushIsFullInsideTheHardnessRadiusAndFallsOffToTheRadius) {
   PaintMap& paint = tree().paintMap();
   Brush brush{{0, 0, 0}, kRadius, {255, 255, 255}};
   brush.hardness = 0.5;
-  paint.paintDabs(brush, {kPath[0]}, false);
+  paint.paintDabs(brush, {kPath[0]}, MirrorPlane{});
   paint.endStroke();
   const Image image = shown();
   int between = 0;
@@ -180,7 +180,8 @@ TEST_F(Stroke, UndoAndRedoGiveBackEveryStateOfStrokesAndLoads) {
     brush.hardness = (s % 3) / 2.0;
     brush.opacity = 1.0 - (s % 4) * 0.2;
     const DabCentre c = {0.23, 0.35 + 0.025 * s, 0.3 + 0.03 * (s % 5)};
-    paint.paintDabs(brush, {c, DabCentre{0.23, c[1] + 0.02, c[2]}}, s % 2 == 1);
+    paint.paintDabs(brush, {c, DabCentre{0.23, c[1] + 0.02, c[2]}},
+                    s % 2 == 1 ? MirrorPlane{0, 0.5} : MirrorPlane{});
     paint.endStroke();
     states.push_back(shown());
   }
@@ -209,11 +210,11 @@ TEST_F(Stroke, UndoAndRedoGiveBackEveryStateOfStrokesAndLoads) {
   ASSERT_TRUE(paint.undo());
   ASSERT_TRUE(paint.undo());
   // Undo ends a stroke in progress first, then takes it back.
-  paint.paintDabs(brush, {kPath[0]}, false);
+  paint.paintDabs(brush, {kPath[0]}, MirrorPlane{});
   ASSERT_TRUE(paint.undo());
   EXPECT_TRUE(same(shown(), states[states.size() - 3]));
   EXPECT_EQ(paint.history().redoSteps(), 1);
-  paint.paintDabs(brush, {kPath[1]}, false);
+  paint.paintDabs(brush, {kPath[1]}, MirrorPlane{});
   paint.endStroke();
   EXPECT_EQ(paint.history().redoSteps(), 0);
 }
@@ -237,21 +238,26 @@ TEST_F(Stroke, EyedropperReadsTheColourPaintedThere) {
 }
 
 TEST_F(Stroke, MirroredStrokePaintsTheMirrorImageOfItsTexels) {
-  PaintMap& paint = tree().paintMap();
   const std::vector<DabCentre> path = {kPath[0], kPath[2], {0.3, 0.77, 0.5}};
-  paint.paintDabs(Brush{{0, 0, 0}, kRadius, {0, 255, 0}}, path, true);
-  paint.endStroke();
-  const Image image = shown();
-  std::vector<DabCentre> both = path;
-  for (const DabCentre& c : path) both.push_back(mirrored(c));
-  int left = 0, right = 0;
-  forValid(both, kRadius, [&](int x, int y, double d) {
-    ASSERT_EQ(image(x, y), d < kRadius ? Tuple4b(0, 255, 0, 255) : Tuple4b(0, 0, 0, 255));
-    if (d < kRadius) (float(tree().tileMap()(x, y)[0]) < 0.5f ? left : right) += 1;
-  });
-  // The box's tiles are symmetric too: as many texels on either side.
-  EXPECT_GT(left, 100);
-  EXPECT_EQ(left, right);
+  for (const MirrorPlane plane : {MirrorPlane{0, 0.5}, MirrorPlane{1, 0.62}, MirrorPlane{2, 0.4}}) {
+    PaintMap& paint = tree().paintMap();
+    setUniform(Tuple4b(0, 0, 0, 0));
+    paint.paintDabs(Brush{{0, 0, 0}, kRadius, {0, 255, 0}}, path, plane);
+    paint.endStroke();
+    const Image image = shown();
+    std::vector<DabCentre> both = path;
+    for (const DabCentre& c : path) both.push_back(plane.image(c));
+    int left = 0, right = 0, painted = 0;
+    forValid(both, kRadius, [&](int x, int y, double d) {
+      ASSERT_EQ(image(x, y), d < kRadius ? Tuple4b(0, 255, 0, 255) : Tuple4b(0, 0, 0, 255))
+          << "plane " << plane.axis << " at " << plane.offset;
+      if (d < kRadius) (float(tree().tileMap()(x, y)[0]) < 0.5f ? left : right) += 1;
+      if (d < kRadius) ++painted;
+    });
+    EXPECT_GT(painted, 200) << "plane " << plane.axis;
+    // The box's tiles are symmetric about x = 0.5: as many texels on either side.
+    if (plane.axis == 0) EXPECT_EQ(left, right);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int differing(const Image& a, const Image& b) {
 struct Stroke {
   Brush brush;
   std::vector<std::vector<DabCentre>> calls;
-  bool mirror = false;
+  MirrorPlane mirror;
 };
 
 // The point of a random texel that is valid or holds a valid neighbour's point.
@@ -72,7 +72,7 @@ Stroke randomStroke(std::mt19937& random, const Vantor::Memory::Array2D<TileTexe
   for (auto& channel : s.brush.color) channel = uint8_t(random() % 256);
   s.brush.hardness = random() % 2 == 0 ? 1.0 : unit(random);
   s.brush.opacity = random() % 2 == 0 ? 1.0 : uniform(0.1, 1.0);
-  s.mirror = random() % 4 == 0;
+  if (random() % 4 == 0) s.mirror = MirrorPlane{int(random() % 3), uniform(0.3, 0.7)};
   const int calls = 1 + int(random() % 3);
   for (int k = 0; k < calls; ++k) {
     std::vector<DabCentre> dabs(1 + random() % (random() % 4 == 0 ? 40 : 4));

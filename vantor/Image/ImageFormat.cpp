@@ -60,8 +60,8 @@ ImageHeader readImageHeader(const char* fileName) {
   return ImageFormatManager::instance().plugin(extensionOf(fileName)).header(fileName);
 }
 
-void saveImage(const char* fileName, const Image& image) {
-  ImageFormatManager::instance().plugin(extensionOf(fileName)).save(fileName, image);
+void saveImage(const char* fileName, const Image& image, const RowProgress& progress) {
+  ImageFormatManager::instance().plugin(extensionOf(fileName)).save(fileName, image, progress);
 }
 
 }  // namespace Image

@@ -2,6 +2,7 @@
 // Reading and writing images through format plugins chosen by file extension. Each
 // plugin is a static object that registers itself with the one ImageFormatManager.
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,13 +19,17 @@ struct ImageHeader {
   int channels;  // 1 grey, 3 RGB, 4 RGBA (2: grey with alpha)
 };
 
+// Told how far a save has come: rows written of all rows, now and then and at the end.
+using RowProgress = std::function<void(int written, int rows)>;
+
 class ImageFormat_plugin {
  public:
   // Reads only the header of `fileName`; throws Fatal as load does for a file that
   // cannot be opened or whose header is damaged.
   virtual ImageHeader header(const char* fileName) = 0;
-  // Writes `image` to `fileName`; throws Vantor::Errors::Fatal naming the file.
-  virtual void save(const char* fileName, const Image& image) = 0;
+  // Writes `image` to `fileName`, telling `progress` (may be empty) how far it came;
+  // throws Vantor::Errors::Fatal naming the file.
+  virtual void save(const char* fileName, const Image& image, const RowProgress& progress) = 0;
   // Reads `fileName` into a new image the caller owns (never null); throws Fatal.
   virtual Image* load(const char* fileName) = 0;
   // The lower-case file extension served, without the dot.
@@ -62,8 +67,8 @@ Memory::Pointer<Image> loadImage(const char* fileName);
 ImageHeader readImageHeader(const char* fileName);
 
 // Writes `image` through the plugin of the extension of `fileName` (same rule and
-// errors as loadImage).
-void saveImage(const char* fileName, const Image& image);
+// errors as loadImage), telling `progress` (may be empty) how far it came.
+void saveImage(const char* fileName, const Image& image, const RowProgress& progress = {});
 
 // loadImage for an expected kind (ImageRGB, ImageRGBA, ImageL8): another kind in the
 // file throws Fatal "loadImage<> - Image format mismatch! (<name>)".

@@ -158,8 +158,9 @@ class PngWriter {
 
   bool created() const { return m_Png != nullptr && m_Info != nullptr; }
 
-  // Header, rows top first and end; false when libpng failed (the reason in the context).
-  bool write(std::FILE* file, const Image& image, int colorType) {
+  // Header, rows top first and end, `progress` told every 64 rows and at the end; false
+  // when libpng failed (the reason in the context).
+  bool write(std::FILE* file, const Image& image, int colorType, const RowProgress& progress) {
     if (setjmp(png_jmpbuf(m_Png))) return false;
     png_init_io(m_Png, file);
     png_set_IHDR(m_Png, m_Info, png_uint_32(image.w()), png_uint_32(image.h()), 8, colorType,
@@ -167,7 +168,10 @@ class PngWriter {
     png_write_info(m_Png, m_Info);
     const png_const_bytep base = static_cast<png_const_bytep>(image.raw());
     const size_t stride = size_t(image.w()) * size_t(image.numComp());
-    for (int y = 0; y < image.h(); ++y) png_write_row(m_Png, base + size_t(y) * stride);
+    for (int y = 0; y < image.h(); ++y) {
+      png_write_row(m_Png, base + size_t(y) * stride);
+      if (progress && ((y + 1) % 64 == 0 || y + 1 == image.h())) progress(y + 1, image.h());
+    }
     png_write_end(m_Png, m_Info);
     return true;
   }
@@ -203,7 +207,7 @@ std::vector<uint8_t> encodePng(const Image& image) {
   bool written = false;
   {
     PngWriter writer(context);
-    written = writer.created() && writer.write(memory, image, colorType);
+    written = writer.created() && writer.write(memory, image, colorType, RowProgress());
   }
   std::fclose(memory);
   std::vector<uint8_t> png(bytes, bytes + size);
@@ -213,7 +217,7 @@ std::vector<uint8_t> encodePng(const Image& image) {
   return png;
 }
 
-void ImageFormat_PNG::save(const char* fileName, const Image& image) {
+void ImageFormat_PNG::save(const char* fileName, const Image& image, const RowProgress& progress) {
   const int colorType = colorTypeOf(image);
   if (colorType < 0) {
     Errors::fatal(
@@ -228,7 +232,7 @@ void ImageFormat_PNG::save(const char* fileName, const Image& image) {
     PngWriter writer(context);
     if (!writer.created())
       std::snprintf(context.failure, sizeof(context.failure), "Unable to save %s", fileName);
-    written = writer.created() && writer.write(file.stream(), image, colorType);
+    written = writer.created() && writer.write(file.stream(), image, colorType, progress);
   }
   // Only a complete file takes the old one's place; a failed write says the system's
   // reason (full disk, file-size limit).

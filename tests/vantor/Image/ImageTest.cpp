@@ -223,7 +223,7 @@ TEST_F(PngTest, ExtensionChoosesThePlugin) {
 class FakePlugin : public ImageFormat_plugin {
  public:
   explicit FakePlugin(const char* extension) : m_Extension(extension) {}
-  void save(const char*, const Image&) override { ++saves; }
+  void save(const char*, const Image&, const RowProgress&) override { ++saves; }
   Image* load(const char*) override { return new ImageL8(1, 1, 7); }
   ImageHeader header(const char*) override { return {1, 1, 1}; }
   const char* signature() const override { return m_Extension; }

@@ -1,0 +1,120 @@
+#include "app/text/KeyList.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "app/Globals.h"
+#include "app/text/TextState.h"
+#include "textures/CFont.h"
+
+namespace {
+
+const KeyEntry kView[] = {
+    {"left drag", "turn the view (from the background)"},
+    {"middle drag", "zoom"},
+    {"right drag", "pan"},
+    {"r", "view one unit ahead, not turned"},
+    {"o", "back to the start-up view"},
+    {"v", "frame the model"},
+    {"f", "tree view"},
+    {"w", "wireframe"},
+    {"d", "tile map"},
+    {"z t x", "tree view: all tiles, cell tiles, samples"},
+    {"n", "blend the tiles where the face changes"},
+    {"1 2 3", "background black, white, grey"},
+};
+const KeyEntry kPaint[] = {
+    {"SPACE", "paint mode on and off"},
+    {"left drag", "paint (from the model)"},
+    {"+ -", "brush radius up, down by 0.001"},
+    {"6 9", "brush radius up, down by 0.00001"},
+    {"{ }", "hardness down, up"},
+    {"< >", "opacity down, up"},
+    {"c", "brush colour"},
+    {"e", "eyedropper: the colour under the mouse"},
+    {"y", "mirror plane: off, x, y, z"},
+    {"Y", "mirror plane through the point under the mouse"},
+    {"b", "paint the visible surface only"},
+    {"Ctrl+Z", "undo"},
+    {"Ctrl+Y", "redo (also Ctrl+Shift+Z)"},
+};
+const KeyEntry kFiles[] = {
+    {"s", "save the paint map"},
+    {"l", "load the paint map"},
+    {"*", "shot and map"},
+    {"E", "export the painted model"},
+    {"G", "export painted.glb"},
+    {"R", "movie start and stop"},
+};
+const KeyEntry kOctree[] = {
+    {"?", "report on the selected leaf"},
+    {"[ ]", "refine the selected leaf"},
+    {"|", "adaptive paint-map fix-up"},
+    {"m", "encode again, memory report"},
+    {"/", "memory report"},
+    {"!", "reload the GPU programs"},
+    {"\\", "print the view"},
+};
+const KeyEntry kProgram[] = {
+    {"h", "this list"},
+    {"q", "quit"},
+};
+
+template <int N>
+constexpr KeyGroup group(const char* title, const KeyEntry (&entries)[N]) {
+  return KeyGroup{title, entries, N};
+}
+
+}  // namespace
+
+const KeyGroup kKeyGroups[] = {group("View", kView), group("Files", kFiles),
+                               group("Paint", kPaint), group("Octree", kOctree),
+                               group("Program", kProgram)};
+const int kKeyGroupCount = int(sizeof kKeyGroups / sizeof kKeyGroups[0]);
+
+std::string keyListText() {
+  std::string text;
+  char line[160];
+  for (int g = 0; g < kKeyGroupCount; ++g) {
+    if (g > 0) text += "\n";
+    text += std::string(kKeyGroups[g].title) + ":\n";
+    for (int e = 0; e < kKeyGroups[g].count; ++e) {
+      std::snprintf(line, sizeof line, "  %-14s%s\n", kKeyGroups[g].entries[e].keys,
+                    kKeyGroups[g].entries[e].action);
+      text += line;
+    }
+  }
+  return text;
+}
+
+void drawKeyList() {
+  if (g_Font == nullptr) return;
+  const double width = double(g_ScreenWidth) / double(g_ScreenHeight);
+  const double row = 0.03, top = 0.06, keyColumn = 0.2;
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(0.0, 0.0, 0.0, 0.75);
+  glRectd(0.03, top - 0.02, width - 0.03, 0.94);
+  setOpaqueTextState();
+  // View and Files in the left column, the others in the right one.
+  double y = top;
+  double x = 0.06;
+  for (int g = 0; g < kKeyGroupCount; ++g) {
+    if (g == 2) {
+      x = 0.5 * width + 0.02;
+      y = top;
+    }
+    glColor3d(1.0, 0.85, 0.3);
+    g_Font->drawText(x, y, kKeyGroups[g].title);
+    y += row;
+    glColor3d(1.0, 1.0, 1.0);
+    for (int e = 0; e < kKeyGroups[g].count; ++e) {
+      g_Font->drawText(x, y, kKeyGroups[g].entries[e].keys);
+      g_Font->drawText(x + keyColumn, y, kKeyGroups[g].entries[e].action);
+      y += row;
+    }
+    y += row;
+  }
+}
