@@ -11,8 +11,10 @@
 #include "app/commands/MovieCapture.h"
 #include "app/input/StrokeRequest.h"
 #include "app/text/OnScreenText.h"
+#include "app/view/HoverCursor.h"
 #include "app/view/PickPass.h"
 #include "app/view/TreeView.h"
+#include "app/view/ViewDepthCapture.h"
 #include "app/view/ViewFraming.h"
 #include "mesh/MeshBox.h"
 
@@ -32,6 +34,9 @@ struct Application {
   std::string exportFile = "painted.ply";
   bool unlitExport = false;
   SurfacePicker picker;
+  HoverCursor hover;
+  // The view at the start of a stroke of the visible surface only.
+  ViewDepthCapture strokeView;
   // The model's bounding box (mirror planes through its centre, key v) and the view the
   // window opened with (key o), set by start-up.
   MeshBox modelBox;

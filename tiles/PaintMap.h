@@ -44,6 +44,9 @@ class PaintMap {
                  const MirrorPlane& mirror) {
     m_Stroke.addDabs(brush, centres, mirror);
   }
+  // PaintStroke::setView: the view the next strokes paint the visible surface of
+  // (null: all of it).
+  void setStrokeView(const StrokeView* view) { m_Stroke.setView(view); }
   // Ends the stroke in progress, if any: what it changed becomes the newest undo step.
   void endStroke() { m_Stroke.end(m_History); }
   bool strokeOpen() const { return m_Stroke.open(); }

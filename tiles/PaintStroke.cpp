@@ -38,6 +38,8 @@ void PaintStroke::reset() {
 void PaintStroke::setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps) {
   m_Root = root;
   m_Tiles = tiles;
+  m_Maps = maps;
+  m_NormalsTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>();
   m_FaceTiles.clear();
   m_Pieces.clear();
   m_FirstFaceTile.clear();
@@ -113,12 +115,56 @@ void PaintStroke::addDabs(const Brush& brush, const std::vector<DabCentre>& cent
   p.brushHardness.set(float(brush.hardness));
   p.brushOpacity.set(float(brush.opacity));
 
+  float plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (mirror.on()) {
+    plane[mirror.axis] = 1.0f;
+    plane[3] = float(mirror.offset);
+  }
+  p.mirrorPlane.set(plane[0], plane[1], plane[2], plane[3]);
+  setViewParameters();
+
+  // The direct dabs first, then their mirror images.
   std::vector<DabCentre> dabs = centres;
   if (mirror.on())
     for (const DabCentre& c : centres) dabs.push_back(mirror.image(c));
+  const int firstMirrored = int(centres.size());
   for (size_t first = 0; first < dabs.size(); first += kDabsPerPass)
     paintDabPass(&dabs[first], int(std::min(dabs.size() - first, size_t(kDabsPerPass))),
-                 brush.radius);
+                 firstMirrored - int(first), brush.radius);
+}
+
+void PaintStroke::setView(const StrokeView* view) {
+  m_HasView = view != nullptr;
+  if (view != nullptr) m_View = *view;
+}
+
+void PaintStroke::setViewParameters() {
+  PaintTargets::Parameters& p = m_Targets.parameters();
+  const bool on = m_HasView && m_Maps != nullptr;
+  p.visibleOnly.set(on ? 1.0f : 0.0f);
+  if (!on) return;
+  if (m_NormalsTex.isNull()) {
+    // The normals of every texel of the targets, n * 0.5 + 0.5 in bytes.
+    const int w = m_Targets.shown().width(), h = m_Targets.shown().height();
+    PaintTargets::Image normals;
+    normals.allocate(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Vantor::Math::Tuple3f n = m_Maps->normalAt(x, y);
+        for (int a = 0; a < 3; ++a)
+          normals(x, y)[a] = uint8_t(std::lround(std::clamp((n[a] + 1.0f) * 127.5f, 0.0f, 255.0f)));
+        normals(x, y)[3] = 255;
+      }
+    }
+    VANTOR_CALLER(m_NormalsTex = Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA>(
+                      new Vantor::GPUTex::Tex2DRGBA(normals)));
+  }
+  p.normals.setTexture(m_NormalsTex->texture());
+  p.viewDepth.setTexture(m_View.depth);
+  cgGLSetParameterArray4f(p.viewRows.handle(), 0, 4, m_View.viewProjection);
+  p.eye.set(m_View.eye[0], m_View.eye[1], m_View.eye[2]);
+  p.nearFar.set(m_View.nearPlane, m_View.farPlane);
+  p.pixelAtOne.set(m_View.pixelAtOne);
 }
 
 void PaintStroke::begin() {
@@ -187,11 +233,14 @@ std::vector<Vantor::Math::PixelRect> PaintStroke::tileRects(const std::set<int>&
   return rects;
 }
 
-void PaintStroke::paintDabPass(const DabCentre* centres, int count, double radius) {
+void PaintStroke::paintDabPass(const DabCentre* centres, int count, int firstMirrored,
+                               double radius) {
   PaintTargets::Parameters& p = m_Targets.parameters();
   float dabs[kDabsPerPass * 4] = {};
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
     for (int a = 0; a < 3; ++a) dabs[4 * i + a] = float(centres[i][a]);
+    dabs[4 * i + 3] = i >= firstMirrored ? 1.0f : 0.0f;
+  }
   cgGLSetParameterArray4f(p.dabs.handle(), 0, kDabsPerPass, dabs);
   p.dabCount.set(float(count));
 

@@ -16,8 +16,10 @@
 #include "tiles/MirrorPlane.h"
 #include "tiles/PaintHistory.h"
 #include "tiles/PaintTargets.h"
+#include "tiles/StrokeView.h"
 #include "tiles/TileManager.h"
 #include "tiles/TileSampling.h"
+#include "vantor/GPUTex/Tex2D.h"
 
 // One dab of the brush: a sphere in unit-cube coordinates, its colour, the fraction
 // of the radius painted at full strength (then a smooth falloff to 0 at the radius)
@@ -29,7 +31,6 @@ struct Brush {
   double hardness = 1.0;
   double opacity = 1.0;
 };
-
 
 class PaintStroke {
  public:
@@ -45,15 +46,20 @@ class PaintStroke {
   // map: from the next stroke on, a pass draws only the tiles whose texels' points its
   // dabs can reach, found on the leaves near the dabs. No stroke may be open.
   void setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps);
+  // The view the next strokes paint the visible surface of (copied; null: they paint
+  // every surface the brush reaches). A stroke then paints only texels whose point
+  // faced the eye and was not hidden in `view`; its mirrored dabs only the mirror
+  // images of such texels. Needs setLayout's maps first.
+  void setView(const StrokeView* view);
   // With `on`, every pass of the next strokes covers the whole target, as without a
   // layout (the reference of the tests and benchmarks). The paint is the same.
   void setWholeMapPasses(bool on) { m_WholeMapPasses = on; }
 
   // Adds dabs of `brush` (its centre unused) at `centres` to the stroke, beginning one
   // when none is open, in passes of up to 32 dabs; also at their mirror
-  // images across `mirror` when it is on. The new paint is the paint at the stroke's beginning mixed with the brush
-  // colour by the stroke's coverage (the maximum strength of its dabs at each texel)
-  // times the opacity. Nothing without targets or centres.
+  // images across `mirror` when it is on. The new paint is the paint at the stroke's beginning
+  // mixed with the brush colour by the stroke's coverage (the maximum strength of its dabs at each
+  // texel) times the opacity. Nothing without targets or centres.
   void addDabs(const Brush& brush, const std::vector<DabCentre>& centres,
                const MirrorPlane& mirror);
   // Ends the open stroke, if any: what it changed becomes the newest step of `history`.
@@ -88,8 +94,12 @@ class PaintStroke {
   std::vector<Vantor::Math::PixelRect> strokeRegions() const;
   // Starts a stroke from the shown paint, with a new tag: coverage 0 everywhere.
   void begin();
-  // The paint and coverage passes of up to 32 dabs of `radius`.
-  void paintDabPass(const DabCentre* centres, int count, double radius);
+  // The paint and coverage passes of up to 32 dabs of `radius`, those from index
+  // `firstMirrored` on being mirrored ones.
+  void paintDabPass(const DabCentre* centres, int count, int firstMirrored, double radius);
+  // The view's parameters of the effect (VisibleOnly off without a view), the normals
+  // texture made from the layout's maps at the first view.
+  void setViewParameters();
 
   PaintTargets& m_Targets;
   // The coverage ping-pong pair (made at the first stroke), coverage so far in
@@ -111,6 +121,11 @@ class PaintStroke {
   std::vector<PointBox> m_Pieces;
   std::unordered_map<const TileInfo*, int> m_FirstFaceTile;
   bool m_WholeMapPasses = false;
+  // The view of setView, and the texels' normals for it.
+  bool m_HasView = false;
+  StrokeView m_View;
+  const TileMaps* m_Maps = nullptr;
+  Vantor::Memory::Pointer<Vantor::GPUTex::Tex2DRGBA> m_NormalsTex;
   // The two states of the stroke's regions read back at its end (the targets' size).
   PaintTargets::Image m_Before, m_After;
 };

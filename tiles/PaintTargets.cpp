@@ -33,7 +33,15 @@ PaintTargets::PaintTargets(const std::string& source, CHrdwTree& gpu) : m_Gpu(gp
                            {&p.start, "Start"},
                            {&p.coverage, "Coverage"},
                            {&p.dabBounds, "DabBounds"},
-                           {&p.strokeTag, "StrokeTag"}};
+                           {&p.strokeTag, "StrokeTag"},
+                           {&p.mirrorPlane, "MirrorPlane"},
+                           {&p.visibleOnly, "VisibleOnly"},
+                           {&p.viewDepth, "ViewDepth"},
+                           {&p.normals, "Normals"},
+                           {&p.viewRows, "ViewRows"},
+                           {&p.eye, "Eye"},
+                           {&p.nearFar, "NearFar"},
+                           {&p.pixelAtOne, "PixelAtOne"}};
   for (const auto& entry : kParameters) entry.parameter->init(shader, entry.name);
 }
 

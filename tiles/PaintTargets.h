@@ -28,7 +28,8 @@ class PaintTargets {
   struct Parameters {
     Vantor::CgHelpers::CgParameter brushCenter, brushColor, brushRadius, tileMap, previous, src,
         srcPos, srcRes, dstPos, srcScaling, invPaintMapSize, brushHardness, brushOpacity, dabs,
-        dabCount, start, coverage, dabBounds, strokeTag;
+        dabCount, start, coverage, dabBounds, strokeTag, mirrorPlane, visibleOnly, viewDepth,
+        normals, viewRows, eye, nearFar, pixelAtOne;
   };
 
   // Compiles the paint effect from `source` (the text of "paint.cg") and looks up its

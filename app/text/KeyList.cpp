@@ -11,41 +11,37 @@
 namespace {
 
 const KeyEntry kView[] = {
-    {"left drag", "turn the view (from the background)"},
+    {"left drag", "turn (from the background)"},
     {"middle drag", "zoom"},
     {"right drag", "pan"},
-    {"r", "view one unit ahead, not turned"},
-    {"o", "back to the start-up view"},
+    {"r", "view reset"},
+    {"o", "start-up view"},
     {"v", "frame the model"},
     {"f", "tree view"},
     {"w", "wireframe"},
-    {"d", "tile map"},
-    {"z t x", "tree view: all tiles, cell tiles, samples"},
-    {"n", "blend the tiles where the face changes"},
+    {"d", "tile map overlay"},
+    {"z t x", "tree: tiles, cell tiles, samples"},
+    {"n", "blend tiles at face changes"},
     {"1 2 3", "background black, white, grey"},
 };
 const KeyEntry kPaint[] = {
-    {"SPACE", "paint mode on and off"},
+    {"SPACE", "paint mode on, off"},
     {"left drag", "paint (from the model)"},
-    {"+ -", "brush radius up, down by 0.001"},
-    {"6 9", "brush radius up, down by 0.00001"},
+    {"+ -", "radius up, down 0.001"},
+    {"6 9", "radius up, down 0.00001"},
     {"{ }", "hardness down, up"},
     {"< >", "opacity down, up"},
     {"c", "brush colour"},
-    {"e", "eyedropper: the colour under the mouse"},
+    {"e", "eyedropper"},
     {"y", "mirror plane: off, x, y, z"},
-    {"Y", "mirror plane through the point under the mouse"},
+    {"Y", "mirror through the mouse point"},
     {"b", "paint the visible surface only"},
     {"Ctrl+Z", "undo"},
-    {"Ctrl+Y", "redo (also Ctrl+Shift+Z)"},
+    {"Ctrl+Y", "redo (or Ctrl+Shift+Z)"},
 };
 const KeyEntry kFiles[] = {
-    {"s", "save the paint map"},
-    {"l", "load the paint map"},
-    {"*", "shot and map"},
-    {"E", "export the painted model"},
-    {"G", "export painted.glb"},
-    {"R", "movie start and stop"},
+    {"s", "save the paint map"},       {"l", "load the paint map"}, {"*", "shot and map"},
+    {"E", "export the painted model"}, {"G", "export painted.glb"}, {"R", "movie start, stop"},
 };
 const KeyEntry kOctree[] = {
     {"?", "report on the selected leaf"},
@@ -68,9 +64,8 @@ constexpr KeyGroup group(const char* title, const KeyEntry (&entries)[N]) {
 
 }  // namespace
 
-const KeyGroup kKeyGroups[] = {group("View", kView), group("Files", kFiles),
-                               group("Paint", kPaint), group("Octree", kOctree),
-                               group("Program", kProgram)};
+const KeyGroup kKeyGroups[] = {group("View", kView), group("Files", kFiles), group("Paint", kPaint),
+                               group("Octree", kOctree), group("Program", kProgram)};
 const int kKeyGroupCount = int(sizeof kKeyGroups / sizeof kKeyGroups[0]);
 
 std::string keyListText() {
@@ -91,20 +86,23 @@ std::string keyListText() {
 void drawKeyList() {
   if (g_Font == nullptr) return;
   const double width = double(g_ScreenWidth) / double(g_ScreenHeight);
-  const double row = 0.03, top = 0.06, keyColumn = 0.2;
+  // The text at 0.6 of its size: rows 0.018 apart, two columns of 0.6.
+  const double scale = 0.6, row = 0.03, top = 0.08, keyColumn = 0.3;
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4d(0.0, 0.0, 0.0, 0.75);
-  glRectd(0.03, top - 0.02, width - 0.03, 0.94);
+  glRectd(0.03, top - 0.03, width - 0.03, top + 0.03 + 28 * row * scale);
   setOpaqueTextState();
+  glPushMatrix();
+  glTranslated(0.06, top, 0.0);
+  glScaled(scale, scale, 1.0);
   // View and Files in the left column, the others in the right one.
-  double y = top;
-  double x = 0.06;
+  double x = 0.0, y = 0.0;
   for (int g = 0; g < kKeyGroupCount; ++g) {
     if (g == 2) {
-      x = 0.5 * width + 0.02;
-      y = top;
+      x = (0.5 * width - 0.03) / scale;
+      y = 0.0;
     }
     glColor3d(1.0, 0.85, 0.3);
     g_Font->drawText(x, y, kKeyGroups[g].title);
@@ -117,4 +115,5 @@ void drawKeyList() {
     }
     y += row;
   }
+  glPopMatrix();
 }

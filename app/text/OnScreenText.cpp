@@ -22,6 +22,8 @@ void drawOnScreenText(OnScreenText& text, const BrushOptions& brush) {
   if (g_Font == nullptr) return;
   glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_DEPTH_TEST);
+  // The screen frame turns y downwards: its rectangles are wound clockwise.
+  glDisable(GL_CULL_FACE);
   glEnable(GL_LINE_SMOOTH);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -84,7 +84,14 @@ void drawFrame(Application& app) {
   glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
   bool hit = false;
   if (g_PickPending) {
+    const bool press = app.stroke.drag == Drag::Undecided || app.stroke.drag == Drag::Released;
     hit = servePick(app.stroke, app.picker.pick(g_PickX, g_PickY, &drawDepth), g_PaintTree->root());
+    // A stroke begins: with "visible surface only" it paints what the press's depth pass
+    // shows.
+    if (press && hit) {
+      g_PaintTree->paintMap().setStrokeView(app.brush.visibleOnly ? &app.strokeView.capture()
+                                                                  : nullptr);
+    }
   }
   if (takePaintRequest()) paintMesh(app);
   serveStrokeEnd(app.stroke);
@@ -93,7 +100,14 @@ void drawFrame(Application& app) {
   if (g_ShowTree) {
     drawTreeView(app.treeView);
   } else {
-    drawNormalView(hit, app.brush.hardness);
+    SurfaceLook look;
+    look.filterMinified = true;
+    look.blendFaces = app.blendFaces;
+    look.cursor = app.hover.shown();
+    for (int a = 0; a < 3; ++a) look.centre[a] = app.hover.centre()[a];
+    look.radius = g_BrushRadius;
+    look.hardness = app.brush.hardness;
+    drawNormalView(hit, app.brush.hardness, look, &app.hover, &app.picker);
     if (g_ShowTileMap) drawTileMapOverlay();
     drawOnScreenText(app.text, app.brush);
   }

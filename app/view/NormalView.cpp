@@ -60,7 +60,8 @@ void drawWireframe() {
 
 }  // namespace
 
-void drawNormalView(bool pickHit, double hardness) {
+void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look, HoverCursor* hover,
+                    const SurfacePicker* picker) {
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glDisable(GL_BLEND);
@@ -70,9 +71,12 @@ void drawNormalView(bool pickHit, double hardness) {
   glEnable(GL_COLOR_MATERIAL);
 
   CHrdwTree* tree = g_PaintTree->hrdwTree();
+  applySurfaceLook(*tree, look);
   tree->bind();
   drawMesh();
   tree->unbind();
+  applySurfaceLook(*tree, SurfaceLook());
+  if (hover != nullptr && picker != nullptr) hover->update(*picker);
 
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);

@@ -70,6 +70,21 @@ PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>
   return unproject(m, x, row, depth, hit);
 }
 
+PickResult SurfacePicker::pickDrawn(int32_t x, int32_t y) const {
+  const int32_t row = g_ScreenHeight - y - 1;
+  float depth = 1.0f;
+  if (insideWindow(x, row)) {
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  }
+  if (depth == 1.0f) return PickResult{{0.0, 0.0, 0.0}, false};
+  PickMatrices m;
+  glGetIntegerv(GL_VIEWPORT, m.viewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
+  return unproject(m, x, row, depth, true);
+}
+
 std::vector<PickResult> SurfacePicker::pickPoints(const std::vector<WindowPoint>& points,
                                                   const std::function<void()>& drawDepth) {
   std::vector<PickResult> picks;

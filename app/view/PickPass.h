@@ -24,6 +24,12 @@ class SurfacePicker {
   std::vector<PickResult> pickPoints(const std::vector<WindowPoint>& points,
                                      const std::function<void()>& drawDepth);
 
+  // The point under window pixel (x, y) in the depth buffer as the last drawing left it,
+  // unprojected with the matrices loaded now (the drawing's): no draw, nothing
+  // remembered; a miss (point unset) where the depth is 1 or outside the window. Needs
+  // a current GL context.
+  PickResult pickDrawn(int32_t x, int32_t y) const;
+
   // The remembered depth, 1.0 until the first hit.
   float lastHitDepth() const { return m_LastHitDepth; }
 

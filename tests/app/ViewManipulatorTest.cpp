@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/input/ViewManipulator.h"
+#include "app/view/ViewFraming.h"
 
 namespace {
 
@@ -319,6 +320,52 @@ TEST_F(ViewManipulatorTest, InstallFillsTheShellSlotsWithTheSteps) {
   VM::button(0, 0, UI::kRightButton, UI::kPressed);
   VM::motion(80, 0);
   EXPECT_NEAR(VM::translation()[0], (1 + 1) * 0.375 * 80 / 800, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Key v: whatever the box's proportions and the view's turn, the framed box sits in the
+// middle of the window, its nearest face filling two thirds of the tighter direction
+// and nothing of it outside that.
+TEST(ViewFraming, TheFramedBoxFillsTwoThirdsOfTheWindow) {
+  const double aspect = 1024.0 / 768.0, tanHalf = std::tan(22.5 * M_PI / 180.0);
+  const struct {
+    MeshBox box;
+    Tuple4f rotation;
+  } kCases[] = {
+      {MeshBox{{0, 0, 0}, {1, 1, 1}}, Tuple4f(0, 0, 0, 1)},
+      {MeshBox{{0.2, 0.45, 0.1}, {0.3, 0.55, 0.9}}, Tuple4f(0, 0, 0, 1)},  // a thin rod
+      {MeshBox{{0.0, 0.4, 0.4}, {1.0, 0.6, 0.6}}, Tuple4f(0, 0, 0, 1)},    // a wide one
+      {MeshBox{{-3, 2, 5}, {-1, 2.5, 9}}, Tuple4f(-0.0006f, -0.9992f, -0.0349f, 0.0185f)},
+  };
+  for (const auto& c : kCases) {
+    VM::rotation() = c.rotation;
+    VM::centre() = Tuple3f(0.5f, 0.5f, 0.5f);
+    VM::translation() = framingTranslation(c.box, aspect, 2.0 / 3.0);
+    const Vantor::Math::Tuple16f m = VM::viewMatrix();
+    double reach[2] = {0, 0}, sum[2] = {0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+      const double p[3] = {(corner & 1) ? c.box.hi[0] : c.box.lo[0],
+                           (corner & 2) ? c.box.hi[1] : c.box.lo[1],
+                           (corner & 4) ? c.box.hi[2] : c.box.lo[2]};
+      double e[3];
+      for (int row = 0; row < 3; ++row)
+        e[row] = m[row * 4] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] + m[row * 4 + 3];
+      ASSERT_LT(e[2], 0.0);
+      // Window fractions of the half width and half height.
+      const double f[2] = {e[0] / (-e[2] * tanHalf * aspect), e[1] / (-e[2] * tanHalf)};
+      for (int a = 0; a < 2; ++a) {
+        reach[a] = std::max(reach[a], std::fabs(f[a]));
+        sum[a] += f[a];
+      }
+    }
+    EXPECT_LT(std::max(reach[0], reach[1]), 0.7);
+    EXPECT_GT(std::max(reach[0], reach[1]), 0.6);
+    EXPECT_NEAR(sum[0] / 8, 0.0, 0.1);
+    EXPECT_NEAR(sum[1] / 8, 0.0, 0.1);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,11 @@ start() {
 built() { grep -q "total construction time" "$out/run$run.out"; }
 # Keys go to the window only; a grab waits until the window shows what was sent.
 key() { xdotool key --window "$id" "$1"; }
-shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
+shot() {
+  xdotool mousemove 0 0
+  handled "$id" "$pid" "$log" || finish
+  "$grab" --settle "$id" "$out/$1.ppm" || finish
+}
 run_check() { python3 "$check" "$@" || finish; }
 run_capture() { python3 "$capture" "$@" || finish; }
 written() { [ -e "$1" ]; }

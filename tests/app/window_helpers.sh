@@ -85,7 +85,8 @@ drag_path() {
 # in OUT (quiltmap.out, quiltmap.log), finds its window, moves it away from the corner
 # where the small windows of other GL tests open and waits for the build. Sets pid, id
 # and log and the helpers finish (kill and fail), key NAME (to the window only) and
-# shot NAME (a grab into OUT once the window shows everything sent before).
+# shot NAME (a grab into OUT once the window shows everything sent before, the pointer
+# moved off the window first so that no brush outline shows).
 open_built() {
   local program=$1 model=$2
   out=$3
@@ -97,7 +98,11 @@ open_built() {
   pid=$!
   finish() { kill "$pid" 2>/dev/null; exit 1; }
   key() { xdotool key --window "$id" "$1"; }
-  shot() { handled "$id" "$pid" "$log" || finish; "$grab" --settle "$id" "$out/$1.ppm" || finish; }
+  shot() {
+    xdotool mousemove 0 0
+    handled "$id" "$pid" "$log" || finish
+    "$grab" --settle "$id" "$out/$1.ppm" || finish
+  }
   id=$(quiltmap_window "$pid")
   [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
   xdotool windowmove --sync "$id" 240 240

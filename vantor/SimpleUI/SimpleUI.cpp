@@ -16,6 +16,8 @@ int32_t s_Height = 0;
 bool s_ClockStarted = false;
 uint32_t s_PreviousTime = 0;
 int32_t s_KeyModifiers = 0, s_MouseX = 0, s_MouseY = 0;
+bool s_PointerInside = false;
+Cursor s_Cursor = Cursor::Arrow;
 
 int32_t buttonCode(int button) {
   switch (button) {
@@ -67,6 +69,7 @@ void init(int32_t width, int32_t height) {
   glutMouseFunc(&onMouse);
   glutMotionFunc(&onMotion);
   glutPassiveMotionFunc(&onPassiveMotion);
+  glutEntryFunc(&onEntry);
   glutKeyboardFunc(&onKeyboard);
   glutKeyboardUpFunc(&onKeyboardUp);
   glutDisplayFunc(&onDisplay);
@@ -116,6 +119,15 @@ void onReshape(int width, int height) {
 int32_t keyModifiers() { return s_KeyModifiers; }
 int32_t mouseX() { return s_MouseX; }
 int32_t mouseY() { return s_MouseY; }
+bool pointerInside() { return s_PointerInside; }
+
+void setCursor(Cursor cursor) {
+  if (cursor == s_Cursor || glutGet(GLUT_INIT_STATE) == 0) return;
+  s_Cursor = cursor;
+  glutSetCursor(cursor == Cursor::Crosshair
+                    ? GLUT_CURSOR_CROSSHAIR
+                    : (cursor == Cursor::Turn ? GLUT_CURSOR_CYCLE : GLUT_CURSOR_INHERIT));
+}
 
 void onKeyboard(unsigned char key, int, int) {
   s_KeyModifiers = heldModifiers();
@@ -137,7 +149,10 @@ void onMotion(int x, int y) {
 void onPassiveMotion(int x, int y) {
   s_MouseX = x;
   s_MouseY = y;
+  s_PointerInside = true;
 }
+
+void onEntry(int state) { s_PointerInside = state == GLUT_ENTERED; }
 
 void onIdle() { glutPostRedisplay(); }
 

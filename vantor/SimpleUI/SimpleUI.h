@@ -75,6 +75,16 @@ int32_t keyModifiers();
 int32_t mouseX();
 int32_t mouseY();
 
+// Whether the pointer is over the window: since the last move seen in it and until it
+// leaves (false before any move).
+bool pointerInside();
+
+// The pointer's shape over the window: the system's arrow, a cross hair (a press
+// paints), or the turning arrows (a press turns the view).
+enum class Cursor { Arrow, Crosshair, Turn };
+// Sets the shape when it differs from the last one set; nothing when GLUT does not run.
+void setCursor(Cursor cursor);
+
 // The size of the last reshape (0 x 0 before the first).
 int32_t windowWidth();
 int32_t windowHeight();
@@ -94,6 +104,8 @@ void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 // A move without a button: only remembered, reaches no slot.
 void onPassiveMotion(int x, int y);
+// The pointer entered (GLUT_ENTERED) or left (GLUT_LEFT) the window.
+void onEntry(int state);
 // Posts a redisplay, so frames follow each other without pause.
 void onIdle();
 

@@ -25,6 +25,10 @@ uniform vec3 Grid0Size;
 uniform vec3 Grid1Size;
 uniform vec3 Grid2Size;
 uniform vec3 LvlSizes;
+uniform float FilterMinified;
+uniform float BlendFaces;
+uniform vec4 CursorCentre;
+uniform vec2 CursorRadii;
 vec4 texelBytes(sampler3D grid, vec3 at)
 {
     return floor(texture3D(grid, at) * 255.0 + 0.5);
@@ -52,9 +56,53 @@ float facePresent(float mask, float face)
     return shifted - floor(shifted / 2.0) * 2.0;
 }
 
-vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 reftex_cell_size, float boxres, vec3 level_cell_size, mat4 transform, sampler2D TileMap, sampler2D UVMap, sampler2D PaintMap, sampler2D LookupTbl, sampler2D DecodePresence, float BaseTileRes, float TileMapRes, float TileRes, sampler3D Grid0, sampler3D Grid1, sampler3D Grid2, sampler3D Grid0Hi, sampler3D Grid1Hi, sampler3D Grid2Hi, float WideGrids, vec2 UVMapSize, vec3 Grid0Size, vec3 Grid1Size, vec3 Grid2Size, vec3 LvlSizes)
+vec4 tilePaint(sampler2D paintMap, vec2 texel, vec2 lo, float size, float footprint, float mapRes)
+{
+    float taps = min(ceil(footprint * 0.5), 4.0);
+    if (taps <= 1.0)
+        return texture2D(paintMap, (texel + 0.5) / mapRes);
+    vec2 hi = lo + (size - 1.0);
+    float spacing = footprint / taps;
+    vec4 sum = vec4(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 4; i++)
+    {
+        if (float(i) >= taps)
+            break;
+        for (int j = 0; j < 4; j++)
+        {
+            if (float(j) >= taps)
+                break;
+            vec2 at = clamp(texel + (vec2(i, j) + 0.5 - 0.5 * taps) * spacing, lo, hi);
+            sum += texture2D(paintMap, (at + 0.5) / mapRes);
+        }
+    }
+    return sum / (taps * taps);
+}
+
+vec4 facePaint(sampler2D paintMap, float face, vec2 origin, float size, vec3 inLeaf, float footprint, float mapRes, float tileRes)
+{
+    float faceAxis = floor(face / 2.0);
+    vec2 lo = origin + vec2(face * size, 0.0);
+    vec2 ab = faceAxis == 0.0 ? inLeaf.yz : faceAxis == 1.0 ? inLeaf.xz : inLeaf.xy;
+    return tilePaint(paintMap, lo + ab * (size - 1.0) * tileRes, lo, size, footprint, mapRes);
+}
+
+vec3 ringOver(vec3 colour, float d, float dd, float radius, float width)
+{
+    float e = abs(d - radius) / max(dd, 1.0e-07);
+    if (e < 0.5 * width)
+        return vec3(1.0, 1.0, 0.85);
+    if (e < 0.5 * width + 1.2)
+        return vec3(0.0, 0.0, 0.0);
+    return colour;
+}
+
+vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 reftex_cell_size, float boxres, vec3 level_cell_size, mat4 transform, sampler2D TileMap, sampler2D UVMap, sampler2D PaintMap, sampler2D LookupTbl, sampler2D DecodePresence, float BaseTileRes, float TileMapRes, float TileRes, sampler3D Grid0, sampler3D Grid1, sampler3D Grid2, sampler3D Grid0Hi, sampler3D Grid1Hi, sampler3D Grid2Hi, float WideGrids, vec2 UVMapSize, vec3 Grid0Size, vec3 Grid1Size, vec3 Grid2Size, vec3 LvlSizes, float FilterMinified, float BlendFaces, vec4 CursorCentre, vec2 CursorRadii)
 {
     vec3 p = clamp(cube, 0.0, 1.0);
+    float pixel = max(length(dFdx(p)), length(dFdy(p)));
+    float cursorDistance = distance(p, CursorCentre.xyz);
+    float cursorChange = abs(dFdx(cursorDistance)) + abs(dFdy(cursorDistance));
     float cells = LvlSizes.x;
     vec4 t = gridTexel(Grid0, Grid0Hi, WideGrids, brickTexel(p, cells, cells, vec2(0.0, 0.0)), Grid0Size);
     if (t.w == 0.0)
@@ -101,13 +149,30 @@ vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 r
             }
         }
     }
-    float faceAxis = floor(face / 2.0);
-    float slot = face;
-    vec2 ab = faceAxis == 0.0 ? inLeaf.yz : faceAxis == 1.0 ? inLeaf.xz : inLeaf.xy;
-    vec2 texel = origin + vec2(slot * size, 0.0) + ab * (size - 1.0) * TileRes;
-    vec4 paint = texture2D(PaintMap, (texel + 0.5) / TileMapRes);
+    float footprint = FilterMinified * pixel * (size - 1.0) * TileRes * cells / A;
+    vec4 paint = facePaint(PaintMap, face, origin, size, inLeaf, footprint, TileMapRes, TileRes);
+    if (BlendFaces > 0.0 && dominantPresent > 0.0)
+    {
+        vec3 un = an / max(max(an.x, an.y), max(an.z, 1.0e-20));
+        float second = axis == 0.0 ? un.y > un.z ? 1.0 : 2.0 : axis == 1.0 ? un.x > un.z ? 0.0 : 2.0 : un.x > un.y ? 0.0 : 1.0;
+        float secondComponent = second == 0.0 ? n.x : second == 1.0 ? n.y : n.z;
+        float gap = 1.0 - (second == 0.0 ? un.x : second == 1.0 ? un.y : un.z);
+        float other = second * 2.0 + (secondComponent > 0.0 ? 0.0 : 1.0);
+        if (gap < 0.15 && facePresent(mask, other) > 0.0)
+        {
+            float w = 0.5 + 0.5 * gap / 0.15;
+            paint = w * paint + (1.0 - w) * facePaint(PaintMap, other, origin, size, inLeaf, footprint, TileMapRes, TileRes);
+        }
+    }
     float diffuse = clamp(normalize(normal).z, 0.0, 1.0);
-    return vec4(paint.xyz * (0.25 + 0.75 * diffuse), 1.0);
+    vec3 colour = paint.xyz * (0.25 + 0.75 * diffuse);
+    if (CursorCentre.w > 0.0)
+    {
+        colour = ringOver(colour, cursorDistance, cursorChange, CursorRadii.x, 2.0);
+        if (CursorRadii.y < CursorRadii.x)
+            colour = ringOver(colour, cursorDistance, cursorChange, CursorRadii.y, 1.0);
+    }
+    return vec4(colour, 1.0);
 }
 
 void main()
@@ -118,6 +183,6 @@ void main()
     cg_normal = gl_TexCoord[1].xyz;
     vec3 cg_modelNormal;
     cg_modelNormal = gl_TexCoord[3].xyz;
-    vec4 cg_result = cg_main_(cg_cube, cg_normal, cg_modelNormal, RefTex, reftex_cell_size, boxres, level_cell_size, transform, TileMap, UVMap, PaintMap, LookupTbl, DecodePresence, BaseTileRes, TileMapRes, TileRes, Grid0, Grid1, Grid2, Grid0Hi, Grid1Hi, Grid2Hi, WideGrids, UVMapSize, Grid0Size, Grid1Size, Grid2Size, LvlSizes);
+    vec4 cg_result = cg_main_(cg_cube, cg_normal, cg_modelNormal, RefTex, reftex_cell_size, boxres, level_cell_size, transform, TileMap, UVMap, PaintMap, LookupTbl, DecodePresence, BaseTileRes, TileMapRes, TileRes, Grid0, Grid1, Grid2, Grid0Hi, Grid1Hi, Grid2Hi, WideGrids, UVMapSize, Grid0Size, Grid1Size, Grid2Size, LvlSizes, FilterMinified, BlendFaces, CursorCentre, CursorRadii);
     gl_FragColor = cg_result;
 }

@@ -40,6 +40,8 @@ uniform vec2 InvDestRegionSize;
 uniform sampler2D TileMap;
 uniform sampler2D Start;
 uniform sampler2D Coverage;
+uniform sampler2D ViewDepth;
+uniform sampler2D Normals;
 uniform vec3 BrushColor;
 uniform float BrushRadius;
 uniform float BrushHardness;
@@ -48,11 +50,48 @@ uniform vec4 Dabs[32];
 uniform float DabCount;
 uniform vec4 DabBounds;
 uniform float StrokeTag;
+uniform vec4 MirrorPlane;
+uniform float VisibleOnly;
+uniform vec4 ViewRows[4];
+uniform vec3 Eye;
+uniform vec2 NearFar;
+uniform float PixelAtOne;
 float dabStrength(float d)
 {
     float inner = BrushHardness * BrushRadius;
     float falloff = d <= inner ? 1.0 : 1.0 - smoothstep(inner, BrushRadius, d);
     return d < BrushRadius ? falloff : 0.0;
+}
+
+float eyeDepth(float d)
+{
+    return NearFar.x * NearFar.y / (NearFar.y - d * (NearFar.y - NearFar.x));
+}
+
+float seen(vec3 s, vec3 n)
+{
+    vec3 toEye = Eye - s;
+    float facing = dot(n, toEye);
+    bool hasNormal = dot(n, n) > 0.25;
+    if (hasNormal && facing <= 0.0)
+        return 0.0;
+    vec4 p = vec4(s, 1.0);
+    vec4 clip = vec4(dot(ViewRows[0], p), dot(ViewRows[1], p), dot(ViewRows[2], p), dot(ViewRows[3], p));
+    if (clip.w <= 0.0)
+        return 0.0;
+    vec3 ndc = clip.xyz / clip.w;
+    if (abs(ndc.x) > 1.0 || abs(ndc.y) > 1.0)
+        return 0.0;
+    float shown = eyeDepth(texture2D(ViewDepth, ndc.xy * 0.5 + 0.5).x);
+    float here = eyeDepth(ndc.z * 0.5 + 0.5);
+    float cosine = hasNormal ? facing / max(length(toEye) * length(n), 1.0e-12) : 1.0;
+    float slope = min(sqrt(max(1.0 - cosine * cosine, 0.0)) / max(cosine, 0.05), 20.0);
+    return here <= shown + 0.003 + here * PixelAtOne * slope ? 1.0 : 0.0;
+}
+
+vec3 mirrorPoint(vec3 s)
+{
+    return s - 2.0 * (dot(s, MirrorPlane.xyz) - MirrorPlane.w) * MirrorPlane.xyz;
 }
 
 float strokeCoverage(vec2 uv)
@@ -62,11 +101,20 @@ float strokeCoverage(vec2 uv)
     float coverage = abs(stored.w - StrokeTag) < 0.5 / 255.0 ? stored.x : 0.0;
     if (!(distance(surface, DabBounds.xyz) < DabBounds.w))
         return coverage;
+    float direct = 1.0;
+    float mirrored = 1.0;
+    if (VisibleOnly > 0.0)
+    {
+        vec3 n = texture2D(Normals, uv).xyz * 2.0 - 1.0;
+        direct = seen(surface, n);
+        mirrored = seen(mirrorPoint(surface), n - 2.0 * dot(n, MirrorPlane.xyz) * MirrorPlane.xyz);
+    }
     for (int i = 0; i < 32; i++)
     {
         if (float(i) >= DabCount)
             break;
-        coverage = max(coverage, dabStrength(distance(surface, Dabs[i].xyz)));
+        float visible = Dabs[i].w > 0.5 ? mirrored : direct;
+        coverage = max(coverage, visible * dabStrength(distance(surface, Dabs[i].xyz)));
     }
     return coverage;
 }
@@ -181,17 +229,56 @@ struct VS_OUTPUT
 uniform vec2 InvDestRegionSize;
 uniform sampler2D TileMap;
 uniform sampler2D Coverage;
+uniform sampler2D ViewDepth;
+uniform sampler2D Normals;
 uniform float BrushRadius;
 uniform float BrushHardness;
 uniform vec4 Dabs[32];
 uniform float DabCount;
 uniform vec4 DabBounds;
 uniform float StrokeTag;
+uniform vec4 MirrorPlane;
+uniform float VisibleOnly;
+uniform vec4 ViewRows[4];
+uniform vec3 Eye;
+uniform vec2 NearFar;
+uniform float PixelAtOne;
 float dabStrength(float d)
 {
     float inner = BrushHardness * BrushRadius;
     float falloff = d <= inner ? 1.0 : 1.0 - smoothstep(inner, BrushRadius, d);
     return d < BrushRadius ? falloff : 0.0;
+}
+
+float eyeDepth(float d)
+{
+    return NearFar.x * NearFar.y / (NearFar.y - d * (NearFar.y - NearFar.x));
+}
+
+float seen(vec3 s, vec3 n)
+{
+    vec3 toEye = Eye - s;
+    float facing = dot(n, toEye);
+    bool hasNormal = dot(n, n) > 0.25;
+    if (hasNormal && facing <= 0.0)
+        return 0.0;
+    vec4 p = vec4(s, 1.0);
+    vec4 clip = vec4(dot(ViewRows[0], p), dot(ViewRows[1], p), dot(ViewRows[2], p), dot(ViewRows[3], p));
+    if (clip.w <= 0.0)
+        return 0.0;
+    vec3 ndc = clip.xyz / clip.w;
+    if (abs(ndc.x) > 1.0 || abs(ndc.y) > 1.0)
+        return 0.0;
+    float shown = eyeDepth(texture2D(ViewDepth, ndc.xy * 0.5 + 0.5).x);
+    float here = eyeDepth(ndc.z * 0.5 + 0.5);
+    float cosine = hasNormal ? facing / max(length(toEye) * length(n), 1.0e-12) : 1.0;
+    float slope = min(sqrt(max(1.0 - cosine * cosine, 0.0)) / max(cosine, 0.05), 20.0);
+    return here <= shown + 0.003 + here * PixelAtOne * slope ? 1.0 : 0.0;
+}
+
+vec3 mirrorPoint(vec3 s)
+{
+    return s - 2.0 * (dot(s, MirrorPlane.xyz) - MirrorPlane.w) * MirrorPlane.xyz;
 }
 
 float strokeCoverage(vec2 uv)
@@ -201,11 +288,20 @@ float strokeCoverage(vec2 uv)
     float coverage = abs(stored.w - StrokeTag) < 0.5 / 255.0 ? stored.x : 0.0;
     if (!(distance(surface, DabBounds.xyz) < DabBounds.w))
         return coverage;
+    float direct = 1.0;
+    float mirrored = 1.0;
+    if (VisibleOnly > 0.0)
+    {
+        vec3 n = texture2D(Normals, uv).xyz * 2.0 - 1.0;
+        direct = seen(surface, n);
+        mirrored = seen(mirrorPoint(surface), n - 2.0 * dot(n, MirrorPlane.xyz) * MirrorPlane.xyz);
+    }
     for (int i = 0; i < 32; i++)
     {
         if (float(i) >= DabCount)
             break;
-        coverage = max(coverage, dabStrength(distance(surface, Dabs[i].xyz)));
+        float visible = Dabs[i].w > 0.5 ? mirrored : direct;
+        coverage = max(coverage, visible * dabStrength(distance(surface, Dabs[i].xyz)));
     }
     return coverage;
 }

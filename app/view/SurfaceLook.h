@@ -1,0 +1,20 @@
+#pragma once
+// What the normal view asks of the main fragment program beside the octree's encoding:
+// minified tiles averaged within the tile, the tiles of two faces blended where the
+// chosen face changes, and the brush's outline on the surface. Everything off is the
+// lookup of every other drawing (the tree view, the exports, the tests of the lookup).
+#include "gputree/CHrdwTree.h"
+
+struct SurfaceLook {
+  bool filterMinified = false;
+  bool blendFaces = false;
+  // The outline of a brush of `radius` (and of the hardness radius, hardness x radius,
+  // when below 1) centred at `centre` in unit-cube coordinates.
+  bool cursor = false;
+  double centre[3] = {0.0, 0.0, 0.0};
+  double radius = 0.0, hardness = 1.0;
+};
+
+// Sets the main program's parameters of `look` (FilterMinified, BlendFaces,
+// CursorCentre, CursorRadii); they hold until set again.
+void applySurfaceLook(const CHrdwTree& tree, const SurfaceLook& look);
