@@ -69,10 +69,9 @@ std::string savePaintMap() {
     std::fprintf(stderr, "[Paint map] saving %s ", file);
     Vantor::System::ProgressBar::start(map.height());
   }
-  g_PaintTree->savePaint(file, large ? Vantor::Image::RowProgress([](int written, int) {
-    Vantor::System::ProgressBar::update(written);
-  })
-                                     : Vantor::Image::RowProgress());
+  Vantor::Image::RowProgress progress;
+  if (large) progress = [](int written, int) { Vantor::System::ProgressBar::update(written); };
+  g_PaintTree->savePaint(file, progress);
   if (large) Vantor::System::ProgressBar::end();
   std::error_code error;
   const double bytes = double(std::filesystem::file_size(file, error));

@@ -98,8 +98,8 @@ void exportModel(Application& app, const char* fileName) {
 }
 
 void frameModel(Application& app) {
-  ViewManipulator::translation() = framingTranslation(
-      app.modelBox, double(g_ScreenWidth) / double(g_ScreenHeight), 2.0 / 3.0);
+  ViewManipulator::translation() =
+      framingTranslation(app.modelBox, double(g_ScreenWidth) / double(g_ScreenHeight), 2.0 / 3.0);
   app.text.feedback.say("[View] model framed");
 }
 
@@ -184,7 +184,8 @@ void onKeyDown(Application& app, uint8_t key) {
     case 'y': cycleMirror(app); break;
     case 'Y':
       app.stroke.placeMirror = true;
-      app.stroke.placeMirrorAt = WindowPoint{Vantor::SimpleUI::mouseX(), Vantor::SimpleUI::mouseY()};
+      app.stroke.placeMirrorAt =
+          WindowPoint{Vantor::SimpleUI::mouseX(), Vantor::SimpleUI::mouseY()};
       break;
     case 'b':
       app.brush.visibleOnly = !app.brush.visibleOnly;
@@ -192,7 +193,8 @@ void onKeyDown(Application& app, uint8_t key) {
       break;
     case 'n':
       app.blendFaces = !app.blendFaces;
-      feedback.say("[View] tiles blended where the face changes: %s", app.blendFaces ? "on" : "off");
+      feedback.say("[View] tiles blended where the face changes: %s",
+                   app.blendFaces ? "on" : "off");
       break;
     case 'o':
       restoreView(app.startView);

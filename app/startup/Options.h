@@ -16,8 +16,8 @@ struct StartupOptions {
   bool exportGiven = false;  // --export was given
   std::string exportFile = "painted.ply";  // file of the export (key E, --export)
   bool unlit = false;                      // --unlit: glTF exports unlit
-  bool visibleOnly = false;  // --visible-only: strokes paint the visible surface only
-  bool blendFaces = false;   // --blend-faces: the view blends tiles across face changes
+  bool visibleOnly = false;                // --visible-only: strokes paint the visible surface only
+  bool blendFaces = false;  // --blend-faces: the view blends tiles across face changes
   // --bake WxH FILE: the paint baked into the model's texture coordinates (0: none).
   int32_t bakeWidth = 0, bakeHeight = 0;
   std::string bakeFile;

@@ -30,15 +30,16 @@ Tuple3f framingTranslation(const MeshBox& box, double aspect, double fill) {
     const double p[3] = {(corner & 1) ? box.hi[0] : box.lo[0], (corner & 2) ? box.hi[1] : box.lo[1],
                          (corner & 4) ? box.hi[2] : box.lo[2]};
     for (int row = 0; row < 3; ++row) {
-      const double e = m[row * 4] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] + m[row * 4 + 3];
+      const double e =
+          m[row * 4] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] + m[row * 4 + 3];
       lo[row] = std::min(lo[row], e);
       hi[row] = std::max(hi[row], e);
     }
   }
   // The half extents take `fill` of the half view at the distance of the nearest face.
   const double tanHalf = std::tan(22.5 * M_PI / 180.0) * fill;
-  const double distance = std::max({0.5 * (hi[1] - lo[1]) / tanHalf,
-                                    0.5 * (hi[0] - lo[0]) / (tanHalf * aspect), 1e-3});
+  const double distance =
+      std::max({0.5 * (hi[1] - lo[1]) / tanHalf, 0.5 * (hi[0] - lo[0]) / (tanHalf * aspect), 1e-3});
   return Tuple3f(float(-0.5 * (lo[0] + hi[0])), float(-0.5 * (lo[1] + hi[1])),
                  float(-distance - hi[2]));
 }

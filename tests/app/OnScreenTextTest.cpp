@@ -94,12 +94,27 @@ TEST(BrushStatus, ShowsEverySettingOfTheBrush) {
     const char *first, *second;
   } cases[] = {
       {0.05, 1.0, 1.0, {}, false, "radius 0.050  mirror off", "hardness 1.0  opacity 1.0"},
-      {0.0125, 0.3, 0.0, {0, 0.5}, true, "radius 0.013  mirror x = 0.500",
+      {0.0125,
+       0.3,
+       0.0,
+       {0, 0.5},
+       true,
+       "radius 0.013  mirror x = 0.500",
        "hardness 0.3  opacity 0.0  visible only"},
-      {0.02, 1.0, 0.5, {2, 0.41249}, false, "radius 0.020  mirror z = 0.412",
+      {0.02,
+       1.0,
+       0.5,
+       {2, 0.41249},
+       false,
+       "radius 0.020  mirror z = 0.412",
        "hardness 1.0  opacity 0.5"},
       // Sums of tenths a little below a tenth show as that tenth.
-      {1.0, 0.7999999, 0.1 + 0.2, {}, false, "radius 1.000  mirror off",
+      {1.0,
+       0.7999999,
+       0.1 + 0.2,
+       {},
+       false,
+       "radius 1.000  mirror off",
        "hardness 0.8  opacity 0.3"},
   };
   for (const auto& c : cases) {
