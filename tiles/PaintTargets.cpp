@@ -67,7 +67,9 @@ void PaintTargets::showPaint() {
   if (m_PaintRT[0].isNull()) return;
   const GLuint texture = shown().texture();
   glBindTexture(GL_TEXTURE_2D, texture);
+  // Linear both ways: the taps of a minified tile are bilinear too.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   cgGLSetTextureParameter(cgGetNamedParameter(m_Gpu.mainProgram(), "PaintMap"), texture);
 }
 

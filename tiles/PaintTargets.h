@@ -49,7 +49,7 @@ class PaintTargets {
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture) { m_Parameters.tileMap.setTexture(texture); }
 
-  // Binds the shown target to PaintMap of the main program, with linear magnification
+  // Binds the shown target to PaintMap of the main program, filtered linearly
   // (after the programs were reloaded, or after a pass wrote it); nothing before create.
   void showPaint();
   // Makes the other target the next pass's target, without binding anything.

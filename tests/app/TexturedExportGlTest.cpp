@@ -273,14 +273,14 @@ double renderedBackShare(Model& m, const std::string& name, GLint minify) {
   return share;
 }
 
-// The window's paint map is magnified linearly and minified nearest; where a 2 x 2
-// block of pixels straddles a tile seam the program's computed coordinates jump, so
-// the window minifies there. The textured model drawn with the same filters matches it
-// closely; with linear minification it differs along the seams by the filtering alone.
+// The window's paint map is filtered linearly both ways; where a 2 x 2 block of pixels
+// straddles a tile seam the program's computed coordinates jump, so the window
+// minifies there. The textured model drawn with the same filters matches it closely;
+// with nearest minification it differs along the seams by the filtering alone.
 TEST(TexturedExport, RenderedBackShowsWhatTheWindowShows) {
   Model knot = buildModel(QUILTMAP_SOURCE_DIR "/models/knot.mesh", 6);
   EXPECT_GE(renderedBackShare(knot, "knot, depth 6", GL_NEAREST), 0.96);
-  EXPECT_GE(renderedBackShare(knot, "knot, depth 6", GL_LINEAR), 0.94);
+  EXPECT_GE(renderedBackShare(knot, "knot, depth 6", GL_LINEAR), 0.99);
 
   const std::string big = temporary("knot50k.mesh");
   const std::string make = std::string(QUILTMAP_SOURCE_DIR) + "/tools/make-model '" + big +
@@ -288,8 +288,8 @@ TEST(TexturedExport, RenderedBackShowsWhatTheWindowShows) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   Model large = buildModel(big, 8);
   EXPECT_EQ(large.mesh->triangleCount(), 50000);
-  EXPECT_GE(renderedBackShare(large, "knot of 50,000 triangles, depth 8", GL_NEAREST), 0.99);
-  EXPECT_GE(renderedBackShare(large, "knot of 50,000 triangles, depth 8", GL_LINEAR), 0.92);
+  EXPECT_GE(renderedBackShare(large, "knot of 50,000 triangles, depth 8", GL_NEAREST), 0.92);
+  EXPECT_GE(renderedBackShare(large, "knot of 50,000 triangles, depth 8", GL_LINEAR), 0.99);
 }
 
 }  // namespace

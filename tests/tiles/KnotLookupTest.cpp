@@ -8,6 +8,10 @@
 // 17 and a white paint measures the light of every pixel: a channel c of light l
 // reads about c l, and c / 17 is recovered exactly for any l >= 0.25. Two passes
 // give x and y (12 bits each), a third the light.
+//
+// The view's own settings of the program on top: tiles seen from afar averaged within
+// the tile (never reading another tile, and averaging fine stripes to their mean),
+// and the tiles of two faces blended where the chosen face changes.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@
 #include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
+#include "platform/cg/CgGL.h"
 #include "tests/support/OffscreenFrame.h"
 #include "tests/tiles/TilesFixture.h"
 #include "tiles/PaintLookup.h"
@@ -103,30 +108,48 @@ testsupport::FrameView lookupView(const CVertex& eye) {
   return view;
 }
 
-// Makes `paint` the paint map, read with nearest filtering, and draws the model through
-// the programs into `rt`, seen from `eye`; returns its pixels.
-Image drawWithPaint(Model& model, const CVertex& eye, Vantor::GPUTex::RenderTarget2D& rt,
-                    const Image& paint) {
+// The program's view settings beside the lookup: off, the plain lookup of the contract.
+struct Look {
+  bool filterMinified = false, blendFaces = false;
+};
+
+// Makes `paint` the paint map, read with nearest filtering (with `look`'s settings as
+// the window reads it: linear), and draws the model through the programs into `rt`,
+// seen from `eye` (or from `view`) with `look`; returns its pixels.
+Image drawWithPaint(Model& model, const testsupport::FrameView& view,
+                    Vantor::GPUTex::RenderTarget2D& rt, const Image& paint, Look look = Look()) {
   CPaintTree& tree = *model.tree;
   {
     Vantor::GPUTex::Tex2DRGBA texture(paint);
     tree.copyIntoPaint(texture.texture());
   }
+  const bool plain = !look.filterMinified && !look.blendFaces;
   for (int i = 0; i < 2; ++i) {
     glBindTexture(GL_TEXTURE_2D, tree.paintRT(i)->texture());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, plain ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, plain ? GL_NEAREST : GL_LINEAR);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  testsupport::beginOffscreenFrame(rt, lookupView(eye));
+  const CGprogram program = tree.hrdwTree()->mainProgram();
+  cgGLSetParameter1f(cgGetNamedParameter(program, "FilterMinified"),
+                     look.filterMinified ? 1.0f : 0.0f);
+  cgGLSetParameter1f(cgGetNamedParameter(program, "BlendFaces"), look.blendFaces ? 1.0f : 0.0f);
+  testsupport::beginOffscreenFrame(rt, view);
   tree.hrdwTree()->bind();
   tree.hrdwTree()->trackMatrices();
   model.mesh->draw();
   tree.hrdwTree()->unbind();
   rt.unbind();
+  cgGLSetParameter1f(cgGetNamedParameter(program, "FilterMinified"), 0.0f);
+  cgGLSetParameter1f(cgGetNamedParameter(program, "BlendFaces"), 0.0f);
   Image pixels;
   rt.readBack(pixels);
   return pixels;
+}
+
+Image drawWithPaint(Model& model, const CVertex& eye, Vantor::GPUTex::RenderTarget2D& rt,
+                    const Image& paint, Look look = Look()) {
+  return drawWithPaint(model, lookupView(eye), rt, paint, look);
 }
 
 // The twelve-bit value of a pixel from its coded colour and its white; -1 when a
@@ -434,6 +457,151 @@ TEST(PartsLookup, LeavesBeyondTheUvMapsByteRowsAreFoundThroughTheHighGrids) {
     EXPECT_EQ(t.undecoded, 0);
     EXPECT_EQ(t.noLeaf, 0);
   }
+}
+
+// Tiles seen from afar: each pixel averages texels of the tile its surface point
+// reads, and of no other. The paint codes every texel's tile; a pixel that took a tap
+// from another tile would show a code the plain lookup does not. A texel checker
+// shows that the averaging took place.
+TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
+  CPaintTree& tree = *s_Knot->tree;
+  const int W = tree.tileManager().resolution();
+  const Vantor::Memory::Array2D<int> owner = tileOwners(tree);
+  auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
+  Image white;
+  white.allocate(W, W);
+  white.fill(Tuple4b(255, 255, 255, 255));
+  const Image low = unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) & 4095; });
+  const Image high = unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) >> 12; });
+  Image checker;
+  checker.allocate(W, W);
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
+      checker(x, y) = Tuple4b(v, v, v, 255);
+    }
+  for (const double distance : {1.5, 3.0, 6.0}) {
+    testsupport::FrameView eye =
+        lookupView(CVertex(0.9 * distance, 0.7 * distance, 0.95 * distance));
+    eye.farPlane = 100.0;
+    Look filtered;
+    filtered.filterMinified = true;
+    const Image light = drawWithPaint(*s_Knot, eye, *rt, white);
+    const Image lightF = drawWithPaint(*s_Knot, eye, *rt, white, filtered);
+    const Image plainLow = drawWithPaint(*s_Knot, eye, *rt, low);
+    const Image plainHigh = drawWithPaint(*s_Knot, eye, *rt, high);
+    const Image lowF = drawWithPaint(*s_Knot, eye, *rt, low, filtered);
+    const Image highF = drawWithPaint(*s_Knot, eye, *rt, high, filtered);
+    const Image checkerF = drawWithPaint(*s_Knot, eye, *rt, checker, filtered);
+    int compared = 0, otherTile = 0, averaged = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const int pl = decode(plainLow(x, y), light(x, y)),
+                  ph = decode(plainHigh(x, y), light(x, y));
+        if (pl <= 0 || ph < 0) continue;  // background, or no single texel (silhouettes)
+        ++compared;
+        const int fl = decode(lowF(x, y), lightF(x, y)), fh = decode(highF(x, y), lightF(x, y));
+        if (fl != pl || fh != ph) ++otherTile;
+        const double level = double(checkerF(x, y)[0]) / std::max(1.0, double(lightF(x, y)[0]));
+        if (level > 0.25 && level < 0.75) ++averaged;
+      }
+    }
+    std::printf(
+        "[MinifiedLookup] eye at %.1f x (0.9, 0.7, 0.95): %d pixels, %d read another "
+        "tile, %d (%.1f %%) average a texel checker\n",
+        distance, compared, otherTile, averaged, 100.0 * averaged / std::max(compared, 1));
+    ASSERT_GT(compared, 1000);
+    EXPECT_EQ(otherTile, 0) << distance;
+    if (distance > 2.0) EXPECT_GT(averaged, compared / 2) << distance;
+  }
+}
+
+// Forty stripes of four texels on the face of a cube, seen square on at ten zoom
+// levels from one texel a pixel to eight: the stripes' mean brightness stays within
+// 5 %, and at eight texels a pixel (a stripe pair a pixel) their pixels come near that
+// mean (the plain lookup shows them at full contrast, as rows and moire, or as one
+// stripe's colour).
+TEST(StripeLookup, StripesSeenFromAfarAverageToTheirMean) {
+  const std::string path = testing::TempDir() + "quiltmap_stripes.mesh";
+  writeBox(path, CVertex(0, 0, 0), CVertex(1, 1, 1));
+  const std::unique_ptr<Model> model = buildModel(path);
+  std::remove(path.c_str());
+  CPaintTree& tree = *model->tree;
+  const int W = tree.tileManager().resolution();
+  // Texels per unit on the +z face: the densest tile of a leaf touching z = 1.
+  double density = 0.0;
+  for (const auto& entry : tree.tileManager().tiles()) {
+    const TileInfo& t = entry.second;
+    if (((t.leaf.fid >> 4) & 1) == 0) continue;
+    density = std::max(density, double(t.size - 1) * double(1 << t.leaf.depth));
+  }
+  ASSERT_GT(density, 0.0);
+  // The stripes from x = 0.3 on, grey around them.
+  const double first = 0.3, width = 4.0 / density, last = first + 40.0 * width;
+  Image stripes, white;
+  stripes.allocate(W, W);
+  white.allocate(W, W);
+  white.fill(Tuple4b(255, 255, 255, 255));
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x) {
+      const double at = double(float(tree.maps().texelAt(x, y)[0]));
+      const int stripe = int(std::floor((at - first) / width));
+      const uint8_t v = at < first || at >= last ? 128 : (stripe % 2 == 0 ? 255 : 0);
+      stripes(x, y) = Tuple4b(v, v, v, 255);
+    }
+  auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
+  const double pixelsPerUnitAtOne = kSize / (2.0 * std::tan(22.5 * M_PI / 180.0));
+  double lo[2] = {1e9, 1e9}, hi[2] = {0, 0}, sum[2] = {0, 0};
+  double spread[2] = {0, 0};
+  for (int level = 0; level < 10; ++level) {
+    const double zoom = std::pow(8.0, level / 9.0);  // texels a pixel
+    // Square on to the face z = 1, at the distance of `zoom` texels a pixel.
+    const double distance = zoom * pixelsPerUnitAtOne / density;
+    testsupport::FrameView view = lookupView(CVertex(0, 0, 0));
+    view.eye[2] = 0.5 + distance;
+    view.nearPlane = 0.01;
+    view.farPlane = 100.0;
+    view.cull = true;
+    // The columns of the stripes, a pixel inside their ends.
+    const double pixelsPerUnit = pixelsPerUnitAtOne / distance;
+    const int x0 = int(std::ceil(kSize / 2 + (first - 0.5) * pixelsPerUnit)) + 1;
+    const int x1 = int(std::floor(kSize / 2 + (last - 0.5) * pixelsPerUnit)) - 1;
+    double mean[2];
+    for (int filter = 0; filter < 2; ++filter) {
+      Look look;
+      look.filterMinified = filter == 1;
+      const Image light = drawWithPaint(*model, view, *rt, white, look);
+      const Image seen = drawWithPaint(*model, view, *rt, stripes, look);
+      double total = 0.0, squares = 0.0;
+      int pixels = 0;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = std::max(x0, 0); x <= std::min(x1, kSize - 1); ++x)
+          if (light(x, y)[0] > 200) {
+            const double v = 255.0 * seen(x, y)[0] / light(x, y)[0];
+            total += v;
+            squares += v * v;
+            ++pixels;
+          }
+      ASSERT_GT(pixels, 100) << zoom;
+      mean[filter] = total / pixels;
+      spread[filter] = std::sqrt(std::max(0.0, squares / pixels - mean[filter] * mean[filter]));
+      lo[filter] = std::min(lo[filter], mean[filter]);
+      hi[filter] = std::max(hi[filter], mean[filter]);
+      sum[filter] += mean[filter];
+    }
+    std::printf(
+        "[StripeLookup] 1:%.2f  stripes' mean brightness %.1f plain, %.1f filtered; "
+        "standard deviation of their pixels %.1f plain, %.1f filtered\n",
+        zoom, mean[0], mean[1], spread[0], spread[1]);
+  }
+  std::printf(
+      "[StripeLookup] over ten zoom levels: plain %.1f to %.1f (%.1f %% of the mean), "
+      "filtered %.1f to %.1f (%.1f %%)\n",
+      lo[0], hi[0], 1000.0 * (hi[0] - lo[0]) / sum[0], lo[1], hi[1],
+      1000.0 * (hi[1] - lo[1]) / sum[1]);
+  EXPECT_LE((hi[1] - lo[1]) / (sum[1] / 10.0), 0.05);
+  // Full contrast is 127.5.
+  EXPECT_LT(spread[1], 32.0);
 }
 
 }  // namespace
