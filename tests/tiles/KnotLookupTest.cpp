@@ -54,14 +54,14 @@ struct Model {
   CPaintTree* tree = nullptr;
 };
 
-std::unique_ptr<Model> buildModel(const std::string& path, int depth = 6) {
+std::unique_ptr<Model> buildModel(const std::string& path, int depth = 6, bool smooth = false) {
   tilestest::ensureGpu();
   auto m = std::make_unique<Model>();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   m->mesh = std::make_unique<Mesh>(path);
-  m->mesh->uploadBuffers(false);
-  m->built = buildSurfaceOctree(MeshTriangles(*m->mesh, false), 4u << depth,
+  m->mesh->uploadBuffers(smooth);
+  m->built = buildSurfaceOctree(MeshTriangles(*m->mesh, smooth), 4u << depth,
                                 OctreeSettings{depth, 0.5f, ""});
   m->tree = m->built->tree.get();
   testing::internal::GetCapturedStderr();
@@ -108,13 +108,14 @@ testsupport::FrameView lookupView(const CVertex& eye) {
   return view;
 }
 
-// The program's view settings beside the lookup: off, the plain lookup of the contract.
+// The program's view settings beside the lookup, and whether the paint is filtered
+// linearly as the window filters it: all off, the plain lookup of the contract.
 struct Look {
-  bool filterMinified = false, blendFaces = false;
+  bool filterMinified = false, blendFaces = false, linear = false;
 };
 
-// Makes `paint` the paint map, read with nearest filtering (with `look`'s settings as
-// the window reads it: linear), and draws the model through the programs into `rt`,
+// Makes `paint` the paint map, read with nearest filtering (linear with look.linear or
+// the view's settings, as the window reads it), and draws the model through the programs into `rt`,
 // seen from `eye` (or from `view`) with `look`; returns its pixels.
 Image drawWithPaint(Model& model, const testsupport::FrameView& view,
                     Vantor::GPUTex::RenderTarget2D& rt, const Image& paint, Look look = Look()) {
@@ -123,7 +124,7 @@ Image drawWithPaint(Model& model, const testsupport::FrameView& view,
     Vantor::GPUTex::Tex2DRGBA texture(paint);
     tree.copyIntoPaint(texture.texture());
   }
-  const bool plain = !look.filterMinified && !look.blendFaces;
+  const bool plain = !look.filterMinified && !look.blendFaces && !look.linear;
   for (int i = 0; i < 2; ++i) {
     glBindTexture(GL_TEXTURE_2D, tree.paintRT(i)->texture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, plain ? GL_NEAREST : GL_LINEAR);
@@ -513,6 +514,118 @@ TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
     ASSERT_GT(compared, 1000);
     EXPECT_EQ(otherTile, 0) << distance;
     if (distance > 2.0) EXPECT_GT(averaged, compared / 2) << distance;
+  }
+}
+
+// A soft dab seen where the chosen face changes: the plain lookup reads the falloff of
+// two tiles at two different projected points, so neighbouring pixels across the
+// change step; with the faces blended near the change, at most 2 % of those pairs
+// step by more than 10 levels.
+TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
+  for (const bool smooth : {false, true}) {
+    const std::unique_ptr<Model> model =
+        buildModel(QUILTMAP_SOURCE_DIR "/models/knot.mesh", 6, smooth);
+    Model* const s_Knot = model.get();
+    CPaintTree& tree = *s_Knot->tree;
+    const int W = tree.tileManager().resolution();
+    const Vantor::Memory::Array2D<int> owner = tileOwners(tree);
+    const CVertex eye(0.9, 0.7, 0.95);
+    // The dab: 0.15 wide, soft all through (hardness 0), at the texel point nearest the eye.
+    const double toward[3] = {0.9, 0.7, 0.95};
+    double centre[3] = {0.5, 0.5, 0.5}, best = -1e9;
+    for (int y = 0; y < W; ++y)
+      for (int x = 0; x < W; ++x) {
+        const TileTexel t = tree.maps().texelAt(x, y);
+        if (float(t[3]) < 0.5f) continue;
+        double along = 0.0;
+        for (int a = 0; a < 3; ++a) along += (double(float(t[a])) - 0.5) * toward[a];
+        if (along > best) {
+          best = along;
+          for (int a = 0; a < 3; ++a) centre[a] = double(float(t[a]));
+        }
+      }
+    Image dab;
+    dab.allocate(W, W);
+    for (int y = 0; y < W; ++y)
+      for (int x = 0; x < W; ++x) {
+        const TileTexel t = tree.maps().texelAt(x, y);
+        double d2 = 0.0;
+        for (int a = 0; a < 3; ++a)
+          d2 += (double(float(t[a])) - centre[a]) * (double(float(t[a])) - centre[a]);
+        const double u = std::min(1.0, std::sqrt(d2) / 0.15);
+        const uint8_t v = uint8_t(std::lround(255.0 * (1.0 - u * u * (3.0 - 2.0 * u))));
+        dab(x, y) = Tuple4b(v, v, v, 255);
+      }
+    Image white;
+    white.allocate(W, W);
+    white.fill(Tuple4b(255, 255, 255, 255));
+    auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
+    const Image light = drawWithPaint(*s_Knot, eye, *rt, white);
+    // The distance from the eye of each pixel's point, from the window depth.
+    std::vector<float> depth(size_t(kSize) * kSize);
+    rt->bind();
+    glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    rt->unbind();
+    const testsupport::FrameView view = lookupView(eye);
+    const auto distanceAt = [&](int x, int y) {
+      const double d = depth[size_t(y) * kSize + size_t(x)], n = view.nearPlane, f = view.farPlane;
+      return n * f / (f - d * (f - n));
+    };
+    const Image low = drawWithPaint(
+        *s_Knot, eye, *rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) & 4095; }));
+    const Image high = drawWithPaint(
+        *s_Knot, eye, *rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) >> 12; }));
+    Image seen[2];
+    for (int blend = 0; blend < 2; ++blend) {
+      Look look;
+      look.linear = true;
+      look.blendFaces = blend == 1;
+      seen[blend] = drawWithPaint(*s_Knot, eye, *rt, dab, look);
+    }
+    // The tile (record * 8 + face) each pixel's plain lookup reads, -1 where no single one.
+    const auto tileAt = [&](int x, int y) {
+      const int l = decode(low(x, y), light(x, y)), h = decode(high(x, y), light(x, y));
+      return l <= 0 || h < 0 ? -1 : (l | h << 12) - 1;
+    };
+    const auto level = [&](const Image& image, int x, int y) {
+      return 255.0 * image(x, y)[0] / std::max(1.0, double(light(x, y)[0]));
+    };
+    // Pairs on one sheet: neighbouring pixels at most `step` apart in depth (0.003: a
+    // pixel's width here; 0.01 lets in surfaces seen at grazing angles, where the normal
+    // turns by more than the blend's margin from one pixel to the next).
+    for (const double step : {0.01, 0.003}) {
+      int pairs[2] = {0, 0}, steps[2][2] = {{0, 0}, {0, 0}};  // [across a face change][blend]
+      for (int y = 0; y + 1 < kSize; ++y)
+        for (int x = 0; x + 1 < kSize; ++x)
+          for (const auto& next : {std::pair<int, int>(x + 1, y), std::pair<int, int>(x, y + 1)}) {
+            const int a = tileAt(x, y), b = tileAt(next.first, next.second);
+            if (a < 0 || b < 0) continue;
+            // Pairs inside the falloff, on two faces of one leaf or on one tile, and on one
+            // sheet of the surface (not where one passes in front of another).
+            const double la = level(seen[0], x, y), lb = level(seen[0], next.first, next.second);
+            if (std::max(la, lb) < 3.0 || std::min(la, lb) > 252.0) continue;
+            if (a / 8 != b / 8) continue;
+            if (std::abs(distanceAt(x, y) - distanceAt(next.first, next.second)) > step) continue;
+            const int across = a != b ? 1 : 0;
+            ++pairs[across];
+            for (int blend = 0; blend < 2; ++blend)
+              if (std::abs(level(seen[blend], x, y) - level(seen[blend], next.first, next.second)) >
+                  10.0)
+                ++steps[across][blend];
+          }
+      const auto share = [](int n, int of) { return 100.0 * n / std::max(of, 1); };
+
+      std::printf(
+          "[FaceBlend] %s normals, depth step up to %.3f: %d neighbouring pixel pairs across a "
+          "face change of a leaf in the dab's "
+          "falloff: %.1f %% step by more than 10 levels plain, %.1f %% blended; %d pairs "
+          "inside a tile: %.2f %% plain, %.2f %% blended\n",
+          smooth ? "smooth" : "flat", step, pairs[1], share(steps[1][0], pairs[1]),
+          share(steps[1][1], pairs[1]), pairs[0], share(steps[0][0], pairs[0]),
+          share(steps[0][1], pairs[0]));
+      ASSERT_GT(pairs[1], 200);
+      if (step < 0.005) EXPECT_LE(share(steps[1][1], pairs[1]), 2.0);
+    }
   }
 }
 

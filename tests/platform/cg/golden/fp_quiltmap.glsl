@@ -151,14 +151,31 @@ vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 r
     }
     float footprint = FilterMinified * pixel * (size - 1.0) * TileRes * cells / A;
     vec4 paint = facePaint(PaintMap, face, origin, size, inLeaf, footprint, TileMapRes, TileRes);
-    if (BlendFaces > 0.0 && dominantPresent > 0.0)
+    if (BlendFaces > 0.0)
     {
-        vec3 un = an / max(max(an.x, an.y), max(an.z, 1.0e-20));
-        float second = axis == 0.0 ? un.y > un.z ? 1.0 : 2.0 : axis == 1.0 ? un.x > un.z ? 0.0 : 2.0 : un.x > un.y ? 0.0 : 1.0;
-        float secondComponent = second == 0.0 ? n.x : second == 1.0 ? n.y : n.z;
-        float gap = 1.0 - (second == 0.0 ? un.x : second == 1.0 ? un.y : un.z);
-        float other = second * 2.0 + (secondComponent > 0.0 ? 0.0 : 1.0);
-        if (gap < 0.15 && facePresent(mask, other) > 0.0)
+        vec3 un = normalize(n);
+        float chosen = 0.0;
+        float runnerUp = -10.0;
+        float other = -1.0;
+        for (int f = 0; f < 6; f++)
+        {
+            float ff = float(f);
+            float fAxis = floor(ff / 2.0);
+            float c = fAxis == 0.0 ? un.x : fAxis == 1.0 ? un.y : un.z;
+            float score = ff - fAxis * 2.0 == 0.0 ? c : -c;
+            if (ff == face)
+            {
+                chosen = score;
+            }
+            else
+                if (score > runnerUp && facePresent(mask, ff) > 0.0)
+                {
+                    runnerUp = score;
+                    other = ff;
+                }
+        }
+        float gap = max(chosen - runnerUp, 0.0);
+        if (other >= 0.0 && gap < 0.15)
         {
             float w = 0.5 + 0.5 * gap / 0.15;
             paint = w * paint + (1.0 - w) * facePaint(PaintMap, other, origin, size, inLeaf, footprint, TileMapRes, TileRes);
