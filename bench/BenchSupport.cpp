@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "vantor/Errors/Errors.h"
@@ -104,6 +105,13 @@ std::string threadLabel() {
   const char* threads = std::getenv("LP_NUM_THREADS");
   if (threads != nullptr) return threads;
   return "default (" + std::to_string(std::thread::hardware_concurrency()) + " CPUs)";
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 void enterSourceDir() {

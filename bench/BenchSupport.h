@@ -34,6 +34,8 @@ bool runAtBothThreadCounts(char** argv);
 int runsFailed();
 // "default (N CPUs)" or the value of LP_NUM_THREADS, for the headings.
 std::string threadLabel();
+// The machine's load averages over 1, 5 and 15 minutes, "0.52 0.61 0.70".
+std::string loadAverage();
 
 // Changes into the repository root (paint.cg, cg/, models/); ends with status 1 when
 // it cannot.

@@ -7,6 +7,11 @@
 // frame, sub-sampled into dabs at half the brush's screen radius, each picked on the
 // surface, painted in one stroke), plain and mirrored, and the end of a stroke (its
 // release: the read-back of the paint and the undo step), against the same reference.
+// Then the painter's view: a hover frame (the pointer over the model in paint mode:
+// the depth read under it and the brush outline), the tiles blended where the face
+// changes, a fast drag of the visible surface only, and the model seen from four
+// times as far (its tiles minified and averaged), each against the reference frame of
+// its view. The load average is printed before and after.
 // The whole run happens twice, at llvmpipe's own thread count and at 2 threads. Needs a display;
 // runs from the repository root (paint.cg, cg/), wherever it is started. Usage: bench_frame [--mesh
 // path] [--depth d] [frames per case, default 300]
@@ -29,6 +34,7 @@
 #include "gputree/CgPrograms.h"
 #include "tests/support/GlContext.h"
 #include "tiles/TileManager.h"
+#include "vantor/SimpleUI/SimpleUI.h"
 
 namespace {
 
@@ -111,6 +117,81 @@ double timeStrokeEnds(int strokes) {
   return spent / strokes;
 }
 
+// The frames of the painter's view, in the normal view with the text, against the
+// reference of their view: the plain frame, hovering and blended faces in the same
+// rounds; a fast drag painting all the surface and one painting the visible surface
+// only in the same rounds; the model four times as far.
+std::vector<BenchResult> painterViewFrames(Application& app, const std::function<void()>& reference,
+                                           CFont* font, int frames) {
+  namespace UI = Vantor::SimpleUI;
+  g_ShowTree = g_Wireframe = false;
+  g_Font = font;
+  g_PaintMode = true;
+  std::vector<BenchResult> results;
+  const auto timed = [&](const char* name, const std::function<void()>& frame) {
+    results.push_back(timeAgainstReference(reference, {{name, frame}}, frames)[1]);
+  };
+
+  // In the same rounds: the plain frame, the pointer resting on the model (every frame
+  // reads the depth under it and outlines the brush there), the faces blended.
+  const std::vector<BenchResult> same = timeAgainstReference(reference,
+                                                             {{"normal view + text (pointer away)",
+                                                               [&app] {
+                                                                 UI::onEntry(GLUT_LEFT);
+                                                                 drawFrame(app);
+                                                               }},
+                                                              {"hover frame (brush outline)",
+                                                               [&app] {
+                                                                 UI::onPassiveMotion(462, 330);
+                                                                 drawFrame(app);
+                                                               }},
+                                                              {"normal view, faces blended",
+                                                               [&app] {
+                                                                 UI::onEntry(GLUT_LEFT);
+                                                                 app.blendFaces = true;
+                                                                 drawFrame(app);
+                                                                 app.blendFaces = false;
+                                                               }}},
+                                                             frames);
+  results.assign(same.begin() + 1, same.end());
+  UI::onEntry(GLUT_LEFT);
+
+  // One fast drag, its frames painting all the surface or the visible surface only in
+  // alternate rounds: the view of the frame before is what the eye saw.
+  drawFrame(app);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, double(g_ScreenWidth) / double(g_ScreenHeight), 0.1, 1000.0);
+  ViewManipulator::loadViewMatrix();
+  const StrokeView seen = app.strokeView.capture();
+  beginDrag();
+  const std::vector<BenchResult> drags =
+      timeAgainstReference(reference,
+                           {{"fast paint drag",
+                             [&app] {
+                               g_PaintTree->paintMap().setStrokeView(nullptr);
+                               moveDrag(75);
+                               drawFrame(app);
+                             }},
+                            {"fast paint drag, visible surface only",
+                             [&app, &seen] {
+                               g_PaintTree->paintMap().setStrokeView(&seen);
+                               moveDrag(75);
+                               drawFrame(app);
+                             }}},
+                           frames);
+  g_PaintTree->endStroke();
+  g_PaintTree->paintMap().setStrokeView(nullptr);
+  results.insert(results.end(), drags.begin() + 1, drags.end());
+
+  Vantor::Math::Tuple3f& t = ViewManipulator::translation();
+  const Vantor::Math::Tuple3f kept = t;
+  t[2] *= 4.0f;
+  timed("model 4x as far (tiles minified)", [&app] { drawFrame(app); });
+  t = kept;
+  return results;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +210,7 @@ int main(int argc, char** argv) {
   CFont* const font = g_Font;
   const GLuint tex = referenceTexture(g_PaintTree->tileManager().resolution());
   const auto reference = [tex] { drawReference(tex); };
+  std::printf("load average before: %s\n", loadAverage().c_str());
   const std::vector<BenchResult> views =
       timeAgainstReference(reference,
                            {{"normal view", frameOf(false, false, nullptr)},
@@ -175,5 +257,15 @@ int main(int argc, char** argv) {
   std::printf("%-40s %10.3f %8.2f   (brush radius %.3f: %.1f pixels on screen)\n",
               "stroke end (release)", end, end / views[0].ms, g_BrushRadius,
               screenRadius(g_BrushCenter, g_BrushRadius, g_ScreenHeight));
+
+  const std::vector<BenchResult> painter = painterViewFrames(app, reference, font, args.frames);
+  printResults(painter);
+  std::printf(
+      "measured in the same rounds: hover %+.1f %%, blending %+.1f %% of the plain "
+      "frame; visible surface only %+.1f %% of the plain drag frame\n",
+      100.0 * (painter[1].ratio / painter[0].ratio - 1.0),
+      100.0 * (painter[2].ratio / painter[0].ratio - 1.0),
+      100.0 * (painter[4].ratio / painter[3].ratio - 1.0));
+  std::printf("load average after: %s\n", loadAverage().c_str());
   return 0;
 }

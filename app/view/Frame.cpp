@@ -82,6 +82,8 @@ void servePlaceMirror(Application& app) {
 
 void drawFrame(Application& app) {
   glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
+  // The last frame is complete: the depth under the pointer is read without a wait.
+  if (!g_ShowTree) app.hover.update(app.picker);
   bool hit = false;
   if (g_PickPending) {
     const bool press = app.stroke.drag == Drag::Undecided || app.stroke.drag == Drag::Released;
@@ -107,7 +109,7 @@ void drawFrame(Application& app) {
     for (int a = 0; a < 3; ++a) look.centre[a] = app.hover.centre()[a];
     look.radius = g_BrushRadius;
     look.hardness = app.brush.hardness;
-    drawNormalView(hit, app.brush.hardness, look, &app.hover, &app.picker);
+    drawNormalView(hit, app.brush.hardness, look, &app.picker);
     if (g_ShowTileMap) drawTileMapOverlay();
     drawOnScreenText(app.text, app.brush);
   }

@@ -7,10 +7,10 @@
 
 class HoverCursor {
  public:
-  // After the normal view drew the mesh (its depth in the depth buffer, the view's
-  // matrices loaded): reads the surface point under the pointer, which the next
-  // frame outlines (one frame behind the pointer at most), and sets the pointer's
-  // shape. No outline outside paint mode or while the pointer is outside the window.
+  // At the start of a frame of the normal view: reads the surface point under the
+  // pointer in the depth the last frame left (picker.pickDrawn), which this frame
+  // outlines (one frame behind the pointer at most), and sets the pointer's shape. No
+  // outline outside paint mode or while the pointer is outside the window.
   void update(const SurfacePicker& picker);
   // Whether the outline shows and around which unit-cube point.
   bool shown() const { return m_Shown; }

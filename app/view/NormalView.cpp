@@ -60,8 +60,8 @@ void drawWireframe() {
 
 }  // namespace
 
-void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look, HoverCursor* hover,
-                    const SurfacePicker* picker) {
+void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look,
+                    SurfacePicker* drawnView) {
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glDisable(GL_BLEND);
@@ -76,7 +76,7 @@ void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look, Hove
   drawMesh();
   tree->unbind();
   applySurfaceLook(*tree, SurfaceLook());
-  if (hover != nullptr && picker != nullptr) hover->update(*picker);
+  if (drawnView != nullptr) drawnView->keepDrawnView();
 
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);

@@ -70,18 +70,25 @@ PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>
   return unproject(m, x, row, depth, hit);
 }
 
+void SurfacePicker::keepDrawnView() {
+  glGetIntegerv(GL_VIEWPORT, m_DrawnViewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m_DrawnModelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, m_DrawnProjection);
+  m_DrawnKept = true;
+}
+
 PickResult SurfacePicker::pickDrawn(int32_t x, int32_t y) const {
   const int32_t row = g_ScreenHeight - y - 1;
   float depth = 1.0f;
-  if (insideWindow(x, row)) {
+  if (m_DrawnKept && insideWindow(x, row)) {
     glReadBuffer(GL_BACK);
     glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   }
   if (depth == 1.0f) return PickResult{{0.0, 0.0, 0.0}, false};
   PickMatrices m;
-  glGetIntegerv(GL_VIEWPORT, m.viewport);
-  glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
+  std::copy(m_DrawnViewport, m_DrawnViewport + 4, m.viewport);
+  std::copy(m_DrawnModelview, m_DrawnModelview + 16, m.modelview);
+  std::copy(m_DrawnProjection, m_DrawnProjection + 16, m.projection);
   return unproject(m, x, row, depth, true);
 }
 

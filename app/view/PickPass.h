@@ -24,10 +24,13 @@ class SurfacePicker {
   std::vector<PickResult> pickPoints(const std::vector<WindowPoint>& points,
                                      const std::function<void()>& drawDepth);
 
-  // The point under window pixel (x, y) in the depth buffer as the last drawing left it,
-  // unprojected with the matrices loaded now (the drawing's): no draw, nothing
-  // remembered; a miss (point unset) where the depth is 1 or outside the window. Needs
-  // a current GL context.
+  // Keeps the viewport and the matrices loaded now: those a drawing of the mesh used.
+  void keepDrawnView();
+  // The point under window pixel (x, y) in the depth buffer as the last drawing left it
+  // (also after the swap, before the next clear, when the drawing is complete and the
+  // read waits for nothing), unprojected with the matrices keepDrawnView kept: no
+  // draw, nothing remembered; a miss (point unset) where the depth is 1, outside the
+  // window, or before keepDrawnView. Needs a current GL context.
   PickResult pickDrawn(int32_t x, int32_t y) const;
 
   // The remembered depth, 1.0 until the first hit.
@@ -35,4 +38,7 @@ class SurfacePicker {
 
  private:
   float m_LastHitDepth = 1.0f;
+  bool m_DrawnKept = false;
+  int32_t m_DrawnViewport[4] = {0, 0, 0, 0};
+  double m_DrawnModelview[16] = {}, m_DrawnProjection[16] = {};
 };

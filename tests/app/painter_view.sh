@@ -5,6 +5,7 @@
 #   black and grey backgrounds and over black paint; beside the model, and with paint
 #   mode off, the pointer has another shape (read through XFixes);
 #   o after turning the view gives back the first frame, the on-screen text aside;
+#   Y puts the mirror plane through the point under the pointer;
 #   s says what it wrote in the window, at the bottom right, and on standard error.
 set -u
 source "$(cd "$(dirname "$0")" && pwd)/window_helpers.sh"
@@ -66,6 +67,12 @@ python3 "$paint_check" turned "$out/start.ppm" "$out/turned.ppm" || finish
 key o
 away back
 python3 "$paint_check" same "$out/start.ppm" "$out/back.ppm" || finish
+
+# Y: the mirror plane (across x, none being on) through the point under the pointer.
+xdotool mousemove --window "$id" $mx $my
+key Y
+wait_for "$pid" 30 grep -q '^\[Brush\] mirror x = 0\.[0-9]*$' "$log" || finish
+grep '^\[Brush\] mirror x' "$log"
 
 # s: the line on standard error and the message in the window.
 key s

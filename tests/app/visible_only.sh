@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # "Visible surface only" as a user meets it, on a plate 0.02 thick: a stroke across its
 # front with b pressed leaves the back unpainted; the same stroke without it paints
-# through the plate onto the back (a brush of radius 0.05 reaches 0.02 behind). The
+# through the plate onto the back (a brush of radius 0.05 reaches 0.02 behind); with b
+# and the mirror plane through the plate's middle (y three times: x, y, then z), the
+# mirrored dabs paint the back, the mirror image of what the stroke painted. The
 # back is looked at after turning the view half round from the background (grabs
 # left in the output folder).
 set -u
@@ -82,4 +84,7 @@ grep -q '^\[Brush\] visible surface only on$' "$out/visible.log" || { echo "FAIL
 python3 "$check" no-blue-model "$out/visible_back.ppm" 20 || exit 1
 stroke_and_turn through
 python3 "$check" blue-model "$out/through_back.ppm" 2000 || exit 1
-echo "the visible-only stroke left the back of the plate unpainted; without it the stroke reached the back"
+stroke_and_turn mirrored b y y y
+grep -q '^\[Brush\] mirror z = 0.500$' "$out/mirrored.log" || { echo "FAIL: no plane z = 0.5"; exit 1; }
+python3 "$check" blue-model "$out/mirrored_back.ppm" 2000 || exit 1
+echo "the visible-only stroke left the back of the plate unpainted; without it the stroke reached the back; mirrored across the plate's middle, the visible-only stroke painted the back"
