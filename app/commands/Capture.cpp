@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/startup/BuildWindow.h"
 #include "vantor/Image/ImageFormat.h"
 #include "vantor/System/Progress.h"
 
@@ -64,18 +65,28 @@ void shotAndMap() {
 std::string savePaintMap() {
   const char* file = g_PaintMapFile.c_str();
   const Vantor::GPUTex::RenderTarget2D& map = *g_PaintTree->paintMap().target(0);
-  const bool large = int64_t(map.width()) * map.height() >= int64_t(2048) * 2048;
-  if (large) {
+  char line[512];
+  if (int64_t(map.width()) * map.height() < int64_t(2048) * 2048) {
+    g_PaintTree->savePaint(file);
+  } else {
+    // A large map: its progress on the console and in the window, where q or Escape
+    // cancels it, the old file left as it was.
     std::fprintf(stderr, "[Paint map] saving %s ", file);
-    Vantor::System::ProgressBar::start(map.height());
+    try {
+      BuildWindow window;
+      Vantor::System::Progress::phase((std::string("saving ") + file).c_str());
+      Vantor::System::ProgressBar::start(map.height());
+      g_PaintTree->savePaint(
+          file, [](int written, int) { Vantor::System::ProgressBar::update(written); });
+    } catch (const BuildCancelled&) {
+      std::snprintf(line, sizeof line, "[Paint map] saving cancelled, %s left as it was", file);
+      std::fprintf(stderr, "\n%s\n", line);
+      return line;
+    }
+    Vantor::System::ProgressBar::end();
   }
-  Vantor::Image::RowProgress progress;
-  if (large) progress = [](int written, int) { Vantor::System::ProgressBar::update(written); };
-  g_PaintTree->savePaint(file, progress);
-  if (large) Vantor::System::ProgressBar::end();
   std::error_code error;
   const double bytes = double(std::filesystem::file_size(file, error));
-  char line[512];
   std::snprintf(line, sizeof line, "[Paint map] saved %s (%d x %d, %.1f MB)", file, map.width(),
                 map.height(), error ? 0.0 : bytes / (1024.0 * 1024.0));
   std::fprintf(stderr, "%s\n", line);

@@ -20,9 +20,10 @@ void serveCaptureRequests(Application& app);
 void shotAndMap();
 
 // Key s: the paint the user sees into g_PaintMapFile as RGBA; a map of 2048 x 2048
-// texels or more shows a progress bar on standard error while it is written. Ends with
-// the line "[Paint map] saved <file> (<w> x <h>, <size> MB)" on standard error, which
-// it returns.
+// texels or more shows its progress on standard error and in the window (q or Escape
+// there cancels the save, the old file left as it was). Ends with the line "[Paint map]
+// saved <file> (<w> x <h>, <size> MB)" (or the cancel's) on standard error, which it
+// returns. Needs the window for a large map.
 std::string savePaintMap();
 
 // Key l: g_PaintMapFile as the paint (PaintMap::load: RGBA or RGB, the paint map's size).
