@@ -513,7 +513,9 @@ TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
         distance, compared, otherTile, averaged, 100.0 * averaged / std::max(compared, 1));
     ASSERT_GT(compared, 1000);
     EXPECT_EQ(otherTile, 0) << distance;
-    if (distance > 2.0) EXPECT_GT(averaged, compared / 2) << distance;
+    if (distance > 2.0) {
+      EXPECT_GT(averaged, compared / 2) << distance;
+    }
   }
 }
 
@@ -624,7 +626,9 @@ TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
           share(steps[1][1], pairs[1]), pairs[0], share(steps[0][0], pairs[0]),
           share(steps[0][1], pairs[0]));
       ASSERT_GT(pairs[1], 200);
-      if (step < 0.005) EXPECT_LE(share(steps[1][1], pairs[1]), 2.0);
+      if (step < 0.005) {
+        EXPECT_LE(share(steps[1][1], pairs[1]), 2.0);
+      }
     }
   }
 }

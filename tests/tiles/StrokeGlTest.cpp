@@ -256,7 +256,9 @@ TEST_F(Stroke, MirroredStrokePaintsTheMirrorImageOfItsTexels) {
     });
     EXPECT_GT(painted, 200) << "plane " << plane.axis;
     // The box's tiles are symmetric about x = 0.5: as many texels on either side.
-    if (plane.axis == 0) EXPECT_EQ(left, right);
+    if (plane.axis == 0) {
+      EXPECT_EQ(left, right);
+    }
   }
 }
 
