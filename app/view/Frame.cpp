@@ -83,7 +83,11 @@ void servePlaceMirror(Application& app) {
 void drawFrame(Application& app) {
   glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
   // The last frame is complete: the depth under the pointer is read without a wait.
-  if (!g_ShowTree) app.hover.update(app.picker);
+  if (g_ShowTree) {
+    app.hover.hide();
+  } else {
+    app.hover.update(app.picker);
+  }
   bool hit = false;
   if (g_PickPending) {
     const bool press = app.stroke.drag == Drag::Undecided || app.stroke.drag == Drag::Released;

@@ -3,6 +3,11 @@
 #include "app/Globals.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 
+void HoverCursor::hide() {
+  m_Shown = false;
+  Vantor::SimpleUI::setCursor(Vantor::SimpleUI::Cursor::Arrow);
+}
+
 void HoverCursor::update(const SurfacePicker& picker) {
   namespace UI = Vantor::SimpleUI;
   m_Shown = false;

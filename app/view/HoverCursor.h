@@ -12,6 +12,8 @@ class HoverCursor {
   // outlines (one frame behind the pointer at most), and sets the pointer's shape. No
   // outline outside paint mode or while the pointer is outside the window.
   void update(const SurfacePicker& picker);
+  // The tree view: no outline, the system's arrow.
+  void hide();
   // Whether the outline shows and around which unit-cube point.
   bool shown() const { return m_Shown; }
   const double* centre() const { return m_Centre; }
