@@ -56,10 +56,10 @@ class PaintStroke {
   void setWholeMapPasses(bool on) { m_WholeMapPasses = on; }
 
   // Adds dabs of `brush` (its centre unused) at `centres` to the stroke, beginning one
-  // when none is open, in passes of up to 32 dabs; also at their mirror
-  // images across `mirror` when it is on. The new paint is the paint at the stroke's beginning
-  // mixed with the brush colour by the stroke's coverage (the maximum strength of its dabs at each
-  // texel) times the opacity. Nothing without targets or centres.
+  // when none is open, in passes of up to 32 dabs; also at their mirror images across
+  // `mirror` when it is on. The new paint is the paint at the stroke's beginning mixed
+  // with the brush colour by the stroke's coverage (the maximum strength of its dabs at
+  // each texel) times the opacity. Nothing without targets or centres.
   void addDabs(const Brush& brush, const std::vector<DabCentre>& centres,
                const MirrorPlane& mirror);
   // Ends the open stroke, if any: what it changed becomes the newest step of `history`.
