@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -149,6 +150,18 @@ void runStartup(Application& app, const StartupOptions& options) {
       exportPaintedMesh(app.exportFile.c_str(), app.unlitExport, baked.empty() ? nullptr : &baked);
     }
     return;
+  }
+
+  // --paint FILE: the window opens with that paint when the file exists (a load, one
+  // undo step; a file that does not fit is shown in the box and the paint stays).
+  if (options.paintGiven) {
+    if (std::filesystem::exists(g_PaintMapFile)) {
+      if (runFileCommand(app.hooks, &loadPaintMap))
+        app.text.feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
+    } else {
+      std::fprintf(stderr, "* %s does not exist yet: the paint starts from the normals\n",
+                   g_PaintMapFile.c_str());
+    }
   }
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);

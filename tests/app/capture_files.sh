@@ -6,6 +6,7 @@
 #     writes the textured painted.glb;
 #   a new run, l: the stroke is back on the screen; | resamples the paint (crops of
 #     the window before and after are kept);
+#   a run with --paint paintmap.png: the stroke is there from the first frame;
 #   a working folder without write permission, l then s: the "FATAL Error" box, the
 #     program goes on with the stroke shown, the old file is unchanged and no temporary
 #     is left; R there: the failed step is named once and capture stays off;
@@ -28,13 +29,15 @@ ln -s "$source/default.tga" default.tga
 
 pid=
 run=0
+options=()
 finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 # Starts quiltmap (behind the command words given, if any) and waits for its window
 # and the end of the build.
 start() {
   run=$((run + 1))
   log="$out/run$run.log"
-  "$@" "$program" "$model" --depth 5 --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
+  "$@" "$program" "$model" --depth 5 --cg_path "$source/cg" "${options[@]}" >"$out/run$run.out" \
+    2>"$log" &
   pid=$!
   id=$(quiltmap_window "$pid")
   [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
@@ -96,6 +99,15 @@ run_capture crop "$out/loaded.ppm" $((x - 24)) $((y - 24)) 48 48 6 "$out/seam_be
 run_capture crop "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48 6 "$out/seam_after.png"
 run_capture same-crop "$out/loaded.ppm" "$out/fixed.ppm" $((x - 24)) $((y - 24)) 48 48
 quit
+
+# ---- --paint: the paint map of the file from the first frame ----
+options=(--paint paintmap.png)
+start
+shot given
+run_check painted "$out/before.ppm" "$out/given.ppm" "$out/path.txt"
+grep -q '^\[Paint map\] loaded paintmap.png$' "$log" || { echo "no load at start-up"; finish; }
+quit
+options=()
 
 # ---- A working folder without write permission: s, and a movie that cannot start ----
 mkdir readonly
