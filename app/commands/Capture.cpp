@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/startup/BuildWindow.h"
+#include "tiles/PaintMapFiles.h"
 #include "vantor/Image/ImageFormat.h"
 #include "vantor/System/Progress.h"
 
@@ -94,3 +95,9 @@ std::string savePaintMap() {
 }
 
 void loadPaintMap() { g_PaintTree->loadPaint(g_PaintMapFile.c_str()); }
+
+void openPaintMap() {
+  PaintMap& paint = g_PaintTree->paintMap();
+  paint.copyIntoPaint(
+      readPaintImage(g_PaintMapFile.c_str(), paint.target(0)->width(), paint.target(0)->height()));
+}

@@ -28,3 +28,7 @@ std::string savePaintMap();
 
 // Key l: g_PaintMapFile as the paint (PaintMap::load: RGBA or RGB, the paint map's size).
 void loadPaintMap();
+
+// Start-up with --paint: g_PaintMapFile (as for l) as the paint the window starts from,
+// no undo step.
+void openPaintMap();

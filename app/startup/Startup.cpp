@@ -152,11 +152,12 @@ void runStartup(Application& app, const StartupOptions& options) {
     return;
   }
 
-  // --paint FILE: the window opens with that paint when the file exists (a load, one
-  // undo step; a file that does not fit is shown in the box and the paint stays).
+  // --paint FILE: the window opens with that paint when the file exists, as the paint
+  // it starts from (no undo step; a file that does not fit is shown in the box and the
+  // paint stays).
   if (options.paintGiven) {
     if (std::filesystem::exists(g_PaintMapFile)) {
-      if (runFileCommand(app.hooks, &loadPaintMap))
+      if (runFileCommand(app.hooks, &openPaintMap))
         app.text.feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
     } else {
       std::fprintf(stderr, "* %s does not exist yet: the paint starts from the normals\n",

@@ -6,7 +6,8 @@
 #     writes the textured painted.glb;
 #   a new run, l: the stroke is back on the screen; | resamples the paint (crops of
 #     the window before and after are kept);
-#   a run with --paint paintmap.png: the stroke is there from the first frame;
+#   a run with --paint paintmap.png: the stroke is there from the first frame, as the
+#     paint the run starts from (nothing to undo);
 #   a working folder without write permission, l then s: the "FATAL Error" box, the
 #     program goes on with the stroke shown, the old file is unchanged and no temporary
 #     is left; R there: the failed step is named once and capture stays off;
@@ -106,6 +107,8 @@ start
 shot given
 run_check painted "$out/before.ppm" "$out/given.ppm" "$out/path.txt"
 grep -q '^\[Paint map\] loaded paintmap.png$' "$log" || { echo "no load at start-up"; finish; }
+key ctrl+z
+wait_for "$pid" 30 grep -q '^\[Undo\] nothing to undo$' "$log" || finish
 quit
 options=()
 
