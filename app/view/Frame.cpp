@@ -113,7 +113,7 @@ void drawFrame(Application& app) {
     for (int a = 0; a < 3; ++a) look.centre[a] = app.hover.centre()[a];
     look.radius = g_BrushRadius;
     look.hardness = app.brush.hardness;
-    drawNormalView(hit, app.brush.hardness, look, &app.picker);
+    drawNormalView(hit, look, &app.picker);
     if (g_ShowTileMap) drawTileMapOverlay();
     drawOnScreenText(app.text, app.brush);
   }

@@ -60,8 +60,7 @@ void drawWireframe() {
 
 }  // namespace
 
-void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look,
-                    SurfacePicker* drawnView) {
+void drawNormalView(bool pickHit, const SurfaceLook& look, SurfacePicker* drawnView) {
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glDisable(GL_BLEND);
@@ -82,7 +81,7 @@ void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look,
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_LIGHTING);
-  if (pickHit) drawBrushSphere(hardness);
+  if (pickHit) drawBrushSphere(look.hardness);
   if (g_Wireframe) drawWireframe();
   glDepthFunc(GL_LESS);
 }

@@ -2,16 +2,16 @@
 // The normal view: the mesh through the octree lookup, showing the paint.
 
 #include "app/view/PickPass.h"
-#include "app/view/SurfaceLook.h"
+#include "gputree/SurfaceLook.h"
 
 // Clears the window and draws g_Mesh lit through the programs of g_PaintTree's GPU
 // octree texture under the view matrix, as `look` asks (the program's parameters are
 // put back to a plain lookup after), keeping the view of the mesh's drawing in
 // `drawnView` when given (the next frame's hover reads the depth it leaves). Then the
-// brush sphere at g_BrushCenter (with the sphere of the brush's
-// `hardness`) when `pickHit` (this frame's pick reached the surface), and the black
-// wireframe when g_Wireframe is on. Needs g_Mesh, g_PaintTree and the GL context.
-void drawNormalView(bool pickHit, double hardness, const SurfaceLook& look = SurfaceLook(),
+// brush sphere at g_BrushCenter (with the sphere of look.hardness) when `pickHit` (this
+// frame's pick reached the surface), and the black wireframe when g_Wireframe is on.
+// Needs g_Mesh, g_PaintTree and the GL context.
+void drawNormalView(bool pickHit, const SurfaceLook& look = SurfaceLook(),
                     SurfacePicker* drawnView = nullptr);
 
 // The current paint map in the top-left corner, 0.4 of the window wide, down to the

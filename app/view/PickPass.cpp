@@ -41,6 +41,16 @@ bool insideWindow(int32_t x, int32_t row) {
   return x >= 0 && x < g_ScreenWidth && row >= 0 && row < g_ScreenHeight;
 }
 
+// The depth of the back buffer at pixel (x, row), 1 (nothing drawn) outside the window.
+float depthAt(int32_t x, int32_t row) {
+  float depth = 1.0f;
+  if (insideWindow(x, row)) {
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  }
+  return depth;
+}
+
 PickResult unproject(const PickMatrices& m, int32_t x, int32_t row, float depth, bool hit) {
   PickResult result;
   result.hit = hit;
@@ -56,11 +66,7 @@ PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>
 
   // The depth under the mouse; GL rows count from the bottom.
   const int32_t row = g_ScreenHeight - y - 1;
-  float depth = 1.0f;
-  if (insideWindow(x, row)) {
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  }
+  float depth = depthAt(x, row);
   const bool hit = depth != 1.0f;
   if (hit) {
     m_LastHitDepth = depth;
@@ -79,11 +85,7 @@ void SurfacePicker::keepDrawnView() {
 
 PickResult SurfacePicker::pickDrawn(int32_t x, int32_t y) const {
   const int32_t row = g_ScreenHeight - y - 1;
-  float depth = 1.0f;
-  if (m_DrawnKept && insideWindow(x, row)) {
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  }
+  const float depth = m_DrawnKept ? depthAt(x, row) : 1.0f;
   if (depth == 1.0f) return PickResult{{0.0, 0.0, 0.0}, false};
   PickMatrices m;
   std::copy(m_DrawnViewport, m_DrawnViewport + 4, m.viewport);

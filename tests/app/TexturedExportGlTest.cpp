@@ -247,7 +247,7 @@ double renderedBackShare(Model& m, const std::string& name, GLint minify) {
   glClearColor(1, 1, 1, 1);
   auto rt = Vantor::GPUTex::createRenderTarget2D(1024, 768);
   rt->bind();
-  drawNormalView(false, 1.0);
+  drawNormalView(false);
   rt->unbind();
   Image window;
   rt->readBack(window);

@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "gputree/SurfaceLook.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshStreams.h"
 #include "mesh/MeshTriangles.h"
 #include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
-#include "platform/cg/CgGL.h"
 #include "tests/support/OffscreenFrame.h"
 #include "tests/tiles/TilesFixture.h"
 #include "tiles/PaintLookup.h"
@@ -96,6 +96,14 @@ Image unitPaint(int W, F&& value) {
   return paint;
 }
 
+// White paint: drawn, it measures the light of every pixel.
+Image whitePaint(int W) {
+  Image paint;
+  paint.allocate(W, W);
+  paint.fill(Tuple4b(255, 255, 255, 255));
+  return paint;
+}
+
 // The view: looking at the cube's centre from a corner direction (eye at the centre
 // plus `eye`) so that three face directions show, on black, without culling.
 testsupport::FrameView lookupView(const CVertex& eye) {
@@ -110,13 +118,13 @@ testsupport::FrameView lookupView(const CVertex& eye) {
 
 // The program's view settings beside the lookup, and whether the paint is filtered
 // linearly as the window filters it: all off, the plain lookup of the contract.
-struct Look {
-  bool filterMinified = false, blendFaces = false, linear = false;
+struct Look : SurfaceLook {
+  bool linear = false;
 };
 
 // Makes `paint` the paint map, read with nearest filtering (linear with look.linear or
-// the view's settings, as the window reads it), and draws the model through the programs into `rt`,
-// seen from `eye` (or from `view`) with `look`; returns its pixels.
+// the view's settings, as the window reads it), and draws the model through the
+// programs into `rt`, seen from `eye` (or from `view`) with `look`; returns its pixels.
 Image drawWithPaint(Model& model, const testsupport::FrameView& view,
                     Vantor::GPUTex::RenderTarget2D& rt, const Image& paint, Look look = Look()) {
   CPaintTree& tree = *model.tree;
@@ -131,18 +139,14 @@ Image drawWithPaint(Model& model, const testsupport::FrameView& view,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, plain ? GL_NEAREST : GL_LINEAR);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  const CGprogram program = tree.hrdwTree()->mainProgram();
-  cgGLSetParameter1f(cgGetNamedParameter(program, "FilterMinified"),
-                     look.filterMinified ? 1.0f : 0.0f);
-  cgGLSetParameter1f(cgGetNamedParameter(program, "BlendFaces"), look.blendFaces ? 1.0f : 0.0f);
+  applySurfaceLook(*tree.hrdwTree(), look);
   testsupport::beginOffscreenFrame(rt, view);
   tree.hrdwTree()->bind();
   tree.hrdwTree()->trackMatrices();
   model.mesh->draw();
   tree.hrdwTree()->unbind();
   rt.unbind();
-  cgGLSetParameter1f(cgGetNamedParameter(program, "FilterMinified"), 0.0f);
-  cgGLSetParameter1f(cgGetNamedParameter(program, "BlendFaces"), 0.0f);
+  applySurfaceLook(*tree.hrdwTree(), SurfaceLook());
   Image pixels;
   rt.readBack(pixels);
   return pixels;
@@ -186,6 +190,28 @@ Vantor::Memory::Array2D<int> tileOwners(CPaintTree& tree) {
   return owner;
 }
 
+// The tile (record * 8 + face of tileOwners `owner`) each pixel of `view` reads with
+// `look`, -1 where it reads no single one: the tile's code drawn in two twelve-bit
+// halves, decoded with `light`, the white paint drawn with the same view and look.
+Vantor::Memory::Array2D<int> tilesSeen(Model& model, const testsupport::FrameView& view,
+                                       Vantor::GPUTex::RenderTarget2D& rt,
+                                       const Vantor::Memory::Array2D<int>& owner,
+                                       const Image& light, Look look = Look()) {
+  const int W = owner.xsize();
+  const Image low = drawWithPaint(
+      model, view, rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) & 4095; }), look);
+  const Image high = drawWithPaint(
+      model, view, rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) >> 12; }), look);
+  Vantor::Memory::Array2D<int> tiles;
+  tiles.allocate(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int l = decode(low(x, y), light(x, y)), h = decode(high(x, y), light(x, y));
+      tiles(x, y) = l <= 0 || h < 0 ? -1 : (l | h << 12) - 1;
+    }
+  return tiles;
+}
+
 // Whether the lookup of p gives another texel when p moves by `shift` along an axis:
 // p lies that close to a cell face or to the middle between two texels.
 bool nearBoundary(CPaintTree& tree, const CVertex& p, const CVertex& n, double shift) {
@@ -227,10 +253,7 @@ Tally measure(Model& model, const CVertex& eye, const std::string& name) {
 
   // Three draws of one view: the light, then x and y of the texel read.
   auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
-  Image white;
-  white.allocate(W, W);
-  white.fill(Tuple4b(255, 255, 255, 255));
-  const Image light = drawWithPaint(model, eye, *rt, white);
+  const Image light = drawWithPaint(model, eye, *rt, whitePaint(W));
   std::vector<float> depth(size_t(kSize) * kSize);
   rt->bind();
   glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
@@ -469,11 +492,7 @@ TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
   const int W = tree.tileManager().resolution();
   const Vantor::Memory::Array2D<int> owner = tileOwners(tree);
   auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
-  Image white;
-  white.allocate(W, W);
-  white.fill(Tuple4b(255, 255, 255, 255));
-  const Image low = unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) & 4095; });
-  const Image high = unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) >> 12; });
+  const Image white = whitePaint(W);
   Image checker;
   checker.allocate(W, W);
   for (int y = 0; y < W; ++y)
@@ -489,20 +508,15 @@ TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
     filtered.filterMinified = true;
     const Image light = drawWithPaint(*s_Knot, eye, *rt, white);
     const Image lightF = drawWithPaint(*s_Knot, eye, *rt, white, filtered);
-    const Image plainLow = drawWithPaint(*s_Knot, eye, *rt, low);
-    const Image plainHigh = drawWithPaint(*s_Knot, eye, *rt, high);
-    const Image lowF = drawWithPaint(*s_Knot, eye, *rt, low, filtered);
-    const Image highF = drawWithPaint(*s_Knot, eye, *rt, high, filtered);
+    const Vantor::Memory::Array2D<int> plain = tilesSeen(*s_Knot, eye, *rt, owner, light);
+    const Vantor::Memory::Array2D<int> seen = tilesSeen(*s_Knot, eye, *rt, owner, lightF, filtered);
     const Image checkerF = drawWithPaint(*s_Knot, eye, *rt, checker, filtered);
     int compared = 0, otherTile = 0, averaged = 0;
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
-        const int pl = decode(plainLow(x, y), light(x, y)),
-                  ph = decode(plainHigh(x, y), light(x, y));
-        if (pl <= 0 || ph < 0) continue;  // background, or no single texel (silhouettes)
+        if (plain(x, y) < 0) continue;  // background, or no single texel (silhouettes)
         ++compared;
-        const int fl = decode(lowF(x, y), lightF(x, y)), fh = decode(highF(x, y), lightF(x, y));
-        if (fl != pl || fh != ph) ++otherTile;
+        if (seen(x, y) != plain(x, y)) ++otherTile;
         const double level = double(checkerF(x, y)[0]) / std::max(1.0, double(lightF(x, y)[0]));
         if (level > 0.25 && level < 0.75) ++averaged;
       }
@@ -558,11 +572,8 @@ TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
         const uint8_t v = uint8_t(std::lround(255.0 * (1.0 - u * u * (3.0 - 2.0 * u))));
         dab(x, y) = Tuple4b(v, v, v, 255);
       }
-    Image white;
-    white.allocate(W, W);
-    white.fill(Tuple4b(255, 255, 255, 255));
     auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
-    const Image light = drawWithPaint(*s_Knot, eye, *rt, white);
+    const Image light = drawWithPaint(*s_Knot, eye, *rt, whitePaint(W));
     // The distance from the eye of each pixel's point, from the window depth.
     std::vector<float> depth(size_t(kSize) * kSize);
     rt->bind();
@@ -573,10 +584,8 @@ TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
       const double d = depth[size_t(y) * kSize + size_t(x)], n = view.nearPlane, f = view.farPlane;
       return n * f / (f - d * (f - n));
     };
-    const Image low = drawWithPaint(
-        *s_Knot, eye, *rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) & 4095; }));
-    const Image high = drawWithPaint(
-        *s_Knot, eye, *rt, unitPaint(W, [&](int x, int y) { return (owner(x, y) + 1) >> 12; }));
+    // The tile (record * 8 + face) each pixel's plain lookup reads.
+    const Vantor::Memory::Array2D<int> tiles = tilesSeen(*s_Knot, view, *rt, owner, light);
     Image seen[2];
     for (int blend = 0; blend < 2; ++blend) {
       Look look;
@@ -584,11 +593,6 @@ TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
       look.blendFaces = blend == 1;
       seen[blend] = drawWithPaint(*s_Knot, eye, *rt, dab, look);
     }
-    // The tile (record * 8 + face) each pixel's plain lookup reads, -1 where no single one.
-    const auto tileAt = [&](int x, int y) {
-      const int l = decode(low(x, y), light(x, y)), h = decode(high(x, y), light(x, y));
-      return l <= 0 || h < 0 ? -1 : (l | h << 12) - 1;
-    };
     const auto level = [&](const Image& image, int x, int y) {
       return 255.0 * image(x, y)[0] / std::max(1.0, double(light(x, y)[0]));
     };
@@ -600,7 +604,7 @@ TEST(FaceBlend, BlendedFacesDoNotStepWhereTheFaceChanges) {
       for (int y = 0; y + 1 < kSize; ++y)
         for (int x = 0; x + 1 < kSize; ++x)
           for (const auto& next : {std::pair<int, int>(x + 1, y), std::pair<int, int>(x, y + 1)}) {
-            const int a = tileAt(x, y), b = tileAt(next.first, next.second);
+            const int a = tiles(x, y), b = tiles(next.first, next.second);
             if (a < 0 || b < 0) continue;
             // Pairs inside the falloff, on two faces of one leaf or on one tile, and on one
             // sheet of the surface (not where one passes in front of another).
@@ -655,10 +659,9 @@ TEST(StripeLookup, StripesSeenFromAfarAverageToTheirMean) {
   ASSERT_GT(density, 0.0);
   // The stripes from x = 0.3 on, grey around them.
   const double first = 0.3, width = 4.0 / density, last = first + 40.0 * width;
-  Image stripes, white;
+  const Image white = whitePaint(W);
+  Image stripes;
   stripes.allocate(W, W);
-  white.allocate(W, W);
-  white.fill(Tuple4b(255, 255, 255, 255));
   for (int y = 0; y < W; ++y)
     for (int x = 0; x < W; ++x) {
       const double at = double(float(tree.maps().texelAt(x, y)[0]));

@@ -56,6 +56,13 @@ float facePresent(float mask, float face)
     return shifted - floor(shifted / 2.0) * 2.0;
 }
 
+float faceScore(vec3 n, float f)
+{
+    float fAxis = floor(f / 2.0);
+    float c = fAxis == 0.0 ? n.x : fAxis == 1.0 ? n.y : n.z;
+    return f - fAxis * 2.0 == 0.0 ? c : -c;
+}
+
 vec4 tilePaint(sampler2D paintMap, vec2 texel, vec2 lo, float size, float footprint, float mapRes)
 {
     float taps = min(ceil(footprint * 0.5), 4.0);
@@ -138,10 +145,7 @@ vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 r
         for (int f = 0; f < 6; f++)
         {
             float ff = float(f);
-            float fAxis = floor(ff / 2.0);
-            float isPlus = ff - fAxis * 2.0 == 0.0 ? 1.0 : 0.0;
-            float c = fAxis == 0.0 ? n.x : fAxis == 1.0 ? n.y : n.z;
-            float score = isPlus == 1.0 ? c : -c;
+            float score = faceScore(n, ff);
             if (facePresent(mask, ff) > 0.0 && score > best)
             {
                 best = score;
@@ -160,9 +164,7 @@ vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 r
         for (int f = 0; f < 6; f++)
         {
             float ff = float(f);
-            float fAxis = floor(ff / 2.0);
-            float c = fAxis == 0.0 ? un.x : fAxis == 1.0 ? un.y : un.z;
-            float score = ff - fAxis * 2.0 == 0.0 ? c : -c;
+            float score = faceScore(un, ff);
             if (ff == face)
             {
                 chosen = score;

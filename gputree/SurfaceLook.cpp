@@ -1,4 +1,4 @@
-#include "app/view/SurfaceLook.h"
+#include "gputree/SurfaceLook.h"
 
 #include "platform/cg/CgGL.h"
 
