@@ -98,6 +98,8 @@ class CPaintTree {
   const TileMaps& maps() const { return m_Maps; }
   // The paint targets and passes (after the build).
   PaintMap& paintMap() { return *m_PaintMap; }
+  // The render target of what the user sees of the paint (PaintMap::shown).
+  Vantor::GPUTex::RenderTarget2D& shownPaint() const { return m_PaintMap->shown(); }
   // Paint render target i (0 or 1) and the index of the next pass's target.
   const Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D>& paintRT(int i) const {
     return m_PaintMap->target(i);

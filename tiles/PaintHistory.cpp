@@ -22,17 +22,22 @@ PaintHistory::PaintHistory(int maxStrokes, size_t maxBytes)
     : m_MaxStrokes(std::max(1, maxStrokes)), m_MaxBytes(maxBytes) {}
 
 size_t PaintHistory::Step::bytes() const {
-  return blocks.size() * sizeof(int32_t) + (before.size() + after.size()) * sizeof(Tuple4b);
+  size_t layers = 0;
+  for (const StackChange& change : info.stack)
+    if (change.paint != nullptr) layers += size_t(change.paint->size()) * sizeof(Tuple4b);
+  return layers + blocks.size() * sizeof(int32_t) +
+         (before.size() + after.size()) * sizeof(Tuple4b);
 }
 
-bool PaintHistory::record(const Image& before, const Image& after) {
+bool PaintHistory::record(const Image& before, const Image& after, StepInfo info) {
   const int bw = (before.xsize() + kBlock - 1) / kBlock,
             bh = (before.ysize() + kBlock - 1) / kBlock;
-  return recordBlocks(before, after, std::vector<bool>(size_t(bw) * size_t(bh), true));
+  return recordBlocks(before, after, std::vector<bool>(size_t(bw) * size_t(bh), true),
+                      std::move(info));
 }
 
 bool PaintHistory::record(const Image& before, const Image& after,
-                          const std::vector<Vantor::Math::PixelRect>& regions) {
+                          const std::vector<Vantor::Math::PixelRect>& regions, StepInfo info) {
   const int bw = (before.xsize() + kBlock - 1) / kBlock,
             bh = (before.ysize() + kBlock - 1) / kBlock;
   std::vector<bool> candidates(size_t(bw) * size_t(bh), false);
@@ -42,11 +47,18 @@ bool PaintHistory::record(const Image& before, const Image& after,
       for (int bx = r.x / kBlock; bx <= (r.x + r.w - 1) / kBlock; ++bx)
         candidates[size_t(by) * size_t(bw) + size_t(bx)] = true;
   }
-  return recordBlocks(before, after, candidates);
+  return recordBlocks(before, after, candidates, std::move(info));
+}
+
+void PaintHistory::recordStack(StepInfo info) {
+  VANTOR_ASSERT(!info.stack.empty());
+  Step step;
+  step.info = std::move(info);
+  push(std::move(step));
 }
 
 bool PaintHistory::recordBlocks(const Image& before, const Image& after,
-                                const std::vector<bool>& candidates) {
+                                const std::vector<bool>& candidates, StepInfo info) {
   const int w = before.xsize(), h = before.ysize();
   if (after.xsize() != w || after.ysize() != h) {
     Vantor::Errors::fatal("PaintHistory::record - the paint was %d x %d before and %d x %d after",
@@ -55,6 +67,7 @@ bool PaintHistory::recordBlocks(const Image& before, const Image& after,
 
   // The blocks with at least one changed texel, both states of each.
   Step step;
+  step.info = std::move(info);
   step.width = w;
   step.height = h;
   const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
@@ -72,8 +85,12 @@ bool PaintHistory::recordBlocks(const Image& before, const Image& after,
       });
     }
   }
-  if (step.blocks.empty()) return false;
+  if (step.blocks.empty() && step.info.stack.empty()) return false;
+  push(std::move(step));
+  return true;
+}
 
+void PaintHistory::push(Step step) {
   // A new stroke ends the redo history.
   for (const Step& s : m_Undone) m_Bytes -= s.bytes();
   m_Undone.clear();
@@ -81,7 +98,6 @@ bool PaintHistory::recordBlocks(const Image& before, const Image& after,
   m_Done.push_back(std::move(step));
   while (m_Done.size() > 1 && (int(m_Done.size()) > m_MaxStrokes || m_Bytes > m_MaxBytes))
     dropOldest();
-  return true;
 }
 
 void PaintHistory::dropOldest() {
@@ -91,6 +107,8 @@ void PaintHistory::dropOldest() {
 
 void PaintHistory::apply(const Step& step, bool after, Image& paint,
                          std::vector<Vantor::Math::PixelRect>* written) const {
+  if (written != nullptr) written->clear();
+  if (step.blocks.empty()) return;
   if (paint.xsize() != step.width || paint.ysize() != step.height) {
     Vantor::Errors::fatal("PaintHistory - the paint is %d x %d, the step was recorded at %d x %d",
                           paint.xsize(), paint.ysize(), step.width, step.height);

@@ -1,6 +1,8 @@
 #include "tiles/PaintMap.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "tiles/AdaptiveFixup.h"
 #include "tiles/InitialPaint.h"
@@ -17,7 +19,10 @@ constexpr size_t kHistoryBytes = size_t(256) << 20;
 }  // namespace
 
 PaintMap::PaintMap(const std::string& source, CHrdwTree& gpu)
-    : m_Targets(source, gpu), m_Stroke(m_Targets), m_History(kHistoryStrokes, kHistoryBytes) {}
+    : m_Targets(source, gpu),
+      m_Layers(m_Targets),
+      m_Stroke(m_Targets),
+      m_History(kHistoryStrokes, kHistoryBytes) {}
 
 void PaintMap::createTargets(int width, int height) {
   // Strokes and steps of older targets mean nothing to the new ones.
@@ -25,6 +30,7 @@ void PaintMap::createTargets(int width, int height) {
   m_History.clear();
   m_StepPaint = PaintTargets::Image();
   m_Targets.create(width, height);
+  m_Layers.reset();
 }
 
 void PaintMap::setLayout(CPaintNode* root, const TileManager* tiles, const TileMaps* maps) {
@@ -38,29 +44,176 @@ void PaintMap::paintStroke(const Brush& brush) {
   endStroke();
 }
 
-void PaintMap::replacePaint(const PaintTargets::Image& after) {
-  endStroke();
-  PaintTargets::Image before;
-  readPaint(before);
-  copyIntoPaint(after);
-  m_History.record(before, after);
+PaintHistory::StepInfo PaintMap::layerStep(const char* what) const {
+  PaintHistory::StepInfo info;
+  info.what = what;
+  info.layer = info.currentBefore = info.currentAfter = m_Layers.id(m_Layers.current());
+  return info;
 }
 
-bool PaintMap::stepHistory(bool (PaintHistory::*step)(PaintTargets::Image&,
-                                                      std::vector<Vantor::Math::PixelRect>*)) {
+void PaintMap::replacePaint(const PaintTargets::Image& after, const char* what) {
+  endStroke();
+  PaintTargets::Image before;
+  m_Targets.readPaint(before);
+  copyIntoPaint(after);
+  m_History.record(before, after, layerStep(what));
+}
+
+void PaintMap::applyStackChange(const PaintHistory::StackChange& change, bool forward) {
+  using Kind = PaintHistory::StackChange::Kind;
+  switch (change.kind) {
+    case Kind::Insert:
+    case Kind::Remove:
+      if ((change.kind == Kind::Insert) == forward) {
+        m_Layers.insert(change.index, change.id, change.settings, change.paint.get());
+      } else {
+        m_Layers.remove(change.index);
+      }
+      break;
+    case Kind::Move:
+      if (forward) {
+        m_Layers.move(change.index, change.to);
+      } else {
+        m_Layers.move(change.to, change.index);
+      }
+      break;
+  }
+}
+
+bool PaintMap::stepHistory(bool undo) {
   if (!m_Targets.exist()) return false;
   endStroke();
+  const PaintHistory::StepInfo* next = undo ? m_History.nextUndo() : m_History.nextRedo();
+  if (next == nullptr) return false;
+  const PaintHistory::StepInfo step = *next;
+  // Undone, a step's blocks go back before its stack changes, backwards; redone, the
+  // changes come first.
+  if (!undo)
+    for (const PaintHistory::StackChange& change : step.stack) applyStackChange(change, true);
+  const int layer = m_Layers.indexOf(step.layer);
+  if (layer >= 0) m_Layers.select(layer);
   const Vantor::GPUTex::RenderTarget2D& shown = m_Targets.shown();
   if (m_StepPaint.raw() == nullptr) m_StepPaint.allocate(shown.width(), shown.height());
   std::vector<Vantor::Math::PixelRect> written;
-  if (!(m_History.*step)(m_StepPaint, &written)) return false;
-  m_Targets.writeRegions(m_StepPaint, written);
+  if (undo) {
+    m_History.undo(m_StepPaint, &written);
+  } else {
+    m_History.redo(m_StepPaint, &written);
+  }
+  if (!written.empty()) m_Targets.writeRegions(m_StepPaint, written);
+  if (undo)
+    for (auto c = step.stack.rbegin(); c != step.stack.rend(); ++c) applyStackChange(*c, false);
+  const int current = m_Layers.indexOf(undo ? step.currentBefore : step.currentAfter);
+  if (current >= 0) m_Layers.select(current);
   return true;
 }
 
-bool PaintMap::undo() { return stepHistory(&PaintHistory::undo); }
+bool PaintMap::undo() { return stepHistory(true); }
 
-bool PaintMap::redo() { return stepHistory(&PaintHistory::redo); }
+bool PaintMap::redo() { return stepHistory(false); }
+
+void PaintMap::selectLayer(int i) {
+  endStroke();
+  m_Layers.select(i);
+}
+
+void PaintMap::recordStack(const char* what, int before,
+                           std::vector<PaintHistory::StackChange> stack) {
+  PaintHistory::StepInfo info = layerStep(what);
+  info.layer = -1;
+  info.currentBefore = before;
+  info.stack = std::move(stack);
+  m_History.recordStack(std::move(info));
+}
+
+void PaintMap::addLayer() {
+  endStroke();
+  const int before = m_Layers.id(m_Layers.current());
+  PaintHistory::StackChange insert;
+  insert.index = m_Layers.current() + 1;
+  insert.id = m_Layers.newId();
+  insert.settings.name = m_Layers.newName();
+  applyStackChange(insert, true);
+  m_Layers.select(insert.index);
+  recordStack("add layer", before, {insert});
+}
+
+bool PaintMap::deleteLayer() {
+  endStroke();
+  if (m_Layers.count() < 2) return false;
+  const int i = m_Layers.current();
+  PaintHistory::StackChange remove;
+  remove.kind = PaintHistory::StackChange::Kind::Remove;
+  remove.index = i;
+  remove.id = m_Layers.id(i);
+  remove.settings = m_Layers.settings(i);
+  remove.paint = std::make_shared<const PaintTargets::Image>(m_Layers.read(i));
+  applyStackChange(remove, true);
+  recordStack("delete layer", remove.id, {remove});
+  return true;
+}
+
+void PaintMap::duplicateLayer() {
+  endStroke();
+  const int i = m_Layers.current();
+  PaintHistory::StackChange insert;
+  insert.index = i + 1;
+  insert.id = m_Layers.newId();
+  insert.settings = m_Layers.settings(i);
+  insert.settings.name += " copy";
+  insert.paint = std::make_shared<const PaintTargets::Image>(m_Layers.read(i));
+  applyStackChange(insert, true);
+  m_Layers.select(insert.index);
+  recordStack("duplicate layer", m_Layers.id(i), {insert});
+}
+
+bool PaintMap::moveLayer(int step) {
+  endStroke();
+  const int i = m_Layers.current(), to = i + step;
+  if (to < 0 || to >= m_Layers.count()) return false;
+  PaintHistory::StackChange move;
+  move.kind = PaintHistory::StackChange::Kind::Move;
+  move.index = i;
+  move.to = to;
+  move.id = m_Layers.id(i);
+  applyStackChange(move, true);
+  recordStack(step > 0 ? "move layer up" : "move layer down", move.id, {move});
+  return true;
+}
+
+bool PaintMap::mergeDown() {
+  endStroke();
+  const int upper = m_Layers.current(), lower = upper - 1;
+  if (lower < 0) return false;
+  // The lower layer's texels with the upper one merged in, then the upper one taken out.
+  PaintTargets::Image before = m_Layers.read(lower);
+  auto paint = std::make_shared<PaintTargets::Image>(m_Layers.read(upper));
+  PaintTargets::Image after;
+  after.allocate(before.xsize(), before.ysize());
+  const LayerSettings& top = m_Layers.settings(upper);
+  const bool opaque = m_Layers.settings(lower).opaque;
+  for (int y = 0; y < after.ysize(); ++y)
+    for (int x = 0; x < after.xsize(); ++x)
+      after(x, y) =
+          top.visible ? mergeTexel(before(x, y), opaque, (*paint)(x, y), top) : before(x, y);
+  PaintHistory::StepInfo info = layerStep("merge down");
+  info.layer = info.currentAfter = m_Layers.id(lower);
+  PaintHistory::StackChange remove;
+  remove.kind = PaintHistory::StackChange::Kind::Remove;
+  remove.index = upper;
+  remove.id = m_Layers.id(upper);
+  remove.settings = top;
+  remove.paint = std::move(paint);
+  info.stack = {remove};
+  applyStackChange(remove, true);
+  m_Layers.write(lower, after);
+  m_History.record(before, after, std::move(info));
+  return true;
+}
+
+void PaintMap::clearLayer() {
+  replacePaint(m_Layers.clearedPaint(m_Layers.settings(m_Layers.current())), "clear layer");
+}
 
 void PaintMap::printHistoryReport() const {
   const double mb = 1.0 / double(1 << 20);
@@ -101,10 +254,20 @@ void PaintMap::copyIntoPaint(const PaintTargets::Image& image) {
 
 void PaintMap::initDefaultPaint(const TileMaps& maps, unsigned threads) {
   copyIntoPaint(normalPaint(maps, threads));
+  // Made again when the layers first need it, not kept meanwhile.
+  m_Layers.setGround([&maps, threads] { return normalPaint(maps, threads); });
 }
 
 void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) {
-  m_Targets.writeBoth(cellsPaint(cellsFile, maps));
+  auto paint = std::make_shared<const PaintTargets::Image>(cellsPaint(cellsFile, maps));
+  m_Targets.writeBoth(*paint);
+  // The file may change: its paint is kept.
+  m_Layers.setGround([paint] {
+    PaintTargets::Image copy;
+    copy.allocate(paint->xsize(), paint->ysize());
+    std::copy(paint->raw(), paint->raw() + paint->size(), copy.raw());
+    return copy;
+  });
 }
 
 void PaintMap::save(const char* fileName, const Vantor::Image::RowProgress& progress) const {
@@ -113,13 +276,14 @@ void PaintMap::save(const char* fileName, const Vantor::Image::RowProgress& prog
 
 void PaintMap::load(const char* fileName) {
   const Vantor::GPUTex::RenderTarget2D& shown = m_Targets.shown();
-  replacePaint(readPaintImage(fileName, shown.width(), shown.height()));
+  const bool opaque = m_Layers.settings(m_Layers.current()).opaque;
+  replacePaint(readPaintImage(fileName, shown.width(), shown.height(), opaque ? 0 : 255), "load");
 }
 
 void PaintMap::fixupAdaptivePaint(CPaintNode& root, TileManager& tiles, const TileMaps& maps) {
   endStroke();
   PaintTargets::Image image;
-  readPaint(image);
+  m_Targets.readPaint(image);
   resampleAdaptivePaint(root, tiles, maps, image);
-  replacePaint(image);
+  replacePaint(image, "fix-up");
 }

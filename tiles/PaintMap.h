@@ -1,8 +1,10 @@
 #pragma once
 // The paint map: the paint targets (PaintTargets), the brush stroke on them
-// (PaintStroke) and the undo history of the paint (PaintHistory) together. Each
-// stroke (press to release, a load, a fix-up) is a step of the history; undo and redo
-// write only the blocks the step recorded, into both targets.
+// (PaintStroke), the layers of the paint (PaintLayers, the current one in the targets)
+// and the undo history of the paint (PaintHistory) together. Each stroke (press to
+// release, a load, a fix-up, a layer operation) is a step of the history; undo and redo
+// write only the blocks the step recorded, into the layer it changed, which becomes the
+// current one.
 
 #include <GL/gl.h>
 
@@ -12,6 +14,7 @@
 #include "gputree/CHrdwTree.h"
 #include "octree/CPaintNode.h"
 #include "tiles/PaintHistory.h"
+#include "tiles/PaintLayers.h"
 #include "tiles/PaintStroke.h"
 #include "tiles/PaintTargets.h"
 #include "tiles/TileManager.h"
@@ -25,8 +28,8 @@ class PaintMap {
   PaintMap(const PaintMap&) = delete;
   PaintMap& operator=(const PaintMap&) = delete;
 
-  // Makes both targets (PaintTargets::create); strokes and undo steps of older targets
-  // are forgotten.
+  // Makes both targets (PaintTargets::create), holding the one layer "Layer 1"; strokes,
+  // layers and undo steps of older targets are forgotten.
   void createTargets(int width, int height);
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture) { m_Targets.setTileMap(texture); }
@@ -48,7 +51,7 @@ class PaintMap {
   // (null: all of it).
   void setStrokeView(const StrokeView* view) { m_Stroke.setView(view); }
   // Ends the stroke in progress, if any: what it changed becomes the newest undo step.
-  void endStroke() { m_Stroke.end(m_History); }
+  void endStroke() { m_Stroke.end(m_History, layerStep("stroke")); }
   bool strokeOpen() const { return m_Stroke.open(); }
   // Puts back the paint before the newest undo step / after the next redo step (after
   // ending a stroke in progress), writing only the step's blocks into both targets;
@@ -56,8 +59,33 @@ class PaintMap {
   bool undo();
   bool redo();
   const PaintHistory& history() const { return m_History; }
+  // Forgets every undo step (after ending a stroke in progress).
+  void clearHistory() {
+    endStroke();
+    m_History.clear();
+  }
   // The history's steps and bytes against its bounds, on standard error.
   void printHistoryReport() const;
+  // The layers; changes of their settings go through setLayerSettings.
+  const PaintLayers& layers() const { return m_Layers; }
+  // The settings of layer i, not an undo step.
+  void setLayerSettings(int i, const LayerSettings& settings) { m_Layers.setSettings(i, settings); }
+  // Makes layer i current (after ending a stroke in progress), not an undo step.
+  void selectLayer(int i);
+  // The layer operations, each one undo step, after ending a stroke in progress: a new
+  // transparent layer above the current one and current; the current layer deleted (false
+  // when it is the only one), the one below it current; a copy of the current layer
+  // above it and current; the current layer moved one place up (`step` 1) or down (-1;
+  // false past the end of the stack); the current layer merged into the one below
+  // (mergeTexel; false for the bottom layer), which becomes current; the current layer
+  // cleared (PaintLayers::clearedPaint).
+  void addLayer();
+  bool deleteLayer();
+  void duplicateLayer();
+  bool moveLayer(int step);
+  bool mergeDown();
+  void clearLayer();
+
   // The colour the user sees at unit-cube point `p`: the shown paint at the valid
   // texel of `maps` whose surface point is nearest to p; false when no texel is valid.
   bool colorAt(const double p[3], const TileMaps& maps, Vantor::Math::Tuple4b& colour) const;
@@ -75,14 +103,17 @@ class PaintMap {
   // programs were reloaded).
   void showPaint() { m_Targets.showPaint(); }
 
-  // PaintTargets::readPaint.
-  void readPaint(PaintTargets::Image& paint) const { m_Targets.readPaint(paint); }
+  // What the user sees (the composite of the layers) read back, as
+  // PaintTargets::readPaint does; and the render target that holds it.
+  void readPaint(PaintTargets::Image& paint) const { m_Layers.shown().readBack(paint); }
+  Vantor::GPUTex::RenderTarget2D& shown() const { return m_Layers.shown(); }
   // Writes the paint the user sees to `fileName` (savePaintImage, telling `progress`).
   void save(const char* fileName, const Vantor::Image::RowProgress& progress = {}) const;
-  // Replaces the paint by the image `fileName` (readPaintImage at the targets' size)
-  // as one undo step; throws its Fatal, the paint untouched.
+  // Replaces the current layer's paint by the image `fileName` (readPaintImage at the
+  // targets' size; an RGB image covers a transparent layer wholly) as one undo step;
+  // throws its Fatal, the paint untouched.
   void load(const char* fileName);
-  // Reads the paint the user sees back, resamples every tile of `tiles` that has a
+  // Reads the current layer back, resamples every tile of `tiles` that has a
   // coarser neighbour (resampleAdaptivePaint) and makes the result the paint with one
   // copy pass, one undo step. `root` is the octree whose leaves the records name; `maps`
   // the tile maps of the layout.
@@ -97,13 +128,20 @@ class PaintMap {
 
  private:
   // Undo or redo of the history's blocks, shown again when the history had a step.
-  bool stepHistory(bool (PaintHistory::*step)(PaintTargets::Image&,
-                                              std::vector<Vantor::Math::PixelRect>*));
-  // `after` (the paint of the targets' size) as the paint, one undo step from the paint
-  // shown now.
-  void replacePaint(const PaintTargets::Image& after);
+  bool stepHistory(bool undo);
+  // `after` (the paint of the targets' size) as the current layer's paint, one undo step
+  // `what` from its paint now.
+  void replacePaint(const PaintTargets::Image& after, const char* what);
+  // A step `what` of the current layer.
+  PaintHistory::StepInfo layerStep(const char* what) const;
+  // Applies the stack change forward (as made) or backward (undone).
+  void applyStackChange(const PaintHistory::StackChange& change, bool forward);
+  // A step of the stack changes `stack` named `what`, the current layer before it
+  // `before`, and the current layer now.
+  void recordStack(const char* what, int before, std::vector<PaintHistory::StackChange> stack);
 
   PaintTargets m_Targets;
+  PaintLayers m_Layers;
   PaintStroke m_Stroke;
   PaintHistory m_History;
   // The paint of an undo or redo step: only the step's blocks are meaningful.

@@ -12,7 +12,7 @@ void savePaintImage(const char* fileName, const PaintTargets& targets,
   Vantor::Image::saveImage(fileName, image, progress);
 }
 
-PaintTargets::Image readPaintImage(const char* fileName, int width, int height) {
+PaintTargets::Image readPaintImage(const char* fileName, int width, int height, uint8_t rgbAlpha) {
   using Vantor::Image::ImageRGB;
   using Vantor::Image::ImageRGBA;
   // The header is checked before anything is decoded: a map of another kind or
@@ -36,7 +36,7 @@ PaintTargets::Image readPaintImage(const char* fileName, int width, int height) 
     Vantor::Errors::fatal("PaintMap::load - %s changed while it was read", fileName);
   }
 
-  // RGB maps get alpha 0.
+  // RGB maps get the alpha asked for.
   PaintTargets::Image image;
   image.allocate(loaded->w(), loaded->h());
   for (int y = 0; y < loaded->h(); ++y) {
@@ -45,7 +45,7 @@ PaintTargets::Image readPaintImage(const char* fileName, int width, int height) 
         image(x, y) = rgba->pixel(x, y);
       } else {
         const ImageRGB::Pixel& p = rgb->pixel(x, y);
-        image(x, y) = Tuple4b(p[0], p[1], p[2], 0);
+        image(x, y) = Tuple4b(p[0], p[1], p[2], rgbAlpha);
       }
     }
   }

@@ -12,9 +12,10 @@ void savePaintImage(const char* fileName, const PaintTargets& targets,
                     const Vantor::Image::RowProgress& progress = {});
 
 // The paint of the image `fileName`, which must be width x height: RGBA keeps its
-// alpha, RGB gets alpha 0. The header is checked before anything is decoded. Throws
+// alpha, RGB gets alpha `rgbAlpha`. The header is checked before anything is decoded. Throws
 // Vantor::Errors::Fatal for what loadImage refuses, for another kind ("loadImage<> -
 // Image format mismatch! (<name>)", or "PaintMap::load - <name> is an 8-bit grey image;
 // ...") and for another size ("PaintMap::load - <name> is <w> x <h>, the paint map is
 // <W> x <H>").
-PaintTargets::Image readPaintImage(const char* fileName, int width, int height);
+PaintTargets::Image readPaintImage(const char* fileName, int width, int height,
+                                   uint8_t rgbAlpha = 0);

@@ -18,6 +18,8 @@ constexpr double kSampleGrowth = 1.5;
 constexpr double kPositionSlack = 1.0 / 512.0;
 // Float rounding of the effect's distances, against the exact points of the tile map.
 constexpr double kDistanceSlack = 1e-5;
+// No texel changed.
+const std::vector<Vantor::Math::PixelRect> kNothing;
 
 }  // namespace
 
@@ -285,7 +287,7 @@ void PaintStroke::paintDabPass(const DabCentre* centres, int count, int firstMir
   m_Targets.runPass(m_Targets.techniques().coverage, *m_CoverageRT[1 - m_CurrentCoverage],
                     whole ? nullptr : &rects);
   m_CurrentCoverage = 1 - m_CurrentCoverage;
-  m_Targets.showPaint();
+  m_Targets.showPaint(whole ? nullptr : &rects);
 }
 
 std::vector<Vantor::Math::PixelRect> PaintStroke::strokeRegions() const {
@@ -300,7 +302,7 @@ std::vector<Vantor::Math::PixelRect> PaintStroke::strokeRegions() const {
   return PaintHistory::blockRuns(std::vector<int32_t>(blocks.begin(), blocks.end()), w, h);
 }
 
-void PaintStroke::end(PaintHistory& history) {
+void PaintStroke::end(PaintHistory& history, PaintHistory::StepInfo info) {
   if (!m_Open) return;
   m_Open = false;
   // The stroke's regions before and after it, the newest undo step.
@@ -309,7 +311,7 @@ void PaintStroke::end(PaintHistory& history) {
     m_Targets.next().readBack(m_Before, r);
     m_Targets.shown().readBack(m_After, r);
   }
-  history.record(m_Before, m_After, regions);
+  history.record(m_Before, m_After, regions, std::move(info));
 
   // Both targets get the new paint; reading the shown target as a source set its
   // filtering to nearest.
@@ -319,5 +321,6 @@ void PaintStroke::end(PaintHistory& history) {
   m_StrokeWhole = false;
   m_LastPassTiles.clear();
   m_LastPassWhole = false;
-  m_Targets.showPaint();
+  // The shown paint did not change.
+  m_Targets.showPaint(&kNothing);
 }

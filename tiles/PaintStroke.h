@@ -62,8 +62,9 @@ class PaintStroke {
   // each texel) times the opacity. Nothing without targets or centres.
   void addDabs(const Brush& brush, const std::vector<DabCentre>& centres,
                const MirrorPlane& mirror);
-  // Ends the open stroke, if any: what it changed becomes the newest step of `history`.
-  void end(PaintHistory& history);
+  // Ends the open stroke, if any: what it changed becomes the newest step of `history`,
+  // described by `info`.
+  void end(PaintHistory& history, PaintHistory::StepInfo info = {});
   bool open() const { return m_Open; }
 
  private:

@@ -11,6 +11,7 @@ PaintTargets::PaintTargets(const std::string& source, CHrdwTree& gpu) : m_Gpu(gp
   m_Techniques.init.init(shader, "t_init");
   m_Techniques.move.init(shader, "t_move");
   m_Techniques.coverage.init(shader, "t_coverage");
+  m_Techniques.layer.init(shader, "t_layer");
   Parameters& p = m_Parameters;
   struct {
     Vantor::CgHelpers::CgParameter* parameter;
@@ -41,7 +42,11 @@ PaintTargets::PaintTargets(const std::string& source, CHrdwTree& gpu) : m_Gpu(gp
                            {&p.viewRows, "ViewRows"},
                            {&p.eye, "Eye"},
                            {&p.nearFar, "NearFar"},
-                           {&p.pixelAtOne, "PixelAtOne"}};
+                           {&p.pixelAtOne, "PixelAtOne"},
+                           {&p.paintAlpha, "PaintAlpha"},
+                           {&p.layerOpacity, "LayerOpacity"},
+                           {&p.layerCoverage, "LayerCoverage"},
+                           {&p.layerMode, "LayerMode"}};
   for (const auto& entry : kParameters) entry.parameter->init(shader, entry.name);
 }
 
@@ -63,9 +68,9 @@ void PaintTargets::create(int width, int height) {
                           m_PaintRT[m_CurrentRT]->texture());
 }
 
-void PaintTargets::showPaint() {
+void PaintTargets::showPaint(const std::vector<Vantor::Math::PixelRect>* changed) {
   if (m_PaintRT[0].isNull()) return;
-  const GLuint texture = shown().texture();
+  const GLuint texture = m_Composite ? m_Composite(changed) : shown().texture();
   glBindTexture(GL_TEXTURE_2D, texture);
   // Linear both ways: the taps of a minified tile are bilinear too.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -116,7 +121,7 @@ void PaintTargets::writeRegions(const Image& image,
                                 const std::vector<Vantor::Math::PixelRect>& rects) {
   for (auto& rt : m_PaintRT)
     for (const Vantor::Math::PixelRect& r : rects) rt->write(image, r);
-  showPaint();
+  showPaint(&rects);
 }
 
 void PaintTargets::readPaint(Image& paint) const { shown().readBack(paint); }

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ class PaintTargets {
   using Image = Vantor::Memory::Array2D<Vantor::Math::Tuple4b>;
   // The techniques of the effect.
   struct Techniques {
-    Vantor::CgHelpers::CgTechnique main, init, move, coverage;
+    Vantor::CgHelpers::CgTechnique main, init, move, coverage, layer;
   };
   // The parameters of the effect.
   struct Parameters {
     Vantor::CgHelpers::CgParameter brushCenter, brushColor, brushRadius, tileMap, previous, src,
         srcPos, srcRes, dstPos, srcScaling, invPaintMapSize, brushHardness, brushOpacity, dabs,
         dabCount, start, coverage, dabBounds, strokeTag, mirrorPlane, visibleOnly, viewDepth,
-        normals, viewRows, eye, nearFar, pixelAtOne;
+        normals, viewRows, eye, nearFar, pixelAtOne, paintAlpha, layerOpacity, layerCoverage,
+        layerMode;
   };
 
   // Compiles the paint effect from `source` (the text of "paint.cg") and looks up its
@@ -49,9 +51,15 @@ class PaintTargets {
   // Binds the tile map texture (owned by the caller) as the effect's TileMap.
   void setTileMap(GLuint texture) { m_Parameters.tileMap.setTexture(texture); }
 
-  // Binds the shown target to PaintMap of the main program, filtered linearly
-  // (after the programs were reloaded, or after a pass wrote it); nothing before create.
-  void showPaint();
+  // What the user sees of the shown target: a texture that shows it, brought up to date
+  // over the rectangles of the shown target that changed (null: all of them).
+  using Composite = std::function<GLuint(const std::vector<Vantor::Math::PixelRect>* changed)>;
+  // From now on showPaint binds what `composite` returns (empty: the shown target).
+  void setComposite(Composite composite) { m_Composite = std::move(composite); }
+  // Binds the shown target (or its composite) to PaintMap of the main program, filtered
+  // linearly (after the programs were reloaded, or after a pass wrote `changed` of it,
+  // null: all of it); nothing before create.
+  void showPaint(const std::vector<Vantor::Math::PixelRect>* changed = nullptr);
   // Makes the other target the next pass's target, without binding anything.
   void flip() { m_CurrentRT = 1 - m_CurrentRT; }
   // One pass of `technique` into `target` over the whole target, or over `rects` only
@@ -95,4 +103,5 @@ class PaintTargets {
   Parameters m_Parameters;
   Vantor::Memory::Pointer<Vantor::GPUTex::RenderTarget2D> m_PaintRT[2];
   int m_CurrentRT = 0;
+  Composite m_Composite;
 };

@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/commands/Capture.h"
+#include "app/commands/LayerCommands.h"
 #include "app/commands/PaintExport.h"
 #include "app/commands/SelectionCommands.h"
 #include "app/input/ViewManipulator.h"
@@ -35,17 +36,26 @@ double stepTenths(double value, int step) {
   return std::min(1.0, std::max(0.0, std::round(value * 10.0 + step) / 10.0));
 }
 
+// What the step is, while it is the next one to undo (or redo).
+std::string stepName(const PaintHistory::StepInfo* step) {
+  return step != nullptr ? step->what : std::string();
+}
+
 void undoStroke(Feedback& feedback) {
+  const std::string what = stepName(g_PaintTree->paintHistory().nextUndo());
   if (g_PaintTree->undo()) {
-    feedback.say("[Undo] stroke undone (%d left to undo)", g_PaintTree->paintHistory().undoSteps());
+    feedback.say("[Undo] %s undone (%d left to undo)", what.c_str(),
+                 g_PaintTree->paintHistory().undoSteps());
   } else {
     feedback.say("[Undo] nothing to undo");
   }
 }
 
 void redoStroke(Feedback& feedback) {
+  const std::string what = stepName(g_PaintTree->paintHistory().nextRedo());
   if (g_PaintTree->redo()) {
-    feedback.say("[Redo] stroke redone (%d left to redo)", g_PaintTree->paintHistory().redoSteps());
+    feedback.say("[Redo] %s redone (%d left to redo)", what.c_str(),
+                 g_PaintTree->paintHistory().redoSteps());
   } else {
     feedback.say("[Redo] nothing to redo");
   }
@@ -110,6 +120,7 @@ void onKeyDown(Application& app, uint8_t key) {
   const auto runFile = [&app](const std::function<void()>& command) {
     return runFileCommand(app.hooks, command);
   };
+  if (g_PaintTree != nullptr && onLayerKey(feedback, key)) return;
   switch (key) {
     case 'q':
       // A movie being recorded is finished first, so that it plays.

@@ -16,11 +16,10 @@ struct Application;
 // mirror plane (y cycles none, x, y, z through the centre of app.modelBox; Y puts it
 // through the point under the mouse, served by the next frame), the visible surface
 // only (b), face blending (n), the start-up view (o), the framed model (v) and the key
-// list (h). The commands that change or write something answer through
-// app.text.feedback (standard error and the window). q finishes a movie being recorded
-// and ends the process with status 0. Keys that reach the octree (m ! / * s l E |
-// Ctrl+Z Ctrl+Y) need g_PaintTree. Fatal errors of the commands propagate to the
-// caller, except those of the selection report and refinement, which report them on
-// standard error, and those of s, l, E, | and the shot, which go through runFileCommand
-// with app.hooks.
+// list (h), and the layer keys of onLayerKey. The commands that change or write something answer
+// through app.text.feedback (standard error and the window). q finishes a movie being recorded and
+// ends the process with status 0. Keys that reach the octree (m ! / * s l E | Ctrl+Z Ctrl+Y) need
+// g_PaintTree. Fatal errors of the commands propagate to the caller, except those of the selection
+// report and refinement, which report them on standard error, and those of s, l, E, | and the shot,
+// which go through runFileCommand with app.hooks.
 void onKeyDown(Application& app, uint8_t key);

@@ -15,6 +15,20 @@ std::string formatMirrorPlane(const MirrorPlane& plane) {
   return text;
 }
 
+std::string formatLayerPlace(const PaintLayers& layers) {
+  return layers.settings(layers.current()).name + " (" + std::to_string(layers.current() + 1) +
+         " of " + std::to_string(layers.count()) + ")";
+}
+
+std::string formatLayerStatus(const PaintLayers& layers) {
+  if (layers.count() < 2) return "";
+  const LayerSettings& s = layers.settings(layers.current());
+  char rest[64];
+  std::snprintf(rest, sizeof rest, "  %s  opacity %.1f%s", blendModeName(s.mode), s.opacity,
+                s.visible ? "" : "  hidden");
+  return formatLayerPlace(layers) + rest;
+}
+
 BrushStatusLines formatBrushStatus(double radius, const BrushOptions& brush) {
   char first[96], second[96];
   std::snprintf(first, sizeof first, "radius %.3f  mirror %s", radius,
@@ -40,10 +54,13 @@ void drawSwatch(double x, double y) {
 
 }  // namespace
 
-void drawBrushStatus(const BrushOptions& brush) {
+void drawBrushStatus(const BrushOptions& brush, const std::string& layer) {
   const BrushStatusLines lines = formatBrushStatus(g_BrushRadius, brush);
   setOpaqueTextState();
   g_Font->drawText(0.01, 0.01, lines.first.c_str());
   g_Font->drawText(0.01, 0.045, lines.second.c_str());
   drawSwatch(0.03 + g_Font->textWidth(lines.first.c_str()), 0.012);
+  if (layer.empty()) return;
+  setOpaqueTextState();
+  g_Font->drawText(0.01, 0.08, ("layer " + layer).c_str());
 }

@@ -43,6 +43,15 @@ const KeyEntry kFiles[] = {
     {"s", "save the paint map"},       {"l", "load the paint map"}, {"*", "shot and map"},
     {"E", "export the painted model"}, {"G", "export painted.glb"}, {"R", "movie start, stop"},
 };
+const KeyEntry kLayers[] = {
+    {"a", "new layer"},
+    {"D X", "duplicate, delete the layer"},
+    {"j k", "layer below, above"},
+    {"J K", "move the layer down, up"},
+    {"M C", "merge down, clear"},
+    {"V B", "hide or show, blend mode"},
+    {"( )", "layer opacity down, up"},
+};
 const KeyEntry kOctree[] = {
     {"?", "report on the selected leaf"},
     {"[ ]", "refine the selected leaf"},
@@ -64,7 +73,8 @@ constexpr KeyGroup group(const char* title, const KeyEntry (&entries)[N]) {
 
 }  // namespace
 
-const KeyGroup kKeyGroups[] = {group("View", kView), group("Files", kFiles), group("Paint", kPaint),
+const KeyGroup kKeyGroups[] = {group("View", kView),     group("Files", kFiles),
+                               group("Paint", kPaint),   group("Layers", kLayers),
                                group("Octree", kOctree), group("Program", kProgram)};
 const int kKeyGroupCount = int(sizeof kKeyGroups / sizeof kKeyGroups[0]);
 
@@ -86,8 +96,8 @@ std::string keyListText() {
 void drawKeyList() {
   if (g_Font == nullptr) return;
   const double width = double(g_ScreenWidth) / double(g_ScreenHeight);
-  // The text at 0.6 of its size: rows 0.018 apart, two columns of 0.6.
-  const double scale = 0.6, row = 0.03, top = 0.08, keyColumn = 0.3;
+  // The text at 0.6 of its size: rows 0.018 apart, three columns.
+  const double scale = 0.6, row = 0.03, top = 0.08, keyColumn = 0.22;
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -97,11 +107,11 @@ void drawKeyList() {
   glPushMatrix();
   glTranslated(0.06, top, 0.0);
   glScaled(scale, scale, 1.0);
-  // View and Files in the left column, the others in the right one.
+  // View and Files in the left column, Paint in the middle one, the others on the right.
   double x = 0.0, y = 0.0;
   for (int g = 0; g < kKeyGroupCount; ++g) {
-    if (g == 2) {
-      x = (0.5 * width - 0.03) / scale;
+    if (g == 2 || g == 3) {
+      x += (width - 0.06) / 3.0 / scale;
       y = 0.0;
     }
     glColor3d(1.0, 0.85, 0.3);

@@ -30,7 +30,9 @@ void drawOnScreenText(OnScreenText& text, const BrushOptions& brush) {
   beginScreenFrame();
   drawHelpPanel(text.help);
   drawFrameRate(text.frameRate);
-  drawBrushStatus(brush);
+  drawBrushStatus(brush, g_PaintTree != nullptr && g_PaintTree->paintMap().layers().count() > 0
+                             ? formatLayerStatus(g_PaintTree->paintMap().layers())
+                             : "");
   text.feedback.draw();
   if (text.showKeys) drawKeyList();
   endScreenFrame();

@@ -13,6 +13,7 @@ namespace {
 
 using Vantor::Math::Tuple4b;
 using Image = PaintHistory::Image;
+using Regions = std::vector<Vantor::Math::PixelRect>;
 
 Image copyOf(const Image& image) {
   Image copy;
@@ -135,12 +136,12 @@ TEST(PaintHistory, RegionsLimitTheBlocksComparedToThoseTheyMeet) {
   after(33, 20) = Tuple4b(1, 2, 3, 4);
   after(60, 45) = Tuple4b(5, 6, 7, 8);
   PaintHistory history(10, size_t(1) << 20);
-  ASSERT_TRUE(history.record(before, after, {{40, 17, 3, 2}}));
+  ASSERT_TRUE(history.record(before, after, Regions{{40, 17, 3, 2}}));
   Image paint = copyOf(after);
   ASSERT_TRUE(history.undo(paint));
   EXPECT_EQ(paint(33, 20), before(33, 20));
   EXPECT_EQ(paint(60, 45), after(60, 45));
-  EXPECT_FALSE(history.record(before, after, {{0, 0, 16, 16}}));
+  EXPECT_FALSE(history.record(before, after, Regions{{0, 0, 16, 16}}));
 }
 
 TEST(PaintHistory, MapsOfAnotherSizeAreRefused) {

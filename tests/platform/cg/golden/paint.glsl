@@ -51,6 +51,7 @@ uniform float DabCount;
 uniform vec4 DabBounds;
 uniform float StrokeTag;
 uniform vec4 MirrorPlane;
+uniform float PaintAlpha;
 uniform float VisibleOnly;
 uniform vec4 ViewRows[4];
 uniform vec3 Eye;
@@ -124,6 +125,12 @@ vec4 ps_main(VS_OUTPUT In)
     vec2 uv = In.Tex * InvDestRegionSize;
     vec4 start = texture2D(Start, uv);
     float w = strokeCoverage(uv) * BrushOpacity;
+    if (PaintAlpha > 0.5)
+    {
+        float a = start.w + w * (1.0 - start.w);
+        vec3 c = a > 0.0 ? (start.xyz * start.w * (1.0 - w) + BrushColor * w) / a : start.xyz;
+        return vec4(c, a);
+    }
     return vec4(start.xyz * (1.0 - w) + BrushColor * w, start.w);
 }
 
@@ -317,6 +324,77 @@ void main()
     cg_In.Pos = gl_FragCoord;
     cg_In.Tex = gl_TexCoord[0].xy;
     vec4 cg_result = ps_coverage(cg_In);
+    gl_FragColor = cg_result;
+}
+// ---- technique t_layer pass P0 vertex
+#version 120
+struct VS_OUTPUT
+{
+    vec4 Pos;
+    vec2 Tex;
+};
+struct VS_INPUT
+{
+    vec4 Pos;
+    vec2 Tex;
+};
+uniform vec2 DestRegionCoord;
+uniform vec2 DestRegionSize;
+VS_OUTPUT vs_image_processing(VS_INPUT In)
+{
+    VS_OUTPUT o;
+    o.Pos = vec4(vec2(In.Pos.x, In.Pos.y), 0.0, 1.0);
+    o.Tex = DestRegionCoord + In.Tex * DestRegionSize;
+    return o;
+}
+
+void main()
+{
+    VS_INPUT cg_In;
+    cg_In.Pos = gl_Vertex;
+    cg_In.Tex = gl_MultiTexCoord0.xy;
+    VS_OUTPUT cg_result = vs_image_processing(cg_In);
+    gl_Position = cg_result.Pos;
+    gl_TexCoord[0] = vec4(cg_result.Tex, 0.0, 1.0);
+}
+// ---- technique t_layer pass P0 fragment
+#version 120
+struct VS_OUTPUT
+{
+    vec4 Pos;
+    vec2 Tex;
+};
+uniform vec2 InvDestRegionSize;
+uniform sampler2D Previous;
+uniform sampler2D Src;
+uniform float LayerOpacity;
+uniform float LayerCoverage;
+uniform float LayerMode;
+vec4 ps_layer(VS_OUTPUT In)
+{
+    vec2 uv = In.Tex * InvDestRegionSize;
+    vec4 below = texture2D(Previous, uv);
+    vec4 layer = texture2D(Src, uv);
+    float w = LayerOpacity * (LayerCoverage > 0.5 ? layer.w : 1.0);
+    vec3 c = layer.xyz;
+    if (LayerMode > 1.5)
+    {
+        c = min(below.xyz + layer.xyz, vec3(1.0, 1.0, 1.0));
+    }
+    else
+        if (LayerMode > 0.5)
+        {
+            c = below.xyz * layer.xyz;
+        }
+    return vec4(below.xyz + (c - below.xyz) * w, below.w);
+}
+
+void main()
+{
+    VS_OUTPUT cg_In;
+    cg_In.Pos = gl_FragCoord;
+    cg_In.Tex = gl_TexCoord[0].xy;
+    vec4 cg_result = ps_layer(cg_In);
     gl_FragColor = cg_result;
 }
 // ---- technique t_move pass P0 vertex
