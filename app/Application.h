@@ -9,6 +9,7 @@
 #include "app/BrushOptions.h"
 #include "app/commands/CommandHooks.h"
 #include "app/commands/MovieCapture.h"
+#include "app/commands/Session.h"
 #include "app/input/StrokeRequest.h"
 #include "app/text/OnScreenText.h"
 #include "app/view/HoverCursor.h"
@@ -49,6 +50,10 @@ struct Application {
   // The sampled surface and the octree that g_Cube and g_PaintTree show, made by
   // start-up and never destroyed (null before).
   SurfaceOctree* surface = nullptr;
+  // The session file, its recovery file and the autosave; the ray-grid resolution the
+  // build ran with.
+  SessionState session;
+  int32_t buildMaxres = 0;
   // The window's progress display while the model loads and builds (null otherwise).
   BuildWindow* building = nullptr;
 };

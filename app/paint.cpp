@@ -28,7 +28,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (argc < 2 || meshPathArgument(argc, argv).empty()) {
+  // A session names its model.
+  bool session = false;
+  for (int a = 1; a + 1 < argc; ++a) session = session || std::strcmp(argv[a], "--session") == 0;
+  if (argc < 2 || (meshPathArgument(argc, argv).empty() && !session)) {
     Platform::showMessageBox("Please provide the following arguments", "quiltmap  <geom.3ds>\n",
                              Platform::MessageIcon::Information);
     std::exit(-1);

@@ -45,6 +45,8 @@ class PaintLayers {
   // A new id, and the name of the next new layer ("Layer 2", ...).
   int newId() { return m_NextId++; }
   std::string newName();
+  // The next new layer is named after `made` layers ("Layer <made + 1>").
+  void setLayersMade(int made) { m_Made = made; }
 
   // Makes layer i current: its paint goes into the targets, the old current layer's
   // into a render target of its own. No stroke may be open.

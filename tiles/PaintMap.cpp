@@ -7,6 +7,7 @@
 #include "tiles/AdaptiveFixup.h"
 #include "tiles/InitialPaint.h"
 #include "tiles/PaintMapFiles.h"
+#include "vantor/Errors/Errors.h"
 
 using Vantor::Math::Tuple4b;
 
@@ -83,6 +84,7 @@ void PaintMap::applyStackChange(const PaintHistory::StackChange& change, bool fo
 bool PaintMap::stepHistory(bool undo) {
   if (!m_Targets.exist()) return false;
   endStroke();
+  ++m_Revision;
   const PaintHistory::StepInfo* next = undo ? m_History.nextUndo() : m_History.nextRedo();
   if (next == nullptr) return false;
   const PaintHistory::StepInfo step = *next;
@@ -115,10 +117,28 @@ bool PaintMap::redo() { return stepHistory(false); }
 void PaintMap::selectLayer(int i) {
   endStroke();
   m_Layers.select(i);
+  ++m_Revision;
+}
+
+void PaintMap::setLayers(const std::vector<LayerSettings>& settings,
+                         const std::vector<const PaintTargets::Image*>& paint, int current) {
+  VANTOR_ASSERT(!settings.empty() && settings.size() == paint.size());
+  endStroke();
+  // The bottom layer stays and takes the first paint; the others are made anew.
+  while (m_Layers.count() > 1) m_Layers.remove(m_Layers.count() - 1);
+  m_Layers.write(0, *paint[0]);
+  m_Layers.setSettings(0, settings[0]);
+  for (size_t i = 1; i < settings.size(); ++i)
+    m_Layers.insert(int(i), m_Layers.newId(), settings[i], paint[i]);
+  m_Layers.select(current);
+  m_Layers.setLayersMade(int(settings.size()));
+  m_History.clear();
+  ++m_Revision;
 }
 
 void PaintMap::recordStack(const char* what, int before,
                            std::vector<PaintHistory::StackChange> stack) {
+  ++m_Revision;
   PaintHistory::StepInfo info = layerStep(what);
   info.layer = -1;
   info.currentBefore = before;
@@ -208,6 +228,7 @@ bool PaintMap::mergeDown() {
   applyStackChange(remove, true);
   m_Layers.write(lower, after);
   m_History.record(before, after, std::move(info));
+  ++m_Revision;
   return true;
 }
 
@@ -244,11 +265,13 @@ bool PaintMap::colorAt(const double p[3], const TileMaps& maps, Tuple4b& colour)
 
 void PaintMap::copyIntoPaint(GLuint texture) {
   endStroke();
+  ++m_Revision;
   m_Targets.copyIntoPaint(texture);
 }
 
 void PaintMap::copyIntoPaint(const PaintTargets::Image& image) {
   endStroke();
+  ++m_Revision;
   m_Targets.copyIntoPaint(image);
 }
 

@@ -51,7 +51,10 @@ class PaintMap {
   // (null: all of it).
   void setStrokeView(const StrokeView* view) { m_Stroke.setView(view); }
   // Ends the stroke in progress, if any: what it changed becomes the newest undo step.
-  void endStroke() { m_Stroke.end(m_History, layerStep("stroke")); }
+  void endStroke() {
+    if (m_Stroke.open()) ++m_Revision;
+    m_Stroke.end(m_History, layerStep("stroke"));
+  }
   bool strokeOpen() const { return m_Stroke.open(); }
   // Puts back the paint before the newest undo step / after the next redo step (after
   // ending a stroke in progress), writing only the step's blocks into both targets;
@@ -66,10 +69,20 @@ class PaintMap {
   }
   // The history's steps and bytes against its bounds, on standard error.
   void printHistoryReport() const;
+  // Replaces the layers by layers of `settings` and `paint` (one image of the targets'
+  // size per layer, the bottom one first; at least one), `current` the current one,
+  // after ending a stroke in progress; the undo history is forgotten.
+  void setLayers(const std::vector<LayerSettings>& settings,
+                 const std::vector<const PaintTargets::Image*>& paint, int current);
+  // Grows with every change of the paint, of the layers and of their settings.
+  uint64_t revision() const { return m_Revision; }
   // The layers; changes of their settings go through setLayerSettings.
   const PaintLayers& layers() const { return m_Layers; }
   // The settings of layer i, not an undo step.
-  void setLayerSettings(int i, const LayerSettings& settings) { m_Layers.setSettings(i, settings); }
+  void setLayerSettings(int i, const LayerSettings& settings) {
+    m_Layers.setSettings(i, settings);
+    ++m_Revision;
+  }
   // Makes layer i current (after ending a stroke in progress), not an undo step.
   void selectLayer(int i);
   // The layer operations, each one undo step, after ending a stroke in progress: a new
@@ -146,4 +159,5 @@ class PaintMap {
   PaintHistory m_History;
   // The paint of an undo or redo step: only the step's blocks are meaningful.
   PaintTargets::Image m_StepPaint;
+  uint64_t m_Revision = 0;
 };

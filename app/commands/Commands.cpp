@@ -28,6 +28,7 @@ void printView() {
 }
 
 // Ctrl+Z and Ctrl+Y arrive as these control characters; Ctrl+Shift+Z as Ctrl+Z.
+constexpr uint8_t kCtrlS = 19;
 constexpr uint8_t kCtrlY = 25;
 constexpr uint8_t kCtrlZ = 26;
 
@@ -123,8 +124,10 @@ void onKeyDown(Application& app, uint8_t key) {
   if (g_PaintTree != nullptr && onLayerKey(feedback, key)) return;
   switch (key) {
     case 'q':
-      // A movie being recorded is finished first, so that it plays.
+      // A movie being recorded is finished first, so that it plays; a clean end leaves
+      // no recovery file.
       if (g_Recording) app.movie.stop();
+      endSession(app);
       std::exit(0);
     case '1': glClearColor(0.0f, 0.0f, 0.0f, 0.0f); break;
     case '2': glClearColor(1.0f, 1.0f, 1.0f, 0.0f); break;
@@ -165,6 +168,11 @@ void onKeyDown(Application& app, uint8_t key) {
       break;
     case 'l':
       if (runFile(&loadPaintMap)) feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
+      break;
+    case 'S':
+    case kCtrlS:
+      if (std::string line; runFile([&app, &line] { line = saveSession(app); }))
+        feedback.show(line);
       break;
     case 'E': exportModel(app, app.exportFile.c_str()); break;
     case 'G': exportModel(app, "painted.glb"); break;

@@ -103,6 +103,11 @@ constexpr OptionName kOptionNames[] = {
     {"--blend-faces", 0},
     {"--bake", 2},
     {"--bake-dilation", 1},
+    {"--session", 1},
+    {"--model", 1},
+    {"--recover", 0},
+    {"--no-recover", 0},
+    {"--autosave", 1},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -238,6 +243,25 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
       if (hasValue) {
         options.bakeDilation = std::max(0, parseLeadingInt(numericValue(arg, value)));
         std::fprintf(stderr, "* baked textures dilated by %d texels\n", options.bakeDilation);
+      }
+    } else if (is("--session")) {
+      if (hasValue) {
+        options.sessionFile = value;
+        std::fprintf(stderr, "* session file is '%s'\n", value);
+      }
+    } else if (is("--model")) {
+      if (hasValue) {
+        options.modelPath = value;
+        std::fprintf(stderr, "* the session's model is '%s'\n", value);
+      }
+    } else if (is("--recover") || is("--no-recover")) {
+      options.recover = is("--recover") ? 1 : 0;
+      std::fprintf(stderr, "* a recovery file found at start is %s\n",
+                   options.recover == 1 ? "restored" : "skipped");
+    } else if (is("--autosave")) {
+      if (hasValue) {
+        options.autosaveSeconds = std::max(0.0, parseLeadingReal(numericValue(arg, value)));
+        std::fprintf(stderr, "* autosave every %g s (0: none)\n", options.autosaveSeconds);
       }
     } else if (is("--visible-only")) {
       options.visibleOnly = true;

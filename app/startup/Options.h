@@ -23,6 +23,12 @@ struct StartupOptions {
   std::string bakeFile;
   int32_t bakeDilation = 8;  // --bake-dilation N: texels filled around the uv islands
   ReaderLimits reader;       // --reader-time, --reader-memory: the mesh reader's limits
+  std::string sessionFile;   // --session FILE: the session opened or created
+  std::string modelPath;     // --model PATH: the model of the session, where it moved
+  // --recover, --no-recover: a recovery file found at start is restored or skipped
+  // without asking (-1 ask, 1 restore, 0 skip).
+  int recover = -1;
+  double autosaveSeconds = 60.0;  // --autosave S: seconds between autosaves (0: none)
 };
 
 // The mesh path of the command line (argc >= 2): argv[1], unless argv[1] is an option

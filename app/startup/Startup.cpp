@@ -17,6 +17,7 @@
 #include "app/startup/BuildWindow.h"
 #include "app/startup/DataFolder.h"
 #include "app/startup/EventSlots.h"
+#include "app/startup/SessionStartup.h"
 #include "app/startup/WindowState.h"
 #include "app/text/OnScreenText.h"
 #include "app/view/ViewFraming.h"
@@ -65,6 +66,7 @@ void loadAndBuild(Application& app, const StartupOptions& options, const DataPat
   // The settings are checked before the clock starts: a refused depth or resolution
   // builds nothing, and only a build that completed reports its time.
   const int32_t maxres = buildResolution(g_MaxDepth, options.maxres);
+  app.buildMaxres = maxres;
   const uint32_t buildStart = Vantor::System::time();
 
   // The kd-tree comes straight from the mesh's arrays and is freed after the sampling:
@@ -88,7 +90,7 @@ void loadAndBuild(Application& app, const StartupOptions& options, const DataPat
 
 }  // namespace
 
-void runStartup(Application& app, const StartupOptions& options) {
+void runStartup(Application& app, StartupOptions options) {
   // Handlers first, then the window (which loads the extensions).
   app.exportFile = options.exportFile;
   app.unlitExport = options.unlit;
@@ -125,7 +127,10 @@ void runStartup(Application& app, const StartupOptions& options) {
   std::fflush(stdout);
   checkGl("main - GL Error (3)");
 
-  // The window shows the loading and the build, and q or Escape cancels them.
+  // The session names the model and the build; the window shows the loading and the
+  // build, and q or Escape cancels them.
+  std::optional<SessionToRestore> session;
+  if (!options.exportOnly) session = prepareSession(app, options);
   try {
     std::optional<BuildWindow> progress;
     if (!options.exportOnly) progress.emplace();
@@ -163,6 +168,17 @@ void runStartup(Application& app, const StartupOptions& options) {
       std::fprintf(stderr, "* %s does not exist yet: the paint starts from the normals\n",
                    g_PaintMapFile.c_str());
     }
+  }
+
+  // The session's layers, view and brush, or a new session file made now.
+  if (session) {
+    if (runFileCommand(app.hooks, [&] { restoreSession(app, session->data, session->file); }))
+      app.text.feedback.say("[Session] opened %s", session->file.c_str());
+  } else if (!app.session.file.empty()) {
+    if (std::string line; runFileCommand(app.hooks, [&] { line = saveSession(app); }))
+      app.text.feedback.show(line);
+  } else {
+    markSessionSaved(app);
   }
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -118,4 +118,5 @@ void drawFrame(Application& app) {
     drawOnScreenText(app.text, app.brush);
   }
   serveCaptureRequests(app);
+  autosaveTick(app);
 }

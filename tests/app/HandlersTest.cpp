@@ -454,7 +454,7 @@ TEST_F(Handlers, SelectionCommandsWithoutASelectionPrintNothing) {
 
 TEST_F(Handlers, KeysAreCaseSensitiveAndUnknownKeysDoNothing) {
   // r is the view's.
-  for (char key : {'Q', 'F', 'W', 'a', 'L', 'S', '0', '\t'}) {
+  for (char key : {'Q', 'F', 'W', 'u', 'L', 'p', '0', '\t'}) {
     const Snapshot before = Snapshot::take();
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
