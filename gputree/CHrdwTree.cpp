@@ -162,9 +162,10 @@ int CHrdwTree::hrdw_node::subtreeLeaves() const {
 
 // ---- CHrdwTree ----
 
-CHrdwTree::CHrdwTree(int maxDepth) : m_MaxDepth(maxDepth) {
-  allocRefTex();
+CHrdwTree::CHrdwTree(int maxDepth, bool gpu) : m_MaxDepth(maxDepth) {
+  if (gpu) allocRefTex();
   m_Root = allocBox(0, Index3{0, 0, 0});
+  if (!gpu) return;
   m_Root->commit();
   loadPrograms();
 }
@@ -213,7 +214,7 @@ CHrdwTree::hrdw_node* CHrdwTree::allocBox_aux(int depth, Index3 position) {
 }
 
 void CHrdwTree::uploadBox(Index3 origin, const Vantor::Memory::Array3D<Texel>& texels) {
-  m_RefTex->send(origin.x, origin.y, origin.z, texels);
+  if (!m_RefTex.isNull()) m_RefTex->send(origin.x, origin.y, origin.z, texels);
 }
 
 int64_t CHrdwTree::allocatedBytes() const {

@@ -94,8 +94,10 @@ class CHrdwTree {
 
   // The reference texture, the root (committed) and the programs, for an octree of
   // at most `maxDepth` levels. Needs a GL context, the extension loader and
-  // initCgPrograms. Throws the program loaders' CBrindleException.
-  explicit CHrdwTree(int maxDepth);
+  // initCgPrograms. Throws the program loaders' CBrindleException. Without `gpu`, the
+  // boxes only: no texture, no program, commits upload nothing, and no GL is needed
+  // (an octree built on the CPU alone, which nothing binds or draws).
+  explicit CHrdwTree(int maxDepth, bool gpu = true);
   CHrdwTree(const CHrdwTree&) = delete;
   CHrdwTree& operator=(const CHrdwTree&) = delete;
   virtual ~CHrdwTree();

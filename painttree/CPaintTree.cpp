@@ -31,9 +31,9 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   Vantor::System::Timer timer("[CPaintTree::CPaintTree]");
 
   // The GPU octree texture and the root that it mirrors.
-  VANTOR_CALLER(m_HrdwTree = std::make_unique<CHrdwTree>(m_MaxDepth));
+  VANTOR_CALLER(m_HrdwTree = std::make_unique<CHrdwTree>(m_MaxDepth, !settings.cpuOnly));
   m_Root = std::make_unique<CPaintNode>(m_HrdwTree->root(), 0, 0, 0, 0, m_Cube, m_MaxDepth);
-  m_Encoding = std::make_unique<GpuEncoding>(*m_HrdwTree, m_MaxDepth);
+  if (!settings.cpuOnly) m_Encoding = std::make_unique<GpuEncoding>(*m_HrdwTree, m_MaxDepth);
 
   // Subdivision from the samples.
   std::fprintf(stderr, "Building octree (maxdepth = %d, mincoverage = %1.2f) ... ", m_MaxDepth,
@@ -48,14 +48,17 @@ CPaintTree::CPaintTree(IntersectionCube* cube, const OctreeSettings& settings)
   std::fprintf(stderr, "      ===>> number of foldovers %d <<===\n", m_Report.foldovers);
 
   // The paint effect, its techniques and parameters.
-  const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
-  VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
+  if (!settings.cpuOnly) {
+    const std::string source = Vantor::CppHelpers::loadFileIntoString(settings.paintSource.c_str());
+    VANTOR_CALLER(m_PaintMap = std::make_unique<PaintMap>(source, *m_HrdwTree));
+  }
 
   // Rows without leaves stay 0 in the uv map texture.
   m_Maps.uvMap.allocate(kUvMapWidth, 256);
   m_Maps.uvMap.fill(0);
   VANTOR_CALLER(build());
   timer.stop();
+  if (settings.cpuOnly) return;
 
   std::fprintf(stderr, "Sending octree to GPU ... ");
   m_HrdwTree->commit();
@@ -116,8 +119,9 @@ void CPaintTree::readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint
   m_PaintMap->readPaint(paint);
 }
 
-void CPaintTree::savePaint(const char* fileName, const Vantor::Image::RowProgress& progress) const {
-  m_PaintMap->save(fileName, progress);
+void CPaintTree::savePaint(const char* fileName, const Vantor::Image::RowProgress& progress,
+                           const Vantor::Image::ImageText& text) const {
+  m_PaintMap->save(fileName, progress, text);
 }
 
 void CPaintTree::loadPaint(const char* fileName) { m_PaintMap->load(fileName); }
@@ -178,7 +182,7 @@ void CPaintTree::build() {
     m_Maps.uvMap.fill(0);
   }
   m_Report.layout = layout;
-  m_PaintMap->createTargets(layout.width, layout.width);
+  if (m_PaintMap != nullptr) m_PaintMap->createTargets(layout.width, layout.width);
   m_Maps.allocateTileMaps(layout.width, layout.height);
   Vantor::System::Progress::phase("sampling tiles");
   sampleTiles(*m_Cube, m_TileManager->packingOrder(), m_Maps, m_Threads);
@@ -188,6 +192,8 @@ void CPaintTree::build() {
   fixupAllTiles(records, m_Maps, m_Threads);
   m_Report.pixels = tileStatistics(m_Maps.tileMap, records, m_Threads);
   printTileStatistics(m_Report.pixels);
+  m_Report.seconds[BuildReport::kTiles] = secondsSince(phase);
+  if (m_PaintMap == nullptr) return;
 
   // The GPU encoding, then the initial paint.
   Vantor::System::Progress::phase("sending to the GPU");

@@ -28,15 +28,19 @@ struct OctreeSettings {
   unsigned threads = 0;
   // What the build's messages call the surface (the mesh file at start-up).
   std::string surfaceName = "the surface";
+  // The octree, the tile records and the tile maps only, built on the CPU with no GL:
+  // no encoding, no paint map (a build that only the CPU lookup reads).
+  bool cpuOnly = false;
 };
 
 class CPaintTree {
  public:
   // Runs the build on the samples of `cube` (not owned; intersections computed). Needs
   // the GL context, the extension loader, initCgPrograms and the file
-  // settings.paintSource. Throws the fatal errors of every step, and "<surfaceName>:
-  // nothing to paint: <why>" before any map or render target is made when the leaves
-  // have no tile; broken invariants are hard assertions.
+  // settings.paintSource (nothing of these with settings.cpuOnly, which leaves the GPU
+  // encoding and the paint map out: only root(), tileManager() and maps() then serve). Throws the
+  // fatal errors of every step, and "<surfaceName>: nothing to paint: <why>" before any map or
+  // render target is made when the leaves have no tile; broken invariants are hard assertions.
   CPaintTree(IntersectionCube* cube, const OctreeSettings& settings);
   CPaintTree(const CPaintTree&) = delete;
   CPaintTree& operator=(const CPaintTree&) = delete;
@@ -80,7 +84,8 @@ class CPaintTree {
   // The paint the user sees read back (PaintMap::readPaint), written to a file
   // (PaintMap::save) and replaced by a file (PaintMap::load, one undo step).
   void readPaint(Vantor::Memory::Array2D<Vantor::Math::Tuple4b>& paint) const;
-  void savePaint(const char* fileName, const Vantor::Image::RowProgress& progress = {}) const;
+  void savePaint(const char* fileName, const Vantor::Image::RowProgress& progress = {},
+                 const Vantor::Image::ImageText& text = {}) const;
   void loadPaint(const char* fileName);
   // The shown colour at unit-cube point `p` (PaintMap::colorAt on the tile map); false
   // before the build or when no texel is valid.

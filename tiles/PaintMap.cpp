@@ -293,8 +293,9 @@ void PaintMap::initPaintMap(const std::string& cellsFile, const TileMaps& maps) 
   });
 }
 
-void PaintMap::save(const char* fileName, const Vantor::Image::RowProgress& progress) const {
-  savePaintImage(fileName, m_Targets, progress);
+void PaintMap::save(const char* fileName, const Vantor::Image::RowProgress& progress,
+                    const Vantor::Image::ImageText& text) const {
+  savePaintImage(fileName, m_Targets, progress, text);
 }
 
 void PaintMap::load(const char* fileName) {

@@ -120,8 +120,14 @@ class PaintMap {
   // PaintTargets::readPaint does; and the render target that holds it.
   void readPaint(PaintTargets::Image& paint) const { m_Layers.shown().readBack(paint); }
   Vantor::GPUTex::RenderTarget2D& shown() const { return m_Layers.shown(); }
-  // Writes the paint the user sees to `fileName` (savePaintImage, telling `progress`).
-  void save(const char* fileName, const Vantor::Image::RowProgress& progress = {}) const;
+  // Writes the current layer's paint to `fileName` with `text` (savePaintImage, telling
+  // `progress`).
+  void save(const char* fileName, const Vantor::Image::RowProgress& progress = {},
+            const Vantor::Image::ImageText& text = {}) const;
+  // `image` (the targets' size) as the current layer's paint, one undo step "load".
+  void loadPaint(const PaintTargets::Image& image) { replacePaint(image, "load"); }
+  // The current layer's paint read back (PaintTargets::readPaint).
+  void readLayer(PaintTargets::Image& paint) const { m_Targets.readPaint(paint); }
   // Replaces the current layer's paint by the image `fileName` (readPaintImage at the
   // targets' size; an RGB image covers a transparent layer wholly) as one undo step;
   // throws its Fatal, the paint untouched.

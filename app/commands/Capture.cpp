@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/commands/PaintMapBuilds.h"
 #include "app/startup/BuildWindow.h"
 #include "tiles/PaintMapFiles.h"
 #include "vantor/Image/ImageFormat.h"
@@ -67,8 +68,9 @@ std::string savePaintMap() {
   const char* file = g_PaintMapFile.c_str();
   const Vantor::GPUTex::RenderTarget2D& map = *g_PaintTree->paintMap().target(0);
   char line[512];
+  const Vantor::Image::ImageText build = paintMapBuildText(runningBuild(*g_Application));
   if (int64_t(map.width()) * map.height() < int64_t(2048) * 2048) {
-    g_PaintTree->savePaint(file);
+    g_PaintTree->savePaint(file, {}, build);
   } else {
     // A large map: its progress on the console and in the window, where q or Escape
     // cancels it, the old file left as it was.
@@ -78,7 +80,7 @@ std::string savePaintMap() {
       Vantor::System::Progress::phase((std::string("saving ") + file).c_str());
       Vantor::System::ProgressBar::start(map.height());
       g_PaintTree->savePaint(
-          file, [](int written, int) { Vantor::System::ProgressBar::update(written); });
+          file, [](int written, int) { Vantor::System::ProgressBar::update(written); }, build);
     } catch (const BuildCancelled&) {
       std::snprintf(line, sizeof line, "[Paint map] saving cancelled, %s left as it was", file);
       std::fprintf(stderr, "\n%s\n", line);
@@ -94,10 +96,16 @@ std::string savePaintMap() {
   return line;
 }
 
-void loadPaintMap() { g_PaintTree->loadPaint(g_PaintMapFile.c_str()); }
+std::string loadPaintMap() {
+  std::string note;
+  g_PaintTree->paintMap().loadPaint(
+      paintMapForThisBuild(*g_Application, g_PaintMapFile.c_str(), note));
+  return note;
+}
 
-void openPaintMap() {
-  PaintMap& paint = g_PaintTree->paintMap();
-  paint.copyIntoPaint(
-      readPaintImage(g_PaintMapFile.c_str(), paint.target(0)->width(), paint.target(0)->height()));
+std::string openPaintMap() {
+  std::string note;
+  g_PaintTree->paintMap().copyIntoPaint(
+      paintMapForThisBuild(*g_Application, g_PaintMapFile.c_str(), note));
+  return note;
 }

@@ -19,16 +19,18 @@ void serveCaptureRequests(Application& app);
 // served by serveCaptureRequests is announced through app.text.feedback.
 void shotAndMap();
 
-// Key s: the paint the user sees into g_PaintMapFile as RGBA; a map of 2048 x 2048
+// Key s: the current layer's paint into g_PaintMapFile as RGBA, with the running build in
+// its text (runningBuild); a map of 2048 x 2048
 // texels or more shows its progress on standard error and in the window (q or Escape
 // there cancels the save, the old file left as it was). Ends with the line "[Paint map]
 // saved <file> (<w> x <h>, <size> MB)" (or the cancel's) on standard error, which it
 // returns. Needs the window for a large map.
 std::string savePaintMap();
 
-// Key l: g_PaintMapFile as the paint (PaintMap::load: RGBA or RGB, the paint map's size).
-void loadPaintMap();
+// Key l: g_PaintMapFile as the current layer's paint, one undo step
+// (paintMapForThisBuild); returns the note of a resampled map ("" otherwise).
+std::string loadPaintMap();
 
 // Start-up with --paint: g_PaintMapFile (as for l) as the paint the window starts from,
-// no undo step.
-void openPaintMap();
+// no undo step; returns the same note.
+std::string openPaintMap();

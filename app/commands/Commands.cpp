@@ -167,7 +167,10 @@ void onKeyDown(Application& app, uint8_t key) {
       if (std::string line; runFile([&line] { line = savePaintMap(); })) feedback.show(line);
       break;
     case 'l':
-      if (runFile(&loadPaintMap)) feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
+      if (std::string note; runFile([&note] { note = loadPaintMap(); })) {
+        if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+        feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
+      }
       break;
     case 'S':
     case kCtrlS:

@@ -42,6 +42,14 @@ std::string findModel(const StartupOptions& options, const SessionToRestore& r) 
 
 }  // namespace
 
+void identifyModel(Application& app, const std::string& meshPath) {
+  app.session.modelPath = fs::absolute(meshPath).string();
+  try {
+    app.session.modelHash = modelFileHash(meshPath);
+  } catch (const Vantor::Errors::Fatal&) {
+  }
+}
+
 std::optional<SessionToRestore> prepareSession(Application& app, StartupOptions& options) {
   SessionState& s = app.session;
   s.autosaveSeconds = options.autosaveSeconds;
@@ -103,15 +111,11 @@ std::optional<SessionToRestore> prepareSession(Application& app, StartupOptions&
         "--session %s)",
         options.sessionFile.c_str(), options.sessionFile.c_str());
   }
-  s.modelPath = fs::absolute(options.meshPath).string();
   if (restore) {
+    s.modelPath = fs::absolute(options.meshPath).string();
     s.modelHash = restore->data.modelHash;
   } else {
-    // A model that cannot be read is the loader's to report.
-    try {
-      s.modelHash = modelFileHash(options.meshPath);
-    } catch (const Vantor::Errors::Fatal&) {
-    }
+    identifyModel(app, options.meshPath);
   }
   if (s.recoveryFile.empty()) s.recoveryFile = modelRecoveryFile(options.meshPath);
   return restore;

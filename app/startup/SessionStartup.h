@@ -23,3 +23,7 @@ struct SessionToRestore {
 // whose hash changed ("<file>: the model <path> changed since the session was saved
 // (hash <now>, the session has <then>)") and a new session without a model.
 std::optional<SessionToRestore> prepareSession(Application& app, StartupOptions& options);
+
+// app.session's model path (absolute) and hash for the model `meshPath`: no hash when
+// it cannot be read (the loader then reports it).
+void identifyModel(Application& app, const std::string& meshPath);

@@ -130,7 +130,11 @@ void runStartup(Application& app, StartupOptions options) {
   // The session names the model and the build; the window shows the loading and the
   // build, and q or Escape cancels them.
   std::optional<SessionToRestore> session;
-  if (!options.exportOnly) session = prepareSession(app, options);
+  if (options.exportOnly) {
+    identifyModel(app, options.meshPath);
+  } else {
+    session = prepareSession(app, options);
+  }
   try {
     std::optional<BuildWindow> progress;
     if (!options.exportOnly) progress.emplace();
@@ -162,8 +166,10 @@ void runStartup(Application& app, StartupOptions options) {
   // paint stays).
   if (options.paintGiven) {
     if (std::filesystem::exists(g_PaintMapFile)) {
-      if (runFileCommand(app.hooks, &openPaintMap))
+      if (std::string note; runFileCommand(app.hooks, [&note] { note = openPaintMap(); })) {
+        if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
         app.text.feedback.say("[Paint map] loaded %s", g_PaintMapFile.c_str());
+      }
     } else {
       std::fprintf(stderr, "* %s does not exist yet: the paint starts from the normals\n",
                    g_PaintMapFile.c_str());

@@ -7,7 +7,9 @@
 #     the frame grab equal to the one before the save, with nothing to undo;
 #   the model moved: --model finds it; the model changed: the FATAL Error box names the
 #     hash the session holds and the model's new one;
-#   a damaged session: the FATAL Error box names it.
+#   a damaged session: the FATAL Error box names it;
+#   a paint map saved by s at depth 5, l in a depth-6 build: resampled onto it (the
+#     stroke is there), in a build of another model: refused naming both.
 set -u
 source "$(cd "$(dirname "$0")" && pwd)/window_helpers.sh"
 program=$1
@@ -113,4 +115,29 @@ refused "the model moved/knot.mesh changed since the session was saved (hash $no
 # ---- A damaged session ----
 head -c 3000 work.qms >damaged.qms
 refused "damaged.qms is not a session file" --session damaged.qms
-echo "sessions: saved, opened, moved, changed and damaged as expected"
+# ---- A paint map of another build of the model, then of another model ----
+mv moved/knot.mesh knot.mesh
+start knot.mesh --depth 5 --no-recover
+shot plain5
+drag_path "$id" "$out/path.txt"
+key s
+logged "[Paint map] saved paintmap.png"
+quit
+start knot.mesh --depth 6 --no-recover
+shot plain6
+key l
+logged "[Paint map] paintmap.png resampled from depth 5 to depth 6: made again on the CPU in"
+logged "[Paint map] loaded paintmap.png"
+shot resampled
+python3 "$check" painted "$out/plain6.ppm" "$out/resampled.ppm" "$out/path.txt" || finish
+grep -F "resampled from depth 5" "$log"
+quit
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n' >other.obj
+start other.obj --depth 5 --no-recover
+key l
+box=$(dialog_window "$pid" "FATAL Error") || { echo "no FATAL Error box for another model's map"; finish; }
+xdotool windowfocus --sync "$box"
+xdotool key Return
+logged "paintmap.png was painted on knot.mesh (hash $now), not on this model other.obj (hash"
+quit
+echo "sessions: saved, opened, moved, changed and damaged; paint maps resampled and refused"

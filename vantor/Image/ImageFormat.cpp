@@ -60,8 +60,11 @@ ImageHeader readImageHeader(const char* fileName) {
   return ImageFormatManager::instance().plugin(extensionOf(fileName)).header(fileName);
 }
 
-void saveImage(const char* fileName, const Image& image, const RowProgress& progress) {
-  ImageFormatManager::instance().plugin(extensionOf(fileName)).save(fileName, image, progress);
+void saveImage(const char* fileName, const Image& image, const RowProgress& progress,
+               const ImageText& text) {
+  ImageFormatManager::instance()
+      .plugin(extensionOf(fileName))
+      .save(fileName, image, progress, text);
 }
 
 }  // namespace Image

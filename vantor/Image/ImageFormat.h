@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vantor/Errors/Errors.h"
 #include "vantor/Image/Image.h"
@@ -13,10 +15,14 @@
 namespace Vantor {
 namespace Image {
 
+// Text an image file carries beside its pixels: keys and values, in file order.
+using ImageText = std::vector<std::pair<std::string, std::string>>;
+
 // What the header of an image file says, before any pixel is decoded.
 struct ImageHeader {
   int width, height;
-  int channels;  // 1 grey, 3 RGB, 4 RGBA (2: grey with alpha)
+  int channels;         // 1 grey, 3 RGB, 4 RGBA (2: grey with alpha)
+  ImageText text = {};  // the text before the pixels (PNG tEXt chunks)
 };
 
 // Told how far a save has come: rows written of all rows, now and then and at the end.
@@ -27,9 +33,11 @@ class ImageFormat_plugin {
   // Reads only the header of `fileName`; throws Fatal as load does for a file that
   // cannot be opened or whose header is damaged.
   virtual ImageHeader header(const char* fileName) = 0;
-  // Writes `image` to `fileName`, telling `progress` (may be empty) how far it came;
-  // throws Vantor::Errors::Fatal naming the file.
-  virtual void save(const char* fileName, const Image& image, const RowProgress& progress) = 0;
+  // Writes `image` and `text` (where the format holds text) to `fileName`, telling
+  // `progress` (may be empty) how far it came; throws Vantor::Errors::Fatal naming the
+  // file.
+  virtual void save(const char* fileName, const Image& image, const RowProgress& progress,
+                    const ImageText& text) = 0;
   // Reads `fileName` into a new image the caller owns (never null); throws Fatal.
   virtual Image* load(const char* fileName) = 0;
   // The lower-case file extension served, without the dot.
@@ -66,9 +74,10 @@ Memory::Pointer<Image> loadImage(const char* fileName);
 // as loadImage): what a caller checks before it decodes a file it did not make.
 ImageHeader readImageHeader(const char* fileName);
 
-// Writes `image` through the plugin of the extension of `fileName` (same rule and
-// errors as loadImage), telling `progress` (may be empty) how far it came.
-void saveImage(const char* fileName, const Image& image, const RowProgress& progress = {});
+// Writes `image` (and `text`) through the plugin of the extension of `fileName` (same
+// rule and errors as loadImage), telling `progress` (may be empty) how far it came.
+void saveImage(const char* fileName, const Image& image, const RowProgress& progress = {},
+               const ImageText& text = {});
 
 // loadImage for an expected kind (ImageRGB, ImageRGBA, ImageL8): another kind in the
 // file throws Fatal "loadImage<> - Image format mismatch! (<name>)".

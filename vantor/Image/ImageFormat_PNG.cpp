@@ -44,6 +44,7 @@ void onPngWarning(png_structp png, png_const_charp reason) {
 struct PngHeader {
   png_uint_32 width = 0, height = 0;
   int channels = 0, bitDepth = 0, colorType = 0;
+  ImageText text;
 };
 
 // The read structures of one load and its file, released by close() or at the end.
@@ -74,6 +75,10 @@ class PngReader {
     header.channels = png_get_channels(m_Png, m_Info);
     header.bitDepth = png_get_bit_depth(m_Png, m_Info);
     header.colorType = png_get_color_type(m_Png, m_Info);
+    png_textp texts = nullptr;
+    const int count = png_get_text(m_Png, m_Info, &texts, nullptr);
+    for (int t = 0; t < count; ++t)
+      header.text.emplace_back(texts[t].key, std::string(texts[t].text, texts[t].text_length));
     return true;
   }
 
@@ -160,11 +165,21 @@ class PngWriter {
 
   // Header, rows top first and end, `progress` told every 64 rows and at the end; false
   // when libpng failed (the reason in the context).
-  bool write(std::FILE* file, const Image& image, int colorType, const RowProgress& progress) {
+  bool write(std::FILE* file, const Image& image, int colorType, const RowProgress& progress,
+             const ImageText& text = {}) {
+    // The text chunks point into `text` until the header is written.
+    std::vector<png_text> chunks(text.size());
+    for (size_t t = 0; t < text.size(); ++t) {
+      chunks[t].compression = PNG_TEXT_COMPRESSION_NONE;
+      chunks[t].key = const_cast<png_charp>(text[t].first.c_str());
+      chunks[t].text = const_cast<png_charp>(text[t].second.c_str());
+      chunks[t].text_length = text[t].second.size();
+    }
     if (setjmp(png_jmpbuf(m_Png))) return false;
     png_init_io(m_Png, file);
     png_set_IHDR(m_Png, m_Info, png_uint_32(image.w()), png_uint_32(image.h()), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!chunks.empty()) png_set_text(m_Png, m_Info, chunks.data(), int(chunks.size()));
     png_write_info(m_Png, m_Info);
     const png_const_bytep base = static_cast<png_const_bytep>(image.raw());
     const size_t stride = size_t(image.w()) * size_t(image.numComp());
@@ -217,7 +232,8 @@ std::vector<uint8_t> encodePng(const Image& image) {
   return png;
 }
 
-void ImageFormat_PNG::save(const char* fileName, const Image& image, const RowProgress& progress) {
+void ImageFormat_PNG::save(const char* fileName, const Image& image, const RowProgress& progress,
+                           const ImageText& text) {
   const int colorType = colorTypeOf(image);
   if (colorType < 0) {
     Errors::fatal(
@@ -232,7 +248,7 @@ void ImageFormat_PNG::save(const char* fileName, const Image& image, const RowPr
     PngWriter writer(context);
     if (!writer.created())
       std::snprintf(context.failure, sizeof(context.failure), "Unable to save %s", fileName);
-    written = writer.created() && writer.write(file.stream(), image, colorType, progress);
+    written = writer.created() && writer.write(file.stream(), image, colorType, progress, text);
   }
   // Only a complete file takes the old one's place; a failed write says the system's
   // reason (full disk, file-size limit).
@@ -272,7 +288,8 @@ ImageHeader ImageFormat_PNG::header(const char* fileName) {
     Errors::fatal("%s", context.failure);
   }
   return {int(std::min<png_uint_32>(header.width, INT32_MAX)),
-          int(std::min<png_uint_32>(header.height, INT32_MAX)), int(header.channels)};
+          int(std::min<png_uint_32>(header.height, INT32_MAX)), int(header.channels),
+          std::move(header.text)};
 }
 
 }  // namespace Image

@@ -28,7 +28,8 @@ class ImageFormat_PNG : public ImageFormat_plugin {
   // <name> (<the system's reason>)" when the file cannot be made or written completely
   // (a write that libpng reports failing also carries the system's reason), and a Fatal naming
   // the file for an error libpng reports.
-  void save(const char* fileName, const Image& image, const RowProgress& progress) override;
+  void save(const char* fileName, const Image& image, const RowProgress& progress,
+            const ImageText& text) override;
 
   // Reads an 8-bit grey, RGB or RGBA PNG (no conversion is requested). Throws Fatal:
   // "ImageFormat_PNG::load - cannot open <name>", "... - corrupted PNG file (<name>)"

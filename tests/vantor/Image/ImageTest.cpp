@@ -176,6 +176,17 @@ TEST_F(PngTest, RoundTripsKeepKindBytesAndRowOrder) {
   EXPECT_EQ(folderContents(), std::vector<std::string>{"round.png"});
 }
 
+TEST_F(PngTest, TextIsWrittenBeforeThePixelsAndReadWithTheHeader) {
+  const std::string name = path("text.png");
+  const ImageText text = {{"quiltmap-build", "1 depth 8"}, {"Comment", ""}};
+  saveImage(name.c_str(), patternImage<ImageRGBA>(), {}, text);
+  const ImageHeader header = readImageHeader(name.c_str());
+  EXPECT_EQ(header.text, text);
+  EXPECT_EQ(rawBytes(*loadImage(name.c_str())), patternBytes(4));
+  saveImage(name.c_str(), patternImage<ImageRGBA>());
+  EXPECT_TRUE(readImageHeader(name.c_str()).text.empty());
+}
+
 TEST_F(PngTest, LoadsFilesOfAnotherWriterAndChecksTheExpectedKind) {
   const Bytes rgb = patternBytes(3), rgba = patternBytes(4);
   writeReference(path("rgb.png"), PNG_FORMAT_RGB, rgb.data());
@@ -223,7 +234,7 @@ TEST_F(PngTest, ExtensionChoosesThePlugin) {
 class FakePlugin : public ImageFormat_plugin {
  public:
   explicit FakePlugin(const char* extension) : m_Extension(extension) {}
-  void save(const char*, const Image&, const RowProgress&) override { ++saves; }
+  void save(const char*, const Image&, const RowProgress&, const ImageText&) override { ++saves; }
   Image* load(const char*) override { return new ImageL8(1, 1, 7); }
   ImageHeader header(const char*) override { return {1, 1, 1}; }
   const char* signature() const override { return m_Extension; }
