@@ -11,13 +11,18 @@
 // the depth read under it and the brush outline), the tiles blended where the face
 // changes, a fast drag of the visible surface only, and the model seen from four
 // times as far (its tiles minified and averaged), each against the reference frame of
-// its view. The load average is printed before and after.
+// its view. Then the layers: the normal-view frame and the fast drag frame (a stroke on
+// the bottom layer, every layer above it composited again over what it touched) with 1,
+// 4 and 16 layers, and the memory the layers take beside the paint targets (their
+// render targets, and the process's resident size). The load average is printed before
+// and after.
 // The whole run happens twice, at llvmpipe's own thread count and at 2 threads. Needs a display;
 // runs from the repository root (paint.cg, cg/), wherever it is started. Usage: bench_frame [--mesh
 // path] [--depth d] [frames per case, default 300]
 //        (default models/knot.mesh at depth 6)
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -192,6 +197,61 @@ std::vector<BenchResult> painterViewFrames(Application& app, const std::function
   return results;
 }
 
+// With 1, 4 and 16 layers (the ones above the bottom multiply, add and normal at 0.8 in
+// turn, each with paint), the plain frame and the fast drag on the bottom layer (every
+// layer composited again over the tiles it touches) and on the top one (the layers
+// below it are kept composited) against the reference, and the layers' GPU memory.
+void layerFrames(Application& app, const std::function<void()>& reference, CFont* font,
+                 int frames) {
+  g_ShowTree = g_Wireframe = false;
+  g_Font = font;
+  PaintMap& paint = g_PaintTree->paintMap();
+  std::vector<BenchResult> results;
+  for (const int count : {1, 4, 16}) {
+    while (paint.layers().count() < count) {
+      paint.addLayer();
+      const int i = paint.layers().current();
+      LayerSettings s = paint.layers().settings(i);
+      s.mode = BlendMode(i % 3);
+      s.opacity = 0.8;
+      paint.setLayerSettings(i, s);
+      // Paint on every layer: a stroke of the fast drag.
+      beginDrag();
+      for (int f = 0; f < 4; ++f) {
+        moveDrag(75);
+        drawFrame(app);
+      }
+      g_PaintTree->endStroke();
+    }
+    const double gpu = double(paint.layers().bytes()) / (1024.0 * 1024.0);
+    const std::string layers = std::to_string(count) + (count == 1 ? " layer" : " layers");
+    results.push_back(timeAgainstReference(
+        reference, {{"normal view + text, " + layers, [&app] { drawFrame(app); }}}, frames)[1]);
+    // One stroke on each of the bottom and the top layer, timed in its own rounds.
+    for (const int layer : {0, count - 1}) {
+      paint.selectLayer(layer);
+      beginDrag();
+      results.push_back(
+          timeAgainstReference(reference,
+                               {{"fast paint drag, " + layers + (layer == 0 ? ", bottom" : ", top"),
+                                 [&app] {
+                                   moveDrag(75);
+                                   drawFrame(app);
+                                 }}},
+                               frames)[1]);
+      g_PaintTree->endStroke();
+    }
+    std::printf("%s: %.1f MB of layer targets beside the paint targets\n", layers.c_str(), gpu);
+  }
+  printResults(results);
+  const int size = paint.target(0)->width();
+  std::printf(
+      "paint map %d x %d: %.2f MB a layer (RGBA8), composite targets and ground %.2f MB "
+      "once there are two (GPU textures; llvmpipe keeps them in system memory)\n",
+      size, size, double(size) * size * 4 / (1024.0 * 1024.0),
+      4.0 * double(size) * size * 4 / (1024.0 * 1024.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +326,7 @@ int main(int argc, char** argv) {
       100.0 * (painter[1].ratio / painter[0].ratio - 1.0),
       100.0 * (painter[2].ratio / painter[0].ratio - 1.0),
       100.0 * (painter[4].ratio / painter[3].ratio - 1.0));
+  layerFrames(app, reference, font, args.frames);
   std::printf("load average after: %s\n", loadAverage().c_str());
   return 0;
 }

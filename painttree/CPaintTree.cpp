@@ -96,6 +96,7 @@ void CPaintTree::rebindPrograms() {
 void CPaintTree::printMemoryReport() {
   m_Encoding->printMemoryReport(m_TileManager.isNull() ? nullptr : &*m_TileManager);
   m_PaintMap->printHistoryReport();
+  m_PaintMap->printLayerReport();
 }
 
 void CPaintTree::paintStroke(const Brush& brush) { m_PaintMap->paintStroke(brush); }

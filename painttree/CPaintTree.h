@@ -64,7 +64,7 @@ class CPaintTree {
   // encoding and the paint the user sees again.
   void rebindPrograms();
   // The memory figures of the octree texture, the grids, the tile map and the uv map,
-  // and the undo history of the paint.
+  // the undo history of the paint and its layers.
   void printMemoryReport();
   // One brush pass with `brush` (PaintMap::paintStroke); nothing when the paint
   // targets do not exist yet.

@@ -245,6 +245,12 @@ void PaintMap::printHistoryReport() const {
                m_History.maxStrokes(), double(m_History.maxBytes()) * mb);
 }
 
+void PaintMap::printLayerReport() const {
+  std::fprintf(stderr, "[PaintMap] %d layer%s, %.2f MB of layer textures beside the paint map\n",
+               m_Layers.count(), m_Layers.count() == 1 ? "" : "s",
+               double(m_Layers.bytes()) / double(1 << 20));
+}
+
 bool PaintMap::colorAt(const double p[3], const TileMaps& maps, Tuple4b& colour) const {
   PaintTargets::Image paint;
   readPaint(paint);

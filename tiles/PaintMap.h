@@ -69,6 +69,8 @@ class PaintMap {
   }
   // The history's steps and bytes against its bounds, on standard error.
   void printHistoryReport() const;
+  // The layers and the bytes of their textures beside the targets, on standard error.
+  void printLayerReport() const;
   // Replaces the layers by layers of `settings` and `paint` (one image of the targets'
   // size per layer, the bottom one first; at least one), `current` the current one,
   // after ending a stroke in progress; the undo history is forgotten.

@@ -144,7 +144,7 @@ void markSessionSaved(Application& app) {
 
 void endSession(Application& app) {
   if (app.session.writing.valid()) app.session.writing.wait();
-  if (app.session.recoveryFile.empty()) return;
+  if (app.session.recoveryFile.empty() || !app.session.running) return;
   std::error_code ignored;
   std::filesystem::remove(app.session.recoveryFile, ignored);
 }

@@ -30,6 +30,9 @@ struct SessionState {
   std::chrono::steady_clock::time_point lastAutosave = std::chrono::steady_clock::now();
   // The autosave being written.
   std::future<void> writing;
+  // Whether the window's loop runs (the recovery file of a run cut short before it is
+  // kept).
+  bool running = false;
 };
 
 // The recovery file of the session `file`.
@@ -60,5 +63,5 @@ void restoreSession(Application& app, const SessionData& data, const std::string
 void markSessionSaved(Application& app);
 
 // A clean end of the run: waits for an autosave being written and removes the recovery
-// file.
+// file (once the loop runs).
 void endSession(Application& app);

@@ -1,5 +1,6 @@
 #include "app/startup/Startup.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -106,6 +107,8 @@ void runStartup(Application& app, StartupOptions options) {
   } else {
     ViewManipulator::install();
     Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
+    // Closing the window ends the run cleanly, as q does.
+    glutCloseFunc([] { endSession(*g_Application); });
   }
 
   setInitialView();
@@ -189,5 +192,6 @@ void runStartup(Application& app, StartupOptions options) {
 
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   app.startView = currentView();
+  app.session.running = true;
   Vantor::SimpleUI::loop();
 }
