@@ -198,8 +198,8 @@ std::vector<BenchResult> painterViewFrames(Application& app, const std::function
 }
 
 // With 1, 4 and 16 layers (the ones above the bottom multiply, add and normal at 0.8 in
-// turn, each with paint), the plain frame and the fast drag on the bottom layer (every
-// layer composited again over the tiles it touches) and on the top one (the layers
+// turn, each with paint), the normal-view frame without the text and the fast drag on the bottom
+// layer (every layer composited again over the tiles it touches) and on the top one (the layers
 // below it are kept composited) against the reference, and the layers' GPU memory.
 void layerFrames(Application& app, const std::function<void()>& reference, CFont* font,
                  int frames) {
@@ -225,10 +225,19 @@ void layerFrames(Application& app, const std::function<void()>& reference, CFont
     }
     const double gpu = double(paint.layers().bytes()) / (1024.0 * 1024.0);
     const std::string layers = std::to_string(count) + (count == 1 ? " layer" : " layers");
-    results.push_back(timeAgainstReference(
-        reference, {{"normal view + text, " + layers, [&app] { drawFrame(app); }}}, frames)[1]);
-    // One stroke on each of the bottom and the top layer, timed in its own rounds.
-    for (const int layer : {0, count - 1}) {
+    // The frame without the text, whose status names the layer once there are two.
+    results.push_back(timeAgainstReference(reference,
+                                           {{"normal view, " + layers,
+                                             [&app] {
+                                               g_Font = nullptr;
+                                               drawFrame(app);
+                                             }}},
+                                           frames)[1]);
+    g_Font = font;
+    // One stroke on the bottom and one on the top layer, each timed in its own rounds.
+    std::vector<int> current{0};
+    if (count > 1) current.push_back(count - 1);
+    for (const int layer : current) {
       paint.selectLayer(layer);
       beginDrag();
       results.push_back(

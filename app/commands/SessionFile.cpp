@@ -19,6 +19,7 @@
 #include "tiles/PaintMapFiles.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/Image/ImageFormat.h"
+#include "vantor/Image/ImageFormat_PNG.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr int kMostLayers = 256;
 
 std::string layerEntry(int index) { return "layer-" + std::to_string(index + 1) + ".png"; }
 
-// A folder of its own for the PNG files on their way into or out of the archive,
-// removed with everything in it at the end of its scope.
+// A folder of its own for a PNG file on its way out of the archive, removed with
+// everything in it at the end of its scope.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -51,14 +52,6 @@ class ScratchFolder {
  private:
   std::string m_Path;
 };
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in && !in.eof()) Vantor::Errors::fatal("%s cannot be read", path.c_str());
-  return bytes.str();
-}
 
 // An archive opened for reading from the bytes of a file; closed at the end of its scope.
 class ZipReader {
@@ -243,16 +236,14 @@ std::string modelFileHash(const std::string& path) {
 void writeSessionFile(const char* fileName, const SessionData& data,
                       const std::vector<const LayerImage*>& paint) {
   VANTOR_ASSERT(paint.size() == data.layers.size());
-  // Every layer as a PNG file, then the archive in memory, then the file at once.
-  ScratchFolder scratch;
+  // Every layer as PNG bytes, then the archive in memory, then the file at once.
   std::vector<std::string> entries{sessionSettingsText(data)};
-  for (size_t i = 0; i < paint.size(); ++i) {
+  for (const LayerImage* layer : paint) {
     Vantor::Image::ImageRGBA image;
-    image.pixels().allocate(paint[i]->xsize(), paint[i]->ysize());
-    std::copy(paint[i]->raw(), paint[i]->raw() + paint[i]->size(), image.pixels().raw());
-    const std::string png = scratch.file(layerEntry(int(i)));
-    Vantor::Image::saveImage(png.c_str(), image);
-    entries.push_back(readWholeFile(png));
+    image.pixels().allocate(layer->xsize(), layer->ysize());
+    std::copy(layer->raw(), layer->raw() + layer->size(), image.pixels().raw());
+    const std::vector<uint8_t> png = Vantor::Image::encodePng(image);
+    entries.emplace_back(png.begin(), png.end());
   }
 
   zip_error_t error;
