@@ -75,11 +75,16 @@ class PngReader {
     header.channels = png_get_channels(m_Png, m_Info);
     header.bitDepth = png_get_bit_depth(m_Png, m_Info);
     header.colorType = png_get_color_type(m_Png, m_Info);
+    readText(header.text);
+    return true;
+  }
+
+  // The text chunks read with the header (libpng reports no error here).
+  void readText(ImageText& text) {
     png_textp texts = nullptr;
     const int count = png_get_text(m_Png, m_Info, &texts, nullptr);
     for (int t = 0; t < count; ++t)
-      header.text.emplace_back(texts[t].key, std::string(texts[t].text, texts[t].text_length));
-    return true;
+      text.emplace_back(texts[t].key, std::string(texts[t].text, texts[t].text_length));
   }
 
   // rows[y] receives row y; the table has one entry per row of the header.
@@ -175,11 +180,18 @@ class PngWriter {
       chunks[t].text = const_cast<png_charp>(text[t].second.c_str());
       chunks[t].text_length = text[t].second.size();
     }
+    return writeImage(file, image, colorType, progress, chunks.data(), int(chunks.size()));
+  }
+
+ private:
+  // write's libpng calls, with no object that a longjmp out of libpng would skip.
+  bool writeImage(std::FILE* file, const Image& image, int colorType, const RowProgress& progress,
+                  png_textp chunks, int chunkCount) {
     if (setjmp(png_jmpbuf(m_Png))) return false;
     png_init_io(m_Png, file);
     png_set_IHDR(m_Png, m_Info, png_uint_32(image.w()), png_uint_32(image.h()), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!chunks.empty()) png_set_text(m_Png, m_Info, chunks.data(), int(chunks.size()));
+    if (chunkCount > 0) png_set_text(m_Png, m_Info, chunks, chunkCount);
     png_write_info(m_Png, m_Info);
     const png_const_bytep base = static_cast<png_const_bytep>(image.raw());
     const size_t stride = size_t(image.w()) * size_t(image.numComp());
@@ -191,7 +203,6 @@ class PngWriter {
     return true;
   }
 
- private:
   png_structp m_Png = nullptr;
   png_infop m_Info = nullptr;
 };
