@@ -11,6 +11,7 @@
 #include "app/commands/MovieCapture.h"
 #include "app/commands/Session.h"
 #include "app/input/StrokeRequest.h"
+#include "app/panel/Panel.h"
 #include "app/text/OnScreenText.h"
 #include "app/view/HoverCursor.h"
 #include "app/view/PickPass.h"
@@ -47,6 +48,8 @@ struct Application {
   bool blendFaces = false;
   TreeViewBuffers treeView;
   OnScreenText text;
+  // The painter's panel (made by start-up with the window).
+  Panel panel;
   // The sampled surface and the octree that g_Cube and g_PaintTree show, made by
   // start-up and never destroyed (null before).
   SurfaceOctree* surface = nullptr;

@@ -15,7 +15,7 @@
 // the bottom layer, every layer above it composited again over what it touched) with 1,
 // 4 and 16 layers, and the memory the layers take beside the paint targets (their
 // render targets, and the process's resident size). The load average is printed before
-// and after.
+// and after. Last, the frame with the panel against the frame without it.
 // The whole run happens twice, at llvmpipe's own thread count and at 2 threads. Needs a display;
 // runs from the repository root (paint.cg, cg/), wherever it is started. Usage: bench_frame [--mesh
 // path] [--depth d] [frames per case, default 300]
@@ -261,6 +261,28 @@ void layerFrames(Application& app, const std::function<void()>& reference, CFont
       4.0 * double(size) * size * 4 / (1024.0 * 1024.0));
 }
 
+// The normal view with the text, the panel shown and hidden in the same rounds.
+void panelFrames(Application& app, const std::function<void()>& reference, CFont* font,
+                 int frames) {
+  g_ShowTree = g_Wireframe = false;
+  g_Font = font;
+  if (!app.panel.ready()) app.panel.init(true, 1.0f);
+  const auto frame = [&app](bool shown) {
+    return [&app, shown] {
+      if (app.panel.shown() != shown) app.panel.toggle();
+      drawFrame(app);
+    };
+  };
+  const std::vector<BenchResult> timed =
+      timeAgainstReference(reference,
+                           {{"normal view + text, panel hidden", frame(false)},
+                            {"normal view + text, panel shown", frame(true)}},
+                           frames);
+  printResults(std::vector<BenchResult>(timed.begin() + 1, timed.end()));
+  std::printf("panel: %+.1f %% of the frame without it\n",
+              100.0 * (timed[2].ratio / timed[1].ratio - 1.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,6 +358,7 @@ int main(int argc, char** argv) {
       100.0 * (painter[2].ratio / painter[0].ratio - 1.0),
       100.0 * (painter[4].ratio / painter[3].ratio - 1.0));
   layerFrames(app, reference, font, args.frames);
+  panelFrames(app, reference, font, args.frames);
   std::printf("load average after: %s\n", loadAverage().c_str());
   return 0;
 }

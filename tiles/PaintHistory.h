@@ -66,6 +66,10 @@ class PaintHistory {
   // The newest undo step and the next redo step; null when there is none.
   const StepInfo* nextUndo() const { return m_Done.empty() ? nullptr : &m_Done.back().info; }
   const StepInfo* nextRedo() const { return m_Undone.empty() ? nullptr : &m_Undone.back().info; }
+  // Undo step i (0: the oldest kept; undoSteps() - 1: the newest) and redo step i (0: the
+  // next one to redo).
+  const StepInfo& undoStep(int i) const { return m_Done[size_t(i)].info; }
+  const StepInfo& redoStep(int i) const { return m_Undone[m_Undone.size() - 1 - size_t(i)].info; }
   // Writes the old texels of the newest undo step into `paint` (the size the step
   // was recorded at, else Fatal; any size for a step without blocks) and makes it the
   // next redo step; false and `paint`

@@ -108,6 +108,8 @@ constexpr OptionName kOptionNames[] = {
     {"--recover", 0},
     {"--no-recover", 0},
     {"--autosave", 1},
+    {"--no-panel", 0},
+    {"--panel-font", 1},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -262,6 +264,15 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
       if (hasValue) {
         options.autosaveSeconds = std::max(0.0, parseLeadingReal(numericValue(arg, value)));
         std::fprintf(stderr, "* autosave every %g s (0: none)\n", options.autosaveSeconds);
+      }
+    } else if (is("--no-panel")) {
+      options.noPanel = true;
+      std::fprintf(stderr, "* the panel starts hidden (Tab shows it)\n");
+    } else if (is("--panel-font")) {
+      if (hasValue) {
+        options.panelFont =
+            std::max(7.0, std::min(64.0, parseLeadingReal(numericValue(arg, value))));
+        std::fprintf(stderr, "* panel text %g pixels high\n", options.panelFont);
       }
     } else if (is("--visible-only")) {
       options.visibleOnly = true;

@@ -29,6 +29,8 @@ struct StartupOptions {
   // without asking (-1 ask, 1 restore, 0 skip).
   int recover = -1;
   double autosaveSeconds = 60.0;  // --autosave S: seconds between autosaves (0: none)
+  bool noPanel = false;           // --no-panel: the window opens without the panel
+  double panelFont = 13.0;        // --panel-font PIXELS: the height of the panel's text
 };
 
 // The mesh path of the command line (argc >= 2): argv[1], unless argv[1] is an option

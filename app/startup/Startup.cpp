@@ -109,6 +109,7 @@ void runStartup(Application& app, StartupOptions options) {
     Vantor::SimpleUI::init(g_ScreenWidth, g_ScreenHeight);
     // Closing the window ends the run cleanly, as q does.
     glutCloseFunc([] { endSession(*g_Application); });
+    if (!options.exportOnly) app.panel.init(!options.noPanel, float(options.panelFont / 13.0));
   }
 
   setInitialView();

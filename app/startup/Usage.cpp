@@ -41,6 +41,8 @@ std::string usageText() {
              "  --no-recover        skip a recovery file found at start without asking\n"
              "  --autosave S        seconds between saves of the recovery file (default 60, 0:\n"
              "                      none)\n"
+             "  --no-panel          start with the panel hidden (Tab shows and hides it)\n"
+             "  --panel-font PIXELS height of the panel's text (default 13)\n"
              "  --reader-time S     time the mesh reader may take (default 120 seconds)\n"
              "  --reader-memory MB  memory the mesh reader may take (default half the machine's)\n"
              "  --help, -h          print this text and end\n"

@@ -117,6 +117,7 @@ void drawFrame(Application& app) {
     if (g_ShowTileMap) drawTileMapOverlay();
     drawOnScreenText(app.text, app.brush);
   }
+  app.panel.draw(app);
   serveCaptureRequests(app);
   autosaveTick(app);
 }

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 "$make_parts" "$work/parts.obj" --parts 150 --size 0.07 || { echo "no model"; exit 1; }
-"$program" "$work/parts.obj" --depth 8 2>"$work/err" >"$work/out" &
+"$program" "$work/parts.obj" --depth 8 --no-panel 2>"$work/err" >"$work/out" &
 pid=$!
 id=$(quiltmap_window "$pid") || { echo "no window titled Quiltmap appeared"; kill "$pid"; exit 1; }
 

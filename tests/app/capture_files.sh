@@ -37,7 +37,7 @@ finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 start() {
   run=$((run + 1))
   log="$out/run$run.log"
-  "$@" "$program" "$model" --depth 5 --cg_path "$source/cg" "${options[@]}" >"$out/run$run.out" \
+  "$@" "$program" "$model" --depth 5 --no-panel --cg_path "$source/cg" "${options[@]}" >"$out/run$run.out" \
     2>"$log" &
   pid=$!
   id=$(quiltmap_window "$pid")

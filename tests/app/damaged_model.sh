@@ -16,7 +16,7 @@ head -c -10 "$model" >"$damaged"
 
 # The undamaged model: the window, the built model (a q during the build would cancel
 # it before the loader's line), then q.
-"$program" "$model" --depth 5 2>"$err" >"$out" &
+"$program" "$model" --depth 5 --no-panel 2>"$err" >"$out" &
 pid=$!
 id=$(quiltmap_window "$pid")
 [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$err"; kill "$pid"; exit 1; }

@@ -15,7 +15,7 @@ mkdir -p "$out"
 rm -f "$out"/*.ppm
 log="$out/quiltmap.log"
 
-"$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
+"$program" "$model" --depth 5 --no-panel >"$out/quiltmap.out" 2>"$log" &
 pid=$!
 finish() { kill "$pid" 2>/dev/null; exit 1; }
 id=$(quiltmap_window "$pid")

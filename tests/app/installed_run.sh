@@ -26,7 +26,7 @@ grep -qxF "* data folder is '$prefix/share/quiltmap'" err || { echo "no data fol
 
 # A GPU program missing: the box, before the mesh is loaded.
 rm "$prefix/share/quiltmap/cg/brindle/vp_tree.cg"
-"$prefix/bin/quiltmap" "$prefix/share/quiltmap/models/knot.mesh" --depth 5 >out 2>err &
+"$prefix/bin/quiltmap" "$prefix/share/quiltmap/models/knot.mesh" --depth 5 --no-panel >out 2>err &
 pid=$!
 close_box "$pid" "FATAL Error" 60 || { cat err; kill "$pid"; exit 1; }
 wait "$pid"

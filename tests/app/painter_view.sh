@@ -24,7 +24,7 @@ ln -s "$source/paint.cg" paint.cg
 ln -s "$source/default.tga" default.tga
 
 log=$out/quiltmap.log
-"$program" "$model" --depth 5 --cg_path "$source/cg" >"$out/quiltmap.out" 2>"$log" &
+"$program" "$model" --depth 5 --no-panel --cg_path "$source/cg" >"$out/quiltmap.out" 2>"$log" &
 pid=$!
 finish() { kill "$pid" 2>/dev/null; exit 1; }
 id=$(quiltmap_window "$pid")

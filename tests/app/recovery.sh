@@ -28,7 +28,7 @@ start() {
   run=$((run + 1))
   log="$out/run$run.log"
   started=$SECONDS
-  "$program" "$@" --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
+  "$program" "$@" --no-panel --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
   pid=$!
   id=$(quiltmap_window "$pid")
   [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }

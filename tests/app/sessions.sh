@@ -32,7 +32,7 @@ finish() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 start() {
   run=$((run + 1))
   log="$out/run$run.log"
-  "$program" "$@" --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
+  "$program" "$@" --no-panel --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
   pid=$!
   id=$(quiltmap_window "$pid")
   [ -n "$id" ] || { echo "no window titled Quiltmap appeared"; cat "$log"; finish; }
@@ -58,7 +58,7 @@ refused() {
   shift
   run=$((run + 1))
   log="$out/run$run.log"
-  "$program" "$@" --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
+  "$program" "$@" --no-panel --cg_path "$source/cg" >"$out/run$run.out" 2>"$log" &
   pid=$!
   close_box "$pid" "FATAL Error" 60 || { cat "$log"; finish; }
   wait "$pid"

@@ -50,7 +50,7 @@ stroke_and_turn() {
   local name=$1
   shift
   local log=$out/$name.log
-  "$program" "$out/plate.obj" --depth 6 >"$out/$name.out" 2>"$log" &
+  "$program" "$out/plate.obj" --depth 6 --no-panel >"$out/$name.out" 2>"$log" &
   pid=$!
   finish() { kill "$pid" 2>/dev/null; exit 1; }
   id=$(quiltmap_window "$pid")

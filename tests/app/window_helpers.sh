@@ -94,7 +94,7 @@ open_built() {
   log="$out/quiltmap.log"
   mkdir -p "$out"
   rm -f "$out"/*.ppm
-  "$program" "$model" --depth 5 >"$out/quiltmap.out" 2>"$log" &
+  "$program" "$model" --depth 5 --no-panel >"$out/quiltmap.out" 2>"$log" &
   pid=$!
   finish() { kill "$pid" 2>/dev/null; exit 1; }
   key() { xdotool key --window "$id" "$1"; }

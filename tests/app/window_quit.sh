@@ -9,7 +9,7 @@ source "$(dirname "$0")/window_helpers.sh"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
-"$program" "$model" --depth 5 2>"$err" >/dev/null &
+"$program" "$model" --depth 5 --no-panel 2>"$err" >/dev/null &
 pid=$!
 id=$(quiltmap_window "$pid")
 if [ -z "$id" ]; then
