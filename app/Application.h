@@ -5,6 +5,7 @@
 // hooks of the commands. The entry point makes the one object before start-up; it is
 // destroyed at process exit, which finishes a movie still open. Main thread only.
 #include <string>
+#include <vector>
 
 #include "app/BrushOptions.h"
 #include "app/commands/CommandHooks.h"
@@ -24,6 +25,8 @@ struct SurfaceOctree;
 class BuildWindow;
 
 struct Application {
+  // The command line, argv[0] first (with the model the chooser gave, if any).
+  std::vector<std::string> arguments;
   // The hooks of the platform (tests replace them before the handlers run).
   CommandHooks hooks = platformCommandHooks();
   BrushOptions brush;

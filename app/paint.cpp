@@ -1,13 +1,17 @@
-// Quiltmap's entry point: --help and --version, the usage box, the option scan and
-// the start-up sequence inside the top-level handler (the console's for an export run).
+// Quiltmap's entry point: --help and --version, the model chooser or the usage box, the
+// option scan and the start-up sequence inside the top-level handler (the console's for an
+// export run).
 #include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
+#include "app/startup/ModelChooser.h"
 #include "app/startup/Options.h"
 #include "app/startup/Startup.h"
 #include "app/startup/TopLevel.h"
@@ -28,18 +32,31 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // A session names its model.
-  bool session = false;
-  for (int a = 1; a + 1 < argc; ++a) session = session || std::strcmp(argv[a], "--session") == 0;
-  if (argc < 2 || (meshPathArgument(argc, argv).empty() && !session)) {
-    Platform::showMessageBox("Please provide the following arguments", "quiltmap  <geom.3ds>\n",
-                             Platform::MessageIcon::Information);
-    std::exit(-1);
+  // A session names its model; without one, and with a display and the panel, the file
+  // chooser asks for the model.
+  std::vector<char*> arguments(argv, argv + argc);
+  bool session = false, noPanel = false;
+  for (int a = 1; a < argc; ++a) {
+    session = session || (std::strcmp(argv[a], "--session") == 0 && a + 1 < argc);
+    noPanel = noPanel || std::strcmp(argv[a], "--no-panel") == 0;
   }
-  const StartupOptions options = scanOptions(argc, argv);
+  std::string chosen;
+  if (argc < 2 || (meshPathArgument(argc, argv).empty() && !session)) {
+    const char* display = std::getenv("DISPLAY");
+    if (!noPanel && display != nullptr && *display != '\0')
+      chosen = chooseModelFile("Quiltmap - open a model");
+    if (chosen.empty()) {
+      Platform::showMessageBox("Please provide the following arguments", "quiltmap  <geom.3ds>\n",
+                               Platform::MessageIcon::Information);
+      std::exit(-1);
+    }
+    arguments.insert(arguments.begin() + 1, chosen.data());
+  }
+  const StartupOptions options = scanOptions(int(arguments.size()), arguments.data());
   // Made before start-up and destroyed at process exit, which finishes a movie still
   // being recorded.
   static Application application;
+  application.arguments.assign(arguments.begin(), arguments.end());
   const auto startup = [&options] { runStartup(application, options); };
   return options.exportOnly ? runScriptTopLevel(startup) : runTopLevel(startup);
 }

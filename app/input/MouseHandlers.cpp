@@ -19,6 +19,12 @@ void requestPick(int32_t x, int32_t y) {
 void onButton(StrokeRequest& stroke, int32_t x, int32_t y, int32_t button, int32_t flags) {
   g_LastButton = button;
   if (button != Vantor::SimpleUI::kLeftButton) return;
+  if (flags == Vantor::SimpleUI::kPressed && stroke.eyedropArmed) {
+    stroke.eyedropArmed = false;
+    stroke.eyedrop = true;
+    stroke.eyedropAt = WindowPoint{x, y};
+    return;
+  }
   if (flags == Vantor::SimpleUI::kPressed && picking()) {
     requestPick(x, y);
     stroke.drag = Drag::Undecided;

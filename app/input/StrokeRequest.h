@@ -27,8 +27,10 @@ struct StrokeRequest {
   Vantor::Math::Tuple3f pressTranslation;
   // The release of a paint drag: the frame ends the stroke (one undo step).
   bool end = false;
-  // The eyedropper at a window point: the frame reads the colour under it.
+  // The eyedropper at a window point: the frame reads the colour under it. Armed (by the
+  // panel's button), the next left press in the view is that point and paints nothing.
   bool eyedrop = false;
+  bool eyedropArmed = false;
   WindowPoint eyedropAt = {0, 0};
   // Key Y: the frame puts the mirror plane through the surface point under this one.
   bool placeMirror = false;

@@ -12,7 +12,11 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/commands/Commands.h"
+#include "app/commands/PaintExport.h"
+#include "app/commands/Restart.h"
 #include "app/input/ViewManipulator.h"
+#include "app/startup/ModelChooser.h"
 #include "app/text/BrushStatus.h"
 #include "vantor/SimpleUI/SimpleUI.h"
 
@@ -125,7 +129,7 @@ bool Panel::keyDown(uint8_t key) {
   if (!m_Ready) return false;
   // Keys behind those of a field wait their turn, to go where the field leaves them.
   if (!m_Keys.empty()) {
-    m_Keys.push_back({key, true});
+    m_Keys.push_back({key, true, UI::keyModifiers()});
     return true;
   }
   const bool typing = shown() && ImGui::GetIO().WantTextInput;
@@ -134,14 +138,33 @@ bool Panel::keyDown(uint8_t key) {
     return true;
   }
   if (!typing) return false;
-  m_Keys.push_back({key, true});
+  m_Keys.push_back({key, true, UI::keyModifiers()});
   return true;
 }
 
 bool Panel::keyUp(uint8_t key) {
   if (!m_Ready || (m_Keys.empty() && !(shown() && ImGui::GetIO().WantTextInput))) return false;
-  m_Keys.push_back({key, false});
+  m_Keys.push_back({key, false, UI::keyModifiers()});
   return true;
+}
+
+void Panel::giveKey(const KeyEvent& e) {
+  // What the GLUT back end does, with the modifiers of the event's own time (GLUT tells
+  // them only inside its callbacks): letters in both cases, Ctrl+letter as the letter.
+  ImGuiIO& io = ImGui::GetIO();
+  if (e.down && e.key >= 32) io.AddInputCharacter(e.key);
+  const uint8_t c = e.key;
+  io.KeysDown[c] = e.down;
+  if (c >= 1 && c <= 26) {
+    io.KeysDown[c - 1 + 'a'] = io.KeysDown[c - 1 + 'A'] = e.down;
+  } else if (c >= 'a' && c <= 'z') {
+    io.KeysDown[c - 'a' + 'A'] = e.down;
+  } else if (c >= 'A' && c <= 'Z') {
+    io.KeysDown[c - 'A' + 'a'] = e.down;
+  }
+  io.KeyCtrl = (e.modifiers & UI::kControlKey) != 0;
+  io.KeyShift = (e.modifiers & UI::kShiftKey) != 0;
+  io.KeyAlt = (e.modifiers & UI::kAltKey) != 0;
 }
 
 void Panel::serveKeys() {
@@ -164,11 +187,7 @@ void Panel::serveKeys() {
     if (changed[e.key]) break;
     m_Keys.pop_front();
     changed[e.key] = true;
-    if (e.down) {
-      ImGui_ImplGLUT_KeyboardFunc(e.key, 0, 0);
-    } else {
-      ImGui_ImplGLUT_KeyboardUpFunc(e.key, 0, 0);
-    }
+    giveKey(e);
     // Return, Escape and Tab may end the field's input: the next frame tells.
     if (e.down && (e.key == 13 || e.key == 27 || e.key == '\t')) break;
   }
@@ -222,13 +241,19 @@ void Panel::colourSection() {
   ImGui::SameLine();
   if (ImGui::ColorButton("previous", colourOf(m_Previous))) g_BrushColor = m_Previous;
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(80.0f * m_Scale);
+  ImGui::SetNextItemWidth(64.0f * m_Scale);
   if (ImGui::InputText("hex", m_Hex, sizeof m_Hex,
                        ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase) &&
       std::string(m_Hex).size() == 6) {
     unsigned value = 0;
     if (std::sscanf(m_Hex, "%06x", &value) == 1)
       g_BrushColor = BrushColor{uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("pick")) {
+    // The next press in the view picks the colour there.
+    g_Application->stroke.eyedropArmed = true;
+    g_Application->text.feedback.say("[Brush] click the model to pick its colour");
   }
   // Twelve places for the colours used last, empty ones dark, so that the panel keeps
   // its layout.
@@ -237,11 +262,11 @@ void Panel::colourSection() {
     ImGui::PushID(int(i));
     if (i < m_Recent.size()) {
       if (ImGui::ColorButton("recent", colourOf(m_Recent[i]), 0,
-                             ImVec2(16.0f * m_Scale, 16.0f * m_Scale)))
+                             ImVec2(12.0f * m_Scale, 12.0f * m_Scale)))
         g_BrushColor = m_Recent[i];
     } else {
       ImGui::ColorButton("unused", ImVec4(0.1f, 0.1f, 0.1f, 1.0f), ImGuiColorEditFlags_NoTooltip,
-                         ImVec2(16.0f * m_Scale, 16.0f * m_Scale));
+                         ImVec2(12.0f * m_Scale, 12.0f * m_Scale));
     }
     ImGui::PopID();
   }
@@ -329,6 +354,66 @@ void Panel::statusSection(const Application& app) {
   ImGui::Text("%.0f frames per second", double(ImGui::GetIO().Framerate));
 }
 
+void Panel::later(std::function<void(Application&)> command) {
+  m_Later = std::move(command);
+  glutTimerFunc(
+      0, [](int) { g_Application->panel.runLater(*g_Application); }, 0);
+}
+
+void Panel::runLater(Application& app) {
+  const std::function<void(Application&)> command = std::move(m_Later);
+  m_Later = nullptr;
+  if (command) command(app);
+}
+
+void Panel::filesSection() {
+  if (!ImGui::CollapsingHeader("Files", ImGuiTreeNodeFlags_DefaultOpen)) return;
+  const auto key = [this](uint8_t k) { later([k](Application& a) { onKeyDown(a, k); }); };
+  if (ImGui::Button("open model")) {
+    later([](Application& a) {
+      const std::string model = chooseModelFile("Quiltmap - open a model");
+      if (!model.empty()) runFileCommand(a.hooks, [&] { restartOn(a, model, ""); });
+    });
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("open session")) {
+    later([](Application& a) {
+      const std::string session = chooseSessionFile("Quiltmap - open a session");
+      if (!session.empty()) runFileCommand(a.hooks, [&] { restartOn(a, "", session); });
+    });
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("save session")) key('S');
+  if (ImGui::Button("save paint map")) key('s');
+  ImGui::SameLine();
+  if (ImGui::Button("load paint map")) key('l');
+  if (ImGui::Button("PLY")) key('E');
+  ImGui::SameLine();
+  if (ImGui::Button("glTF")) key('G');
+  ImGui::SameLine();
+  if (ImGui::Button("OBJ")) {
+    later([](Application& a) {
+      if (runFileCommand(a.hooks, [&] { exportPaintedMesh("painted.obj", a.unlitExport); }))
+        a.text.feedback.show("[export] wrote painted.obj");
+    });
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("shot")) key('*');
+  ImGui::SameLine();
+  if (ImGui::Button(g_Recording ? "stop movie" : "movie")) key('R');
+  ImGui::SetNextItemWidth(110.0f * m_Scale);
+  ImGui::InputInt2("##bakesize", m_BakeSize);
+  ImGui::SameLine();
+  if (ImGui::Button("bake to baked.png")) {
+    const int w = std::clamp(m_BakeSize[0], 1, 16384), h = std::clamp(m_BakeSize[1], 1, 16384);
+    later([w, h](Application& a) {
+      if (runFileCommand(a.hooks,
+                         [&] { writeBakedPaint("baked.png", w, h, 8, a.session.modelPath); }))
+        a.text.feedback.say("[bake] baked.png written");
+    });
+  }
+}
+
 void Panel::draw(Application& app) {
   if (!m_Ready || g_PaintTree == nullptr) return;
   serveKeys();
@@ -359,6 +444,7 @@ void Panel::draw(Application& app) {
   colourSection();
   layersSection();
   historySection(app);
+  filesSection();
   statusSection(app);
   m_Left = ImGui::GetWindowPos().x;
   m_Bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;

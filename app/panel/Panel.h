@@ -1,13 +1,14 @@
 #pragma once
 // The painter's panel: a fixed window along the right side of the view, drawn with Dear
 // ImGui over the frame (the view keeps the whole window, so picks and aspect are those
-// of the frame without it): the brush, the colour, the layers, the undo history and the
-// status, each control changing the same state as the keys. Events reach it before the
-// view manipulator; those over the panel, or while one of its controls is held or one
-// of its fields has the keyboard, stay there. Tab shows and hides it. Main thread only.
+// of the frame without it): the brush, the colour, the layers, the undo history, the
+// files and the status, each control changing the same state as the keys. Events reach it before
+// the view manipulator; those over the panel, or while one of its controls is held or one of its
+// fields has the keyboard, stay there. Tab shows and hides it. Main thread only.
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "app/Globals.h"
 
@@ -26,6 +27,8 @@ class Panel {
   bool ready() const { return m_Ready; }
   bool shown() const { return m_Ready && m_Shown; }
   void toggle() { m_Shown = !m_Shown; }
+  // The pixels the panel covers at the right of the window (0 while hidden).
+  int width() const { return shown() ? int(kWidth * m_Scale) : 0; }
 
   // Draws the panel over the frame and acts on what the user changed in it; nothing
   // while hidden. Needs g_PaintTree.
@@ -46,6 +49,10 @@ class Panel {
   void layersSection();
   void historySection(Application& app);
   void statusSection(const Application& app);
+  void filesSection();
+  // Runs `command` after this frame, outside the drawing (a file command may open a box
+  // or a progress window of its own).
+  void later(std::function<void(Application&)> command);
   // Gives the keys that wait to ImGui, at most one change of each a frame, until the
   // field lets the keyboard go; those after that go to the view's slots.
   void serveKeys();
@@ -65,8 +72,18 @@ class Panel {
   struct KeyEvent {
     uint8_t key;
     bool down;
+    int32_t modifiers;  // the shell's modifier bits when the key came
   };
+  // One key event for ImGui.
+  void giveKey(const KeyEvent& e);
   std::deque<KeyEvent> m_Keys;
+  // The command of a button, run once the frame is drawn; the bake's size.
+  std::function<void(Application&)> m_Later;
+  int m_BakeSize[2] = {1024, 1024};
+
+ public:
+  // Runs the command left by later(), if any (the GLUT timer's callback).
+  void runLater(Application& app);
   // The colour last seen, the one before it and the last 12 colours used.
   BrushColor m_Seen{0, 0, 255}, m_Previous{0, 0, 255};
   std::deque<BrushColor> m_Recent;

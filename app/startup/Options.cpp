@@ -149,6 +149,24 @@ std::string meshPathArgument(int argc, const char* const* argv) {
   return "";
 }
 
+std::vector<std::string> restartArguments(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv;
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  const std::string mesh = argv.size() >= 2 ? meshPathArgument(int(argv.size()), argv.data()) : "";
+  std::vector<std::string> kept;
+  for (size_t a = 0; a < arguments.size(); ++a) {
+    const std::string& arg = arguments[a];
+    if (a > 0 && arg == mesh) continue;
+    if (arg == "--session" || arg == "--model" || arg == "--paint") {
+      ++a;
+      continue;
+    }
+    if (arg == "--recover" || arg == "--no-recover") continue;
+    kept.push_back(arg);
+  }
+  return kept;
+}
+
 StartupOptions scanOptions(int argc, const char* const* argv) {
   StartupOptions options;
   options.meshPath = meshPathArgument(argc, argv);

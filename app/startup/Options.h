@@ -2,6 +2,7 @@
 // The command line: the options read into the settings and the values of start-up.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mesh/MeshReader.h"
 
@@ -45,6 +46,11 @@ std::string meshPathArgument(int argc, const char* const* argv);
 // "<option> has no value", a numeric value that is no number reads as 0 with
 // "<option> <text> reads as 0", an unknown argument is skipped with a line.
 StartupOptions scanOptions(int argc, const char* const* argv);
+
+// The arguments of a new run like this one on another model or session: `arguments`
+// (argv[0] first) without the mesh path and without --session, --model, --paint,
+// --recover and --no-recover with their values.
+std::vector<std::string> restartArguments(const std::vector<std::string>& arguments);
 
 // The longest leading decimal integer of `text` (after blanks and a sign), 0 when
 // there is none; values beyond the 32-bit range saturate.

@@ -5,7 +5,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
-#include "platform/dialogs/FileChooser.h"
+#include "app/startup/ModelChooser.h"
 #include "platform/dialogs/QuestionBox.h"
 #include "vantor/Errors/Errors.h"
 
@@ -30,9 +30,8 @@ std::string findModel(const StartupOptions& options, const SessionToRestore& r) 
   if (fs::exists(r.data.modelPath)) return r.data.modelPath;
   std::fprintf(stderr, "[Session] the model %s of %s is not there: asking for it\n",
                r.data.modelPath.c_str(), r.file.c_str());
-  const std::string chosen = Platform::chooseFileToOpen(
-      ("Where is " + fs::path(r.data.modelPath).filename().string() + "?").c_str(),
-      {".3ds", ".mesh", ".obj", ".ply", ".stl", ".gltf", ".glb", ".off", ".fbx", ".dae"});
+  const std::string chosen =
+      chooseModelFile(("Where is " + fs::path(r.data.modelPath).filename().string() + "?").c_str());
   if (chosen.empty()) {
     Vantor::Errors::fatal("%s: its model %s is not there; give it with --model PATH",
                           r.file.c_str(), r.data.modelPath.c_str());

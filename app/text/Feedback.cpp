@@ -31,11 +31,11 @@ std::string Feedback::current() const {
   return age < kShownMs ? m_Line : "";
 }
 
-void Feedback::draw() const {
+void Feedback::draw(int inset) const {
   const std::string line = current();
   if (line.empty() || g_Font == nullptr) return;
   // Right-aligned one margin from the right edge, one line above the bottom.
-  const double right = double(g_ScreenWidth) / double(g_ScreenHeight) - 0.01;
+  const double right = double(g_ScreenWidth - inset) / double(g_ScreenHeight) - 0.01;
   const double x = right - g_Font->textWidth(line.c_str());
   const double y = 0.955;
   glDisable(GL_TEXTURE_2D);

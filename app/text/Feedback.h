@@ -16,8 +16,9 @@ class Feedback {
   // The line shown now: the last one, for kShownMs after it came; "" after that.
   std::string current() const;
   // Draws current() with g_Font at the bottom right of the screen frame (set by the
-  // caller), opaque, on a dark band so that it reads on every background.
-  void draw() const;
+  // caller), `inset` pixels left of the window's right edge, opaque, on a dark band so
+  // that it reads on every background.
+  void draw(int inset = 0) const;
 
  private:
   std::string m_Line;

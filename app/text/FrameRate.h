@@ -20,4 +20,4 @@ void formatFrameRate(double perSecond, char (&text)[32]);
 // Counts the frame in `counter`, steps the profiler and draws the rate with g_Font near
 // the top-right corner of the screen frame, opaque: from x = 0.9 W/H, or further left
 // when the text would pass the right edge. Needs the text resources of start-up.
-void drawFrameRate(FrameRateCounter& counter);
+void drawFrameRate(FrameRateCounter& counter, int inset = 0);

@@ -63,6 +63,7 @@ const KeyEntry kOctree[] = {
 };
 const KeyEntry kProgram[] = {
     {"h", "this list"},
+    {"Tab", "the panel"},
     {"q", "quit"},
 };
 

@@ -29,11 +29,11 @@ void drawOnScreenText(OnScreenText& text, const BrushOptions& brush) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   beginScreenFrame();
   drawHelpPanel(text.help);
-  drawFrameRate(text.frameRate);
+  drawFrameRate(text.frameRate, text.rightInset);
   drawBrushStatus(brush, g_PaintTree != nullptr && g_PaintTree->paintMap().layers().count() > 0
                              ? formatLayerStatus(g_PaintTree->paintMap().layers())
                              : "");
-  text.feedback.draw();
+  text.feedback.draw(text.rightInset);
   if (text.showKeys) drawKeyList();
   endScreenFrame();
   glPopAttrib();

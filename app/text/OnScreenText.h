@@ -19,6 +19,9 @@ struct OnScreenText {
   HelpPanel help;
   Feedback feedback;
   bool showKeys = false;
+  // Pixels at the right of the window that a panel covers: the frame rate and the
+  // command's answer stay left of them.
+  int rightInset = 0;
 };
 
 // Start-up: creates g_Font from the glyph sheet `glyphSheet` ("default.tga" of the data

@@ -115,6 +115,7 @@ void drawFrame(Application& app) {
     look.hardness = app.brush.hardness;
     drawNormalView(hit, look, &app.picker);
     if (g_ShowTileMap) drawTileMapOverlay();
+    app.text.rightInset = app.panel.width();
     drawOnScreenText(app.text, app.brush);
   }
   app.panel.draw(app);

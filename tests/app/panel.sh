@@ -49,8 +49,9 @@ quit() {
   wait "$pid"
   pid=
 }
-# Whether the view left of the panel (x below 700, the text aside) is the same in both
-# grabs, or (with "differs") is not.
+# Whether the view left of the panel (x below 700, the text and the top rows, where the
+# frame rate moves left of the panel, aside) is the same in both grabs, or (with
+# "differs") is not.
 view_same() {
   python3 - "$@" <<'PY'
 import sys
@@ -58,7 +59,7 @@ sys.path.insert(0, sys.argv[1])
 from paint_check import Grab, in_text
 a, b = Grab(sys.argv[2]), Grab(sys.argv[3])
 changed = sum(a.rgb(x, y) != b.rgb(x, y) for y in range(a.h) for x in range(700)
-              if not in_text(a.w, a.h, x, y))
+              if not in_text(a.w, a.h, x, y) and y >= 0.08 * a.h)
 print(f"view pixels changed: {changed}")
 sys.exit(0 if (changed == 0) != (len(sys.argv) > 4) else 1)
 PY
@@ -98,7 +99,7 @@ grep '^\[Brush\] radius' "$log"
 
 # ---- A hex colour typed into the panel: no command, the stroke paints it ----
 before_lines=$(grep -c '^\[' "$log")
-click 860 315
+click 818 307
 for _ in 1 2 3 4 5 6 7; do key BackSpace; done
 xdotool type --window "$id" --delay 40 "ABCDEF"
 key Return
@@ -110,13 +111,13 @@ shot hex
 painted_abcdef "$here" "$out/hex.ppm" "$out/path.txt" || finish
 
 # ---- The previous-colour swatch: blue again ----
-click 768 315
+click 768 307
 drag_path "$id" "$out/path.txt"
 shot swatch
 python3 "$check" painted "$out/before.ppm" "$out/swatch.ppm" "$out/path.txt" || finish
 
 # ---- The history: a click on "(start)" undoes both strokes ----
-click 770 524
+click 770 516
 shot undone
 view_same "$here" "$out/before.ppm" "$out/undone.ppm" || { echo "(start) did not undo"; finish; }
 
