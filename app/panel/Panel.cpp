@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -63,6 +64,16 @@ ImVec4 colourOf(const BrushColor& c) {
   return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
 }
 
+// The process's resident size in MiB.
+double residentMb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / double(1 << 20);
+}
+
 const char* const kModes[] = {"normal", "multiply", "add"};
 const char* const kMirrors[] = {"off", "x", "y", "z"};
 
@@ -78,6 +89,9 @@ void Panel::init(bool shown, float fontScale) {
   io.IniFilename = nullptr;
   io.FontGlobalScale = m_Scale;
   ImGui::StyleColorsDark();
+  // Filled shapes without their antialiasing fringe: a third fewer vertices a frame (the
+  // colour wheel is most of them), at no cost to the text.
+  ImGui::GetStyle().AntiAliasedFill = false;
   ImGui_ImplGLUT_Init();
   ImGui_ImplOpenGL2_Init();
   s_Button = UI::buttonHandler;
@@ -132,7 +146,10 @@ bool Panel::keyDown(uint8_t key) {
     m_Keys.push_back({key, true, UI::keyModifiers()});
     return true;
   }
-  const bool typing = shown() && ImGui::GetIO().WantTextInput;
+  // Keys belong to the panel while one of its fields is typed into, or while the pointer
+  // is over it.
+  const bool typing = shown() && (ImGui::GetIO().WantTextInput ||
+                                  (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
   if (key == '\t' && !typing) {
     toggle();
     return true;
@@ -143,7 +160,9 @@ bool Panel::keyDown(uint8_t key) {
 }
 
 bool Panel::keyUp(uint8_t key) {
-  if (!m_Ready || (m_Keys.empty() && !(shown() && ImGui::GetIO().WantTextInput))) return false;
+  const bool panelKeys = shown() && (ImGui::GetIO().WantTextInput ||
+                                     (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
+  if (!m_Ready || (m_Keys.empty() && !panelKeys)) return false;
   m_Keys.push_back({key, false, UI::keyModifiers()});
   return true;
 }
@@ -172,8 +191,11 @@ void Panel::serveKeys() {
   std::array<bool, 256> changed{};
   while (!m_Keys.empty()) {
     const KeyEvent e = m_Keys.front();
-    if (!shown() || !io.WantTextInput) {
-      // The field let the keyboard go: the rest is the view's.
+    const bool panelKeys = shown() && (io.WantTextInput ||
+                                       (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
+    if (!panelKeys) {
+      // The field let the keyboard go and the pointer is off the panel: the rest is the
+      // view's.
       m_Keys.pop_front();
       if (!e.down) {
         s_KeyUp(e.key);
@@ -232,7 +254,7 @@ void Panel::colourSection() {
     g_BrushColor = BrushColor{uint8_t(rgb[0] * 255.0f + 0.5f), uint8_t(rgb[1] * 255.0f + 0.5f),
                               uint8_t(rgb[2] * 255.0f + 0.5f)};
   };
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.55f);
+  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.40f);
   if (ImGui::ColorPicker3("##wheel", c,
                           ImGuiColorEditFlags_PickerHueWheel | ImGuiColorEditFlags_NoSidePreview |
                               ImGuiColorEditFlags_NoInputs))
@@ -319,7 +341,7 @@ void Panel::historySection(Application& app) {
   // can be redone, greyed; a click undoes or redoes to the state after that step.
   const int done = h.undoSteps(), undone = h.redoSteps();
   int target = -1;
-  ImGui::BeginChild("steps", ImVec2(0, 100.0f * m_Scale), true);
+  ImGui::BeginChild("steps", ImVec2(0, 64.0f * m_Scale), true);
   if (ImGui::Selectable("(start)", done == 0)) target = 0;
   for (int k = 0; k < done; ++k) {
     ImGui::PushID(k);
@@ -348,9 +370,11 @@ void Panel::statusSection(const Application& app) {
   const auto& map = *g_PaintTree->paintMap().target(0);
   ImGui::Text("%s", std::filesystem::path(app.session.modelPath).filename().string().c_str());
   if (g_Mesh != nullptr) ImGui::Text("%d triangles", int(g_Mesh->triangleCount()));
-  ImGui::Text("depth %d, %d cubes, %d tiles", g_MaxDepth, r.cubes, r.tiles);
+  ImGui::Text("depth %d, %d leaves, %d tiles", g_MaxDepth, g_PaintTree->hrdwTree()->numLeaves(),
+              r.tiles);
   ImGui::Text("paint map %d x %d", map.width(), map.height());
-  ImGui::Text("layers %.1f MB", double(g_PaintTree->paintMap().layers().bytes()) / double(1 << 20));
+  ImGui::Text("memory %.0f MB (layers %.1f MB)", residentMb(),
+              double(g_PaintTree->paintMap().layers().bytes()) / double(1 << 20));
   ImGui::Text("%.0f frames per second", double(ImGui::GetIO().Framerate));
 }
 

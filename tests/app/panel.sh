@@ -99,7 +99,7 @@ grep '^\[Brush\] radius' "$log"
 
 # ---- A hex colour typed into the panel: no command, the stroke paints it ----
 before_lines=$(grep -c '^\[' "$log")
-click 818 307
+click 818 267
 for _ in 1 2 3 4 5 6 7; do key BackSpace; done
 xdotool type --window "$id" --delay 40 "ABCDEF"
 key Return
@@ -111,13 +111,13 @@ shot hex
 painted_abcdef "$here" "$out/hex.ppm" "$out/path.txt" || finish
 
 # ---- The previous-colour swatch: blue again ----
-click 768 307
+click 768 267
 drag_path "$id" "$out/path.txt"
 shot swatch
 python3 "$check" painted "$out/before.ppm" "$out/swatch.ppm" "$out/path.txt" || finish
 
 # ---- The history: a click on "(start)" undoes both strokes ----
-click 770 516
+click 770 472
 shot undone
 view_same "$here" "$out/before.ppm" "$out/undone.ppm" || { echo "(start) did not undo"; finish; }
 
