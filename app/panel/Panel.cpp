@@ -146,23 +146,23 @@ bool Panel::keyDown(uint8_t key) {
     m_Keys.push_back({key, true, UI::keyModifiers()});
     return true;
   }
-  // Keys belong to the panel while one of its fields is typed into, or while the pointer
-  // is over it.
-  const bool typing = shown() && (ImGui::GetIO().WantTextInput ||
-                                  (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
-  if (key == '\t' && !typing) {
+  // Tab shows and hides the panel, unless a field is typed into.
+  if (key == '\t' && !(shown() && ImGui::GetIO().WantTextInput)) {
     toggle();
     return true;
   }
-  if (!typing) return false;
+  if (!ownsKeys()) return false;
   m_Keys.push_back({key, true, UI::keyModifiers()});
   return true;
 }
 
+bool Panel::ownsKeys() const {
+  return shown() && (ImGui::GetIO().WantTextInput ||
+                     (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
+}
+
 bool Panel::keyUp(uint8_t key) {
-  const bool panelKeys = shown() && (ImGui::GetIO().WantTextInput ||
-                                     (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
-  if (!m_Ready || (m_Keys.empty() && !panelKeys)) return false;
+  if (!m_Ready || (m_Keys.empty() && !ownsKeys())) return false;
   m_Keys.push_back({key, false, UI::keyModifiers()});
   return true;
 }
@@ -187,13 +187,14 @@ void Panel::giveKey(const KeyEvent& e) {
 }
 
 void Panel::serveKeys() {
-  const ImGuiIO& io = ImGui::GetIO();
+  if (m_WaitFrames > 0) {
+    --m_WaitFrames;
+    return;
+  }
   std::array<bool, 256> changed{};
   while (!m_Keys.empty()) {
     const KeyEvent e = m_Keys.front();
-    const bool panelKeys = shown() && (io.WantTextInput ||
-                                       (UI::pointerInside() && covers(UI::mouseX(), UI::mouseY())));
-    if (!panelKeys) {
+    if (!ownsKeys()) {
       // The field let the keyboard go and the pointer is off the panel: the rest is the
       // view's.
       m_Keys.pop_front();
@@ -210,8 +211,12 @@ void Panel::serveKeys() {
     m_Keys.pop_front();
     changed[e.key] = true;
     giveKey(e);
-    // Return, Escape and Tab may end the field's input: the next frame tells.
-    if (e.down && (e.key == 13 || e.key == 27 || e.key == '\t')) break;
+    // Return, Escape and Tab may end the field's input: two frames tell (the one that
+    // sees the key, and the next, whose start says whether a field still types).
+    if (e.down && (e.key == 13 || e.key == 27 || e.key == '\t')) {
+      m_WaitFrames = 2;
+      break;
+    }
   }
 }
 

@@ -42,6 +42,9 @@ class Panel {
 
   // Whether window point (x, y) is over the panel (false while hidden).
   bool covers(int32_t x, int32_t y) const;
+  // Whether keys are the panel's: one of its fields is typed into, or the pointer is over
+  // it.
+  bool ownsKeys() const;
 
  private:
   void brushSection(Application& app);
@@ -77,6 +80,8 @@ class Panel {
   // One key event for ImGui.
   void giveKey(const KeyEvent& e);
   std::deque<KeyEvent> m_Keys;
+  // Frames to wait before the next key, after one that may end a field's input.
+  int m_WaitFrames = 0;
   // The command of a button, run once the frame is drawn; the bake's size.
   std::function<void(Application&)> m_Later;
   int m_BakeSize[2] = {1024, 1024};
