@@ -193,8 +193,11 @@ void CPaintTree::build() {
   fixupAllTiles(records, m_Maps, m_Threads);
   m_Report.pixels = tileStatistics(m_Maps.tileMap, records, m_Threads);
   printTileStatistics(m_Report.pixels);
-  m_Report.seconds[BuildReport::kTiles] = secondsSince(phase);
-  if (m_PaintMap == nullptr) return;
+  // A build on the CPU alone ends with its tile maps.
+  if (m_PaintMap == nullptr) {
+    m_Report.seconds[BuildReport::kTiles] = secondsSince(phase);
+    return;
+  }
 
   // The GPU encoding, then the initial paint.
   Vantor::System::Progress::phase("sending to the GPU");
