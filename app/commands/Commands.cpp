@@ -80,10 +80,8 @@ void stepRadius(Application& app, double step) {
 
 // Key y: no plane, then the planes across x, y and z through the centre of the model's box.
 void cycleMirror(Application& app) {
-  MirrorPlane& plane = app.brush.mirror;
-  plane.axis = plane.axis == 2 ? -1 : plane.axis + 1;
-  if (plane.on()) plane.offset = app.modelBox.centre(plane.axis);
-  app.text.feedback.say("[Brush] mirror %s", formatMirrorPlane(plane).c_str());
+  setMirrorAxis(app, app.brush.mirror.axis == 2 ? -1 : app.brush.mirror.axis + 1);
+  app.text.feedback.say("[Brush] mirror %s", formatMirrorPlane(app.brush.mirror).c_str());
 }
 
 void chooseColour(Application& app) {
@@ -115,6 +113,12 @@ void frameModel(Application& app) {
 }
 
 }  // namespace
+
+void setMirrorAxis(Application& app, int axis) {
+  MirrorPlane& plane = app.brush.mirror;
+  plane.axis = axis;
+  if (plane.on()) plane.offset = app.modelBox.centre(plane.axis);
+}
 
 void onKeyDown(Application& app, uint8_t key) {
   Feedback& feedback = app.text.feedback;

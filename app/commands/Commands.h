@@ -23,3 +23,7 @@ struct Application;
 // report and refinement, which report them on standard error, and those of s, l, E, | and the shot,
 // which go through runFileCommand with app.hooks.
 void onKeyDown(Application& app, uint8_t key);
+
+// The mirror plane across `axis` (0 to 2) through the centre of app.modelBox, or none
+// (-1): what y and the panel set.
+void setMirrorAxis(Application& app, int axis);

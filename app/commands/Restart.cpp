@@ -14,10 +14,7 @@
 #include "vantor/Errors/Errors.h"
 
 void restartOn(Application& app, const std::string& model, const std::string& session) {
-  const bool changed = g_PaintTree != nullptr &&
-                       (g_PaintTree->paintMap().revision() != app.session.savedRevision ||
-                        sessionSettingsText(captureSession(app)) != app.session.savedSettings);
-  if (changed) {
+  if (sessionChanged(app)) {
     const int answer = Platform::askChoice("Quiltmap - unsaved paint",
                                            "The paint changed since it was last saved.",
                                            {"Save the session", "Discard", "Cancel"});

@@ -6,7 +6,7 @@
 struct Application;
 
 // Asks about unsaved work first (save the session, discard, cancel; nothing is asked
-// when nothing changed since the last save), then replaces the process by a run on
+// when the session file holds it all, sessionChanged), then replaces the process by a run on
 // `model` (or, when it is empty, on the session `session`) with this run's other
 // options (restartArguments). Returns when the user cancelled; throws
 // Vantor::Errors::Fatal when the program cannot be run again.

@@ -23,6 +23,11 @@ std::vector<LayerImage> readLayers() {
   return paint;
 }
 
+// What the running program holds now, `data` being its captureSession.
+SessionState::Mark markOf(const SessionData& data) {
+  return SessionState::Mark{g_PaintTree->paintMap().revision(), sessionSettingsText(data)};
+}
+
 std::vector<const LayerImage*> pointers(const std::vector<LayerImage>& images) {
   std::vector<const LayerImage*> out;
   for (const LayerImage& i : images) out.push_back(&i);
@@ -75,8 +80,7 @@ std::string saveSession(Application& app) {
   const SessionData data = captureSession(app);
   const std::vector<LayerImage> paint = readLayers();
   writeSessionFile(s.file.c_str(), data, pointers(paint));
-  s.savedRevision = g_PaintTree->paintMap().revision();
-  s.savedSettings = sessionSettingsText(data);
+  s.saved = s.autosaved = markOf(data);
   // The session holds everything the recovery file held.
   if (s.writing.valid()) s.writing.wait();
   std::error_code ignored;
@@ -101,10 +105,9 @@ void autosaveTick(Application& app) {
   if (paint.strokeOpen()) return;
   s.lastAutosave = now;
   SessionData data = captureSession(app);
-  const std::string settings = sessionSettingsText(data);
-  if (paint.revision() == s.savedRevision && settings == s.savedSettings) return;
-  s.savedRevision = paint.revision();
-  s.savedSettings = settings;
+  const SessionState::Mark held = markOf(data);
+  if (held == s.autosaved) return;
+  s.autosaved = held;
   // The paint is read here; the PNG files and the archive are made on their own thread.
   auto layers = std::make_shared<std::vector<LayerImage>>(readLayers());
   const std::string file = s.recoveryFile;
@@ -121,9 +124,8 @@ void autosaveTick(Application& app) {
 void restoreSession(Application& app, const SessionData& data, const std::string& file) {
   PaintMap& paint = g_PaintTree->paintMap();
   const Vantor::GPUTex::RenderTarget2D& map = *paint.target(0);
-  std::vector<LayerImage> images;
-  for (size_t i = 0; i < data.layers.size(); ++i)
-    images.push_back(readSessionLayer(file.c_str(), int(i), map.width(), map.height()));
+  const std::vector<LayerImage> images =
+      readSessionLayers(file.c_str(), int(data.layers.size()), map.width(), map.height());
   paint.setLayers(data.layers, pointers(images), data.currentLayer);
   for (int a = 0; a < 4; ++a) ViewManipulator::rotation()[a] = data.rotation[a];
   for (int a = 0; a < 3; ++a) ViewManipulator::translation()[a] = data.translation[a];
@@ -134,12 +136,20 @@ void restoreSession(Application& app, const SessionData& data, const std::string
   app.brush.mirror.axis = data.mirrorAxis;
   app.brush.mirror.offset = data.mirrorOffset;
   app.brush.visibleOnly = data.visibleOnly;
-  markSessionSaved(app);
+  // A restored recovery file holds work that its session file lacks.
+  if (file == app.session.recoveryFile) {
+    app.session.autosaved = markOf(captureSession(app));
+  } else {
+    markSessionSaved(app);
+  }
 }
 
 void markSessionSaved(Application& app) {
-  app.session.savedRevision = g_PaintTree->paintMap().revision();
-  app.session.savedSettings = sessionSettingsText(captureSession(app));
+  app.session.saved = app.session.autosaved = markOf(captureSession(app));
+}
+
+bool sessionChanged(const Application& app) {
+  return g_PaintTree != nullptr && !(markOf(captureSession(app)) == app.session.saved);
 }
 
 void endSession(Application& app) {

@@ -23,10 +23,17 @@ struct SessionState {
   std::string modelPath, modelHash;
   // Seconds between autosaves (0: none).
   double autosaveSeconds = 60.0;
-  // What the last save or autosave held (the paint map's revision and the settings'
-  // text), and when the last autosave began.
-  uint64_t savedRevision = UINT64_MAX;
-  std::string savedSettings;
+  // What the running program held (the paint map's revision and the settings' text)
+  // when the session file last got it, and when the recovery file last got it; and when
+  // the last autosave began.
+  struct Mark {
+    uint64_t revision = UINT64_MAX;
+    std::string settings;
+    bool operator==(const Mark& o) const {
+      return revision == o.revision && settings == o.settings;
+    }
+  };
+  Mark saved, autosaved;
   std::chrono::steady_clock::time_point lastAutosave = std::chrono::steady_clock::now();
   // The autosave being written.
   std::future<void> writing;
@@ -55,12 +62,15 @@ std::string saveSession(Application& app);
 void autosaveTick(Application& app);
 
 // After the build: the layers of the session `file` (read as `data`), its view and its
-// brush become the running program's, with no undo step. Throws the Fatal of
-// readSessionLayer, the paint then as it was.
+// brush become the running program's, with no undo step; they count as saved unless
+// `file` is the recovery file. Throws the Fatal of
+// readSessionLayers, the paint then as it was.
 void restoreSession(Application& app, const SessionData& data, const std::string& file);
 
 // What the running program holds now counts as saved: the autosave waits for a change.
 void markSessionSaved(Application& app);
+// Whether the running program holds work the session file lacks.
+bool sessionChanged(const Application& app);
 
 // A clean end of the run: waits for an autosave being written and removes the recovery
 // file (once the loop runs).

@@ -329,14 +329,18 @@ SessionData readSessionFile(const char* fileName) {
   return d;
 }
 
-LayerImage readSessionLayer(const char* fileName, int index, int width, int height) {
+std::vector<LayerImage> readSessionLayers(const char* fileName, int count, int width, int height) {
   const ZipReader zip(fileName);
   ScratchFolder scratch;
-  const std::string png = scratch.file(layerEntry(index));
-  writeFileBytes(png.c_str(), {zip.entry(layerEntry(index))});
-  try {
-    return readPaintImage(png.c_str(), width, height);
-  } catch (const Vantor::Errors::Fatal& e) {
-    zip.refuse((layerEntry(index) + ": " + e.message()).c_str());
+  std::vector<LayerImage> layers;
+  for (int index = 0; index < count; ++index) {
+    const std::string png = scratch.file(layerEntry(index));
+    writeFileBytes(png.c_str(), {zip.entry(layerEntry(index))});
+    try {
+      layers.push_back(readPaintImage(png.c_str(), width, height));
+    } catch (const Vantor::Errors::Fatal& e) {
+      zip.refuse((layerEntry(index) + ": " + e.message()).c_str());
+    }
   }
+  return layers;
 }

@@ -58,6 +58,7 @@ void writeSessionFile(const char* fileName, const SessionData& data,
 // "<fileName> was saved by a newer Quiltmap (format <n>)".
 SessionData readSessionFile(const char* fileName);
 
-// The paint of layer `index` of the session `fileName`, which must be width x height
-// (readPaintImage's errors, and the damage errors of readSessionFile).
-LayerImage readSessionLayer(const char* fileName, int index, int width, int height);
+// The paint of the first `count` layers of the session `fileName`, each of which must be
+// width x height, from one read of the file (readPaintImage's errors, and the damage
+// errors of readSessionFile).
+std::vector<LayerImage> readSessionLayers(const char* fileName, int count, int width, int height);

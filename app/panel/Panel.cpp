@@ -238,10 +238,7 @@ void Panel::brushSection(Application& app) {
   if (ImGui::SliderFloat("opacity", &opacity, 0.0f, 1.0f, "%.2f")) app.brush.opacity = opacity;
   ImGui::Checkbox("visible surface only", &app.brush.visibleOnly);
   int mirror = app.brush.mirror.axis + 1;
-  if (ImGui::Combo("mirror", &mirror, kMirrors, 4)) {
-    app.brush.mirror.axis = mirror - 1;
-    if (app.brush.mirror.on()) app.brush.mirror.offset = app.modelBox.centre(app.brush.mirror.axis);
-  }
+  if (ImGui::Combo("mirror", &mirror, kMirrors, 4)) setMirrorAxis(app, mirror - 1);
 }
 
 void Panel::colourSection() {
@@ -378,7 +375,12 @@ void Panel::statusSection(const Application& app) {
   ImGui::Text("depth %d, %d leaves, %d tiles", g_MaxDepth, g_PaintTree->hrdwTree()->numLeaves(),
               r.tiles);
   ImGui::Text("paint map %d x %d", map.width(), map.height());
-  ImGui::Text("memory %.0f MB (layers %.1f MB)", residentMb(),
+  // The resident size is read once a second, not every frame.
+  if (ImGui::GetTime() >= m_MemoryAt) {
+    m_MemoryMb = residentMb();
+    m_MemoryAt = ImGui::GetTime() + 1.0;
+  }
+  ImGui::Text("memory %.0f MB (layers %.1f MB)", m_MemoryMb,
               double(g_PaintTree->paintMap().layers().bytes()) / double(1 << 20));
   ImGui::Text("%.0f frames per second", double(ImGui::GetIO().Framerate));
 }

@@ -85,6 +85,8 @@ class Panel {
   // The command of a button, run once the frame is drawn; the bake's size.
   std::function<void(Application&)> m_Later;
   int m_BakeSize[2] = {1024, 1024};
+  // The process's resident size shown, and the panel time of its next reading.
+  double m_MemoryMb = 0.0, m_MemoryAt = 0.0;
 
  public:
   // Runs the command left by later(), if any (the GLUT timer's callback).

@@ -80,7 +80,7 @@ class SessionFile : public testing::Test {
   static testing::AssertionResult refused(const std::string& file) {
     try {
       readSessionFile(file.c_str());
-      for (int l = 0; l < 2; ++l) readSessionLayer(file.c_str(), l, 37, 37);
+      readSessionLayers(file.c_str(), 2, 37, 37);
     } catch (const Vantor::Errors::Fatal& e) {
       if (std::string(e.message()).find(file) == std::string::npos)
         return testing::AssertionFailure() << "the message does not name the file: " << e.message();
@@ -121,11 +121,11 @@ TEST_F(SessionFile, WhatIsWrittenIsReadBackExactly) {
   EXPECT_EQ(r.layers[1].mode, BlendMode::Multiply);
   EXPECT_TRUE(r.layers[0].opaque);
   EXPECT_FALSE(r.layers[1].opaque);
-  const LayerImage ra = readSessionLayer(file.c_str(), 0, 37, 37);
-  const LayerImage rb = readSessionLayer(file.c_str(), 1, 37, 37);
+  const std::vector<LayerImage> read = readSessionLayers(file.c_str(), 2, 37, 37);
+  const LayerImage &ra = read[0], &rb = read[1];
   EXPECT_TRUE(std::equal(a.raw(), a.raw() + a.size(), ra.raw()));
   EXPECT_TRUE(std::equal(b.raw(), b.raw() + b.size(), rb.raw()));
-  EXPECT_THROW(readSessionLayer(file.c_str(), 0, 36, 37), Vantor::Errors::Fatal);
+  EXPECT_THROW(readSessionLayers(file.c_str(), 1, 36, 37), Vantor::Errors::Fatal);
 }
 
 TEST_F(SessionFile, DamagedFilesAreRefusedWithAMessage) {
@@ -155,7 +155,7 @@ TEST_F(SessionFile, DamagedFilesAreRefusedWithAMessage) {
     // reads back what was written: never a crash.
     try {
       readSessionFile(bad.c_str());
-      for (int l = 0; l < 2; ++l) readSessionLayer(bad.c_str(), l, 37, 37);
+      readSessionLayers(bad.c_str(), 2, 37, 37);
     } catch (const Vantor::Errors::Fatal&) {
       ++refusedFlips;
     }
