@@ -16,14 +16,16 @@ wait_for() {
 }
 
 # find_window PID TITLE: the id of the process's shown window titled TITLE, searched
-# again every 0.1 s for up to 60 s. A search ends with an X error when a window of
-# another program goes away while it is read, which the tests running beside this one
-# do all the time: such a search just counts as a miss.
+# again every 0.1 s for up to 60 s; fails at once when the process has ended. A search
+# ends with an X error when a window of another program goes away while it is read,
+# which the tests running beside this one do all the time: such a search just counts
+# as a miss.
 find_window() {
   local end=$((SECONDS + 60)) id
   while [ "$SECONDS" -lt "$end" ]; do
     id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
