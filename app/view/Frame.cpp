@@ -105,6 +105,7 @@ void drawFrame(Application& app) {
   servePlaceMirror(app);
   if (g_ShowTree) {
     drawTreeView(app.treeView);
+    app.picker.forgetDepth();
   } else {
     SurfaceLook look;
     look.filterMinified = true;

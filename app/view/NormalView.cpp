@@ -75,7 +75,7 @@ void drawNormalView(bool pickHit, const SurfaceLook& look, SurfacePicker* drawnV
   drawMesh();
   tree->unbind();
   applySurfaceLook(*tree, SurfaceLook());
-  if (drawnView != nullptr) drawnView->keepDrawnView();
+  if (drawnView != nullptr) drawnView->keepDrawnView(!g_Wireframe);
 
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);

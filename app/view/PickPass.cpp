@@ -10,31 +10,31 @@
 
 namespace {
 
-// The matrices of the depth pass, for unprojecting.
-struct PickMatrices {
-  GLint viewport[4];
-  GLdouble modelview[16], projection[16];
-};
+using Matrices = SurfacePicker::Matrices;
 
-// Draws the depth only, under the view, and keeps the matrices it used.
-PickMatrices drawDepthPass(const std::function<void()>& drawDepth) {
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+// Loads the view's projection and modelview for the window (as the normal view does)
+// and returns them with the viewport.
+Matrices loadView() {
   glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(45.0, double(float(g_ScreenWidth) / float(g_ScreenHeight)), 0.1, 1000.0);
   ViewManipulator::loadViewMatrix();
-  glPushMatrix();
-  drawDepth();
-  glPopMatrix();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-  PickMatrices m;
+  Matrices m;
   glGetIntegerv(GL_VIEWPORT, m.viewport);
   glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
   return m;
+}
+
+// Draws the depth only, under the view loaded.
+void drawDepthPass(const std::function<void()>& drawDepth) {
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glPushMatrix();
+  drawDepth();
+  glPopMatrix();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 bool insideWindow(int32_t x, int32_t row) {
@@ -51,7 +51,7 @@ float depthAt(int32_t x, int32_t row) {
   return depth;
 }
 
-PickResult unproject(const PickMatrices& m, int32_t x, int32_t row, float depth, bool hit) {
+PickResult unproject(const Matrices& m, int32_t x, int32_t row, float depth, bool hit) {
   PickResult result;
   result.hit = hit;
   gluUnProject(double(x), double(row), double(depth), m.modelview, m.projection, m.viewport,
@@ -61,8 +61,24 @@ PickResult unproject(const PickMatrices& m, int32_t x, int32_t row, float depth,
 
 }  // namespace
 
+bool SurfacePicker::Matrices::operator==(const Matrices& o) const {
+  return std::equal(viewport, viewport + 4, o.viewport) &&
+         std::equal(modelview, modelview + 16, o.modelview) &&
+         std::equal(projection, projection + 16, o.projection);
+}
+
+const Matrices& SurfacePicker::sceneDepth(const std::function<void()>& drawDepth) {
+  const Matrices view = loadView();
+  if (m_DepthIsScene && m_Drawn == view) return m_Drawn;
+  drawDepthPass(drawDepth);
+  ++m_DepthPasses;
+  m_Drawn = view;
+  m_DrawnKept = m_DepthIsScene = true;
+  return m_Drawn;
+}
+
 PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>& drawDepth) {
-  const PickMatrices m = drawDepthPass(drawDepth);
+  const Matrices& m = sceneDepth(drawDepth);
 
   // The depth under the mouse; GL rows count from the bottom.
   const int32_t row = g_ScreenHeight - y - 1;
@@ -76,29 +92,26 @@ PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>
   return unproject(m, x, row, depth, hit);
 }
 
-void SurfacePicker::keepDrawnView() {
-  glGetIntegerv(GL_VIEWPORT, m_DrawnViewport);
-  glGetDoublev(GL_MODELVIEW_MATRIX, m_DrawnModelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, m_DrawnProjection);
+void SurfacePicker::keepDrawnView(bool meshOnly) {
+  glGetIntegerv(GL_VIEWPORT, m_Drawn.viewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m_Drawn.modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, m_Drawn.projection);
   m_DrawnKept = true;
+  m_DepthIsScene = meshOnly;
 }
 
 PickResult SurfacePicker::pickDrawn(int32_t x, int32_t y) const {
   const int32_t row = g_ScreenHeight - y - 1;
   const float depth = m_DrawnKept ? depthAt(x, row) : 1.0f;
   if (depth == 1.0f) return PickResult{{0.0, 0.0, 0.0}, false};
-  PickMatrices m;
-  std::copy(m_DrawnViewport, m_DrawnViewport + 4, m.viewport);
-  std::copy(m_DrawnModelview, m_DrawnModelview + 16, m.modelview);
-  std::copy(m_DrawnProjection, m_DrawnProjection + 16, m.projection);
-  return unproject(m, x, row, depth, true);
+  return unproject(m_Drawn, x, row, depth, true);
 }
 
 std::vector<PickResult> SurfacePicker::pickPoints(const std::vector<WindowPoint>& points,
                                                   const std::function<void()>& drawDepth) {
   std::vector<PickResult> picks;
   if (points.empty()) return picks;
-  const PickMatrices m = drawDepthPass(drawDepth);
+  const Matrices& m = sceneDepth(drawDepth);
 
   // One read of the depths of the rectangle around all points inside the window.
   int32_t x0 = g_ScreenWidth, x1 = -1, r0 = g_ScreenHeight, r1 = -1;
