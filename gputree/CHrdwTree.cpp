@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "vantor/Errors/LibraryErrors.h"
 
@@ -263,6 +265,10 @@ void CHrdwTree::loadPrograms() {
     if (p != nullptr) cgDestroyProgram(p);
   m_VertexProgram = vertex;
   m_MainProgram = main;
+  std::vector<std::string> looksArgs;
+  for (const char* const* a = args; *a != nullptr; ++a) looksArgs.emplace_back(*a);
+  m_Looks.reset(m_MainProgram, kMainFragmentSource, looksArgs);
+  m_BoundMain = m_MainProgram;
   m_ColorTreeProgram = colorTree;
 
   m_ViewProj = cgGetNamedParameter(m_VertexProgram, "ViewProj");
@@ -297,12 +303,13 @@ void CHrdwTree::bind() {
   cgGLEnableProfile(cgVertexProfile());
   cgGLBindProgram(m_VertexProgram);
   cgGLEnableProfile(cgFragmentProfile());
-  cgGLBindProgram(m_MainProgram);
-  cgGLEnableTextureParameter(m_RefTexParam);
+  m_BoundMain = m_Looks.programFor();
+  cgGLBindProgram(m_BoundMain);
+  cgGLEnableTextureParameter(cgGetNamedParameter(m_BoundMain, "RefTex"));
 }
 
 void CHrdwTree::unbind() {
-  cgGLDisableTextureParameter(m_RefTexParam);
+  cgGLDisableTextureParameter(cgGetNamedParameter(m_BoundMain, "RefTex"));
   cgGLDisableProfile(cgVertexProfile());
   cgGLDisableProfile(cgFragmentProfile());
 }

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "gputree/CgPrograms.h"
+#include "gputree/LookVariants.h"
 #include "vantor/GPUTex/Tex3D.h"
 #include "vantor/Math/Tuple.h"
 #include "vantor/Memory/Array.h"
@@ -102,7 +103,8 @@ class CHrdwTree {
   CHrdwTree& operator=(const CHrdwTree&) = delete;
   virtual ~CHrdwTree();
 
-  // The vertex program and the main fragment program, with the reference texture.
+  // The vertex program and the main fragment program, with the reference texture: the
+  // main program's variant without the parts of the look its parameters leave off.
   virtual void bind();
   virtual void unbind();
   // The same for the colour-tree fragment program (fragment profile only).
@@ -152,6 +154,8 @@ class CHrdwTree {
   CGprogram m_VertexProgram = nullptr;
   CGparameter m_ViewProj = nullptr, m_View = nullptr, m_ITView = nullptr;
   CGprogram m_MainProgram = nullptr;
+  LookVariants m_Looks;
+  CGprogram m_BoundMain = nullptr;  // the variant bind() bound
   CGparameter m_BoxResParam = nullptr, m_RefTexCellSize = nullptr, m_RefTexParam = nullptr,
               m_Transform = nullptr, m_LevelCellSize = nullptr;
   CGprogram m_ColorTreeProgram = nullptr;

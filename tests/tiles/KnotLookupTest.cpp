@@ -32,6 +32,7 @@
 #include "octree/FaceDirections.h"
 #include "octree/KdTree.h"
 #include "painttree/SurfaceOctree.h"
+#include "platform/cg/CgGL.h"
 #include "tests/support/OffscreenFrame.h"
 #include "tests/tiles/TilesFixture.h"
 #include "tiles/PaintLookup.h"
@@ -120,6 +121,8 @@ testsupport::FrameView lookupView(const CVertex& eye) {
 // linearly as the window filters it: all off, the plain lookup of the contract.
 struct Look : SurfaceLook {
   bool linear = false;
+  // Draws with the program of every part, whatever the look leaves off.
+  bool fullProgram = false;
 };
 
 // Makes `paint` the paint map, read with nearest filtering (linear with look.linear or
@@ -142,6 +145,7 @@ Image drawWithPaint(Model& model, const testsupport::FrameView& view,
   applySurfaceLook(*tree.hrdwTree(), look);
   testsupport::beginOffscreenFrame(rt, view);
   tree.hrdwTree()->bind();
+  if (look.fullProgram) cgGLBindProgram(tree.hrdwTree()->mainProgram());
   tree.hrdwTree()->trackMatrices();
   model.mesh->draw();
   tree.hrdwTree()->unbind();
@@ -529,6 +533,40 @@ TEST_F(KnotLookup, MinifiedTilesAreAveragedWithinTheirOwnTile) {
     EXPECT_EQ(otherTile, 0) << distance;
     if (distance > 2.0) {
       EXPECT_GT(averaged, compared / 2) << distance;
+    }
+  }
+}
+
+// Each look draws through the program compiled without the parts it leaves off; its
+// picture is the one the program of every part draws with those parts switched off,
+// from near and from afar (where the minified filter averages), with a cursor ring.
+TEST_F(KnotLookup, EveryLookDrawsWhatTheFullProgramDraws) {
+  CPaintTree& tree = *s_Knot->tree;
+  const int W = tree.tileManager().resolution();
+  auto rt = Vantor::GPUTex::createRenderTarget2D(kSize, kSize);
+  const Image paint = unitPaint(W, [](int x, int y) { return (x * 7 + y * 3) % 4096; });
+  for (const double distance : {1.0, 4.0}) {
+    testsupport::FrameView eye =
+        lookupView(CVertex(0.9 * distance, 0.7 * distance, 0.95 * distance));
+    eye.farPlane = 100.0;
+    for (int parts = 0; parts < 8; ++parts) {
+      Look look;
+      look.linear = true;
+      look.filterMinified = (parts & 1) != 0;
+      look.blendFaces = (parts & 2) != 0;
+      look.cursor = (parts & 4) != 0;
+      look.centre[0] = look.centre[1] = look.centre[2] = 0.5;
+      look.radius = 0.2;
+      look.hardness = 0.5;
+      const Image own = drawWithPaint(*s_Knot, eye, *rt, paint, look);
+      look.fullProgram = true;
+      const Image full = drawWithPaint(*s_Knot, eye, *rt, paint, look);
+      int apart = 0;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+          for (int c = 0; c < 4; ++c)
+            if (std::abs(int(own(x, y)[c]) - int(full(x, y)[c])) > 1) ++apart;
+      EXPECT_EQ(apart, 0) << "parts " << parts << " at distance " << distance;
     }
   }
 }
