@@ -42,6 +42,7 @@ bool LookVariants::compile(int parts, Variant& v) {
   args.push_back(std::string("-DLOOK_MINIFY=") + ((parts & 1) != 0 ? "1" : "0"));
   args.push_back(std::string("-DLOOK_BLEND=") + ((parts & 2) != 0 ? "1" : "0"));
   args.push_back(std::string("-DLOOK_CURSOR=") + ((parts & 4) != 0 ? "1" : "0"));
+  args.push_back(std::string("-DLOOK_WIRE=") + ((parts & 8) != 0 ? "1" : "0"));
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
@@ -89,7 +90,8 @@ void LookVariants::copyValues(const Variant& v) {
 CGprogram LookVariants::programFor() {
   const int parts = (component(m_Full, "FilterMinified", 0) > 0.0f ? 1 : 0) |
                     (component(m_Full, "BlendFaces", 0) > 0.0f ? 2 : 0) |
-                    (component(m_Full, "CursorCentre", 3) > 0.0f ? 4 : 0);
+                    (component(m_Full, "CursorCentre", 3) > 0.0f ? 4 : 0) |
+                    (component(m_Full, "Wireframe", 0) > 0.0f ? 8 : 0);
   if (parts == kAll || m_Full == nullptr) return m_Full;
   Variant& v = m_Variants[size_t(parts)];
   if (v.failed) return m_Full;

@@ -1,8 +1,8 @@
 #pragma once
 // The main fragment program compiled without the parts of the surface look that are
-// off (LOOK_MINIFY, LOOK_BLEND, LOOK_CURSOR set to 0): a software rasteriser runs a
-// branch that a uniform switches off under a mask, at the cost of the branch taken,
-// so the plain lookup is cheapest as a program of its own.
+// off (LOOK_MINIFY, LOOK_BLEND, LOOK_CURSOR, LOOK_WIRE set to 0): a software
+// rasteriser runs a branch that a uniform switches off under a mask, at the cost of the
+// branch taken, so the plain lookup is cheapest as a program of its own.
 #include <array>
 #include <string>
 #include <vector>
@@ -23,16 +23,17 @@ class LookVariants {
   void reset(CGprogram full, const char* source, std::vector<std::string> args);
 
   // The program for the look set on the full program's parameters (FilterMinified,
-  // BlendFaces, CursorCentre.w): the full one when all three are on, else the variant
-  // without those that are off, compiled at its first use, every parameter value of the
-  // full program copied into it. A variant that does not compile is not tried again
-  // and the full program stands in (the loader's message is on standard error).
+  // BlendFaces, CursorCentre.w, Wireframe): the full one when all four are on, else the
+  // variant without those that are off, compiled at its first use, every parameter
+  // value of the full program copied into it. A variant that does not compile is not
+  // tried again and the full program stands in (the loader's message is on standard
+  // error).
   CGprogram programFor();
 
  private:
   // The parts of a variant: bit 0 the minified filter, 1 the blended faces, 2 the
-  // cursor.
-  static constexpr int kAll = 7;
+  // cursor, 3 the wireframe.
+  static constexpr int kAll = 15;
   struct Variant {
     CGprogram program = nullptr;
     bool failed = false;

@@ -11,4 +11,5 @@ void applySurfaceLook(const CHrdwTree& tree, const SurfaceLook& look) {
                      float(look.centre[1]), float(look.centre[2]), look.cursor ? 1.0f : 0.0f);
   cgGLSetParameter2f(cgGetNamedParameter(program, "CursorRadii"), float(look.radius),
                      float(look.hardness * look.radius));
+  cgGLSetParameter1f(cgGetNamedParameter(program, "Wireframe"), look.wireframe ? 1.0f : 0.0f);
 }

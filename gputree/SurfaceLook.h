@@ -1,7 +1,8 @@
 #pragma once
 // What a view asks of the main fragment program beside the octree's encoding:
 // minified tiles averaged within the tile, the tiles of two faces blended where the
-// chosen face changes, and the brush's outline on the surface. Everything off is the
+// chosen face changes, the brush's outline on the surface, and the wireframe (drawn
+// with the mesh's corners apart, Mesh::drawCorners). Everything off is the
 // lookup of every other drawing (the tree view, the exports, the tests of the lookup).
 #include "gputree/CHrdwTree.h"
 
@@ -14,8 +15,9 @@ struct SurfaceLook {
   bool cursor = false;
   double centre[3] = {0.0, 0.0, 0.0};
   double radius = 0.0, hardness = 1.0;
+  bool wireframe = false;
 };
 
 // Sets the main program's parameters of `look` (FilterMinified, BlendFaces,
-// CursorCentre, CursorRadii); they hold until set again.
+// CursorCentre, CursorRadii, Wireframe); they hold until set again.
 void applySurfaceLook(const CHrdwTree& tree, const SurfaceLook& look);

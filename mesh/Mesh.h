@@ -75,6 +75,9 @@ class Mesh {
   // Draws the GPU copy as indexed triangles; the caller sets the GL state and the
   // transforms. Throws "Invalid pointer !" before uploadBuffers.
   void draw() const { m_Buffers->draw(); }
+  // The same triangles with their corners apart and the corner coordinates on texture
+  // unit 2 (MeshBuffers::drawCorners), for the wireframe drawn with the surface.
+  void drawCorners() const { m_Buffers->drawCorners(); }
 
  private:
   // Throws "[Mesh::Mesh] <path>: point <i> is not finite (...)" for the first point

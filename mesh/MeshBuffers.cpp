@@ -10,6 +10,7 @@ MeshBuffers::~MeshBuffers() {
     glDeleteBuffersARB(1, &m_VertexBuffer);
     glDeleteBuffersARB(1, &m_IndexBuffer);
   }
+  if (m_CornerBuffer != 0) glDeleteBuffersARB(1, &m_CornerBuffer);
 }
 
 void MeshBuffers::reset() {
@@ -18,6 +19,9 @@ void MeshBuffers::reset() {
     glDeleteBuffersARB(1, &m_IndexBuffer);
     m_NotUploaded = true;
   }
+  if (m_CornerBuffer != 0) glDeleteBuffersARB(1, &m_CornerBuffer);
+  m_CornerBuffer = 0;
+  m_CornerCount = 0;
   for (int a = 0; a < 3; ++a) m_Position[a] = m_Normal[a] = m_TexCoord[a] = 0.0f;
   m_Positions.clear();
   m_Normals.clear();
@@ -101,5 +105,57 @@ void MeshBuffers::draw() const {
   glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void MeshBuffers::drawCorners() {
+  if (m_NotUploaded) return;
+  if (m_CornerBuffer == 0) {
+    // The uploaded vertices and indices, read back.
+    std::vector<float> vertices(size_t(m_VertexCount) * 9);
+    std::vector<uint32_t> indices(static_cast<size_t>(m_IndexCount));
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_VertexBuffer);
+    glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(vertices.size() * 4),
+                          vertices.data());
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IndexBuffer);
+    glGetBufferSubDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(indices.size() * 4),
+                          indices.data());
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+
+    // Block b of the vertices holds attribute b of every vertex; corner k of a triangle
+    // has 1 in component k of its corner coordinate.
+    m_CornerCount = int32_t(indices.size() / 3 * 3);
+    const size_t n = size_t(m_CornerCount), block = size_t(m_VertexCount) * 3;
+    std::vector<float> corners(n * 12);
+    for (size_t c = 0; c < n; ++c) {
+      const size_t v = indices[c];
+      for (int b = 0; b < 3; ++b)
+        for (int a = 0; a < 3; ++a)
+          corners[b * n * 3 + c * 3 + size_t(a)] = vertices[b * block + v * 3 + size_t(a)];
+      corners[9 * n + c * 3 + c % 3] = 1.0f;
+    }
+    glGenBuffersARB(1, &m_CornerBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_CornerBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.size() * 4), corners.data(),
+                    GL_STATIC_DRAW_ARB);
+  }
+  const uintptr_t block = uintptr_t(m_CornerCount) * 12;
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_CornerBuffer);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(block));
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glTexCoordPointer(3, GL_FLOAT, 0, reinterpret_cast<const void*>(2 * block));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glClientActiveTextureARB(GL_TEXTURE2_ARB);
+  glTexCoordPointer(3, GL_FLOAT, 0, reinterpret_cast<const void*>(3 * block));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glDrawArrays(GL_TRIANGLES, 0, m_CornerCount);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }

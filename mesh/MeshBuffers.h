@@ -31,6 +31,11 @@ class MeshBuffers {
   void upload();
   // Draws the indexed triangles; the caller sets every other GL state.
   void draw() const;
+  // Draws the triangles with their corners apart, each corner with the texture
+  // coordinate (1, 0, 0), (0, 1, 0) or (0, 0, 1) on unit 2, so that a fragment program
+  // knows how near it lies to an edge. The buffer of corners is made from the uploaded
+  // buffers at the first call (needs them uploaded) and kept.
+  void drawCorners();
 
   int32_t vertexCount() const { return m_VertexCount; }
   int32_t indexCount() const { return m_IndexCount; }
@@ -49,4 +54,9 @@ class MeshBuffers {
   GLenum m_PendingMode = GL_TRIANGLES;
   bool m_NotUploaded = true;
   std::vector<uint32_t> m_Indices;
+
+  // The buffer of drawCorners: positions, normals, texture coordinates and corner
+  // coordinates of 3 * triangles corners, one block each.
+  GLuint m_CornerBuffer = 0;
+  int32_t m_CornerCount = 0;
 };

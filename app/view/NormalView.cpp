@@ -20,11 +20,16 @@ void setViewTransforms() {
   ViewManipulator::loadViewMatrix();
 }
 
-// The mesh under the tracked matrices, with whatever program and state are set.
-void drawMesh() {
+// The mesh under the tracked matrices, with whatever program and state are set; with
+// its corners apart for the wireframe.
+void drawMesh(bool corners) {
   glPushMatrix();
   g_PaintTree->hrdwTree()->trackMatrices();
-  g_Mesh->draw();
+  if (corners) {
+    g_Mesh->drawCorners();
+  } else {
+    g_Mesh->draw();
+  }
   glPopMatrix();
 }
 
@@ -43,21 +48,6 @@ void drawBrushSphere(double hardness) {
   glDepthMask(GL_TRUE);
 }
 
-void drawWireframe() {
-  glEnable(GL_LINE_SMOOTH);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glPolygonOffset(-2.0f, 0.0f);
-  glEnable(GL_POLYGON_OFFSET_LINE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  glColor3d(0, 0, 0);
-  drawMesh();
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisable(GL_POLYGON_OFFSET_LINE);
-  glDisable(GL_LINE_SMOOTH);
-  glDisable(GL_BLEND);
-}
-
 }  // namespace
 
 void drawNormalView(bool pickHit, const SurfaceLook& look, SurfacePicker* drawnView) {
@@ -70,19 +60,20 @@ void drawNormalView(bool pickHit, const SurfaceLook& look, SurfacePicker* drawnV
   glEnable(GL_COLOR_MATERIAL);
 
   CHrdwTree* tree = g_PaintTree->hrdwTree();
-  applySurfaceLook(*tree, look);
+  SurfaceLook shown = look;
+  shown.wireframe = g_Wireframe;
+  applySurfaceLook(*tree, shown);
   tree->bind();
-  drawMesh();
+  drawMesh(g_Wireframe);
   tree->unbind();
   applySurfaceLook(*tree, SurfaceLook());
-  if (drawnView != nullptr) drawnView->keepDrawnView(!g_Wireframe);
+  if (drawnView != nullptr) drawnView->keepDrawnView();
 
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_LIGHTING);
   if (pickHit) drawBrushSphere(look.hardness);
-  if (g_Wireframe) drawWireframe();
   glDepthFunc(GL_LESS);
 }
 

@@ -92,12 +92,12 @@ PickResult SurfacePicker::pick(int32_t x, int32_t y, const std::function<void()>
   return unproject(m, x, row, depth, hit);
 }
 
-void SurfacePicker::keepDrawnView(bool meshOnly) {
+void SurfacePicker::keepDrawnView() {
   glGetIntegerv(GL_VIEWPORT, m_Drawn.viewport);
   glGetDoublev(GL_MODELVIEW_MATRIX, m_Drawn.modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, m_Drawn.projection);
   m_DrawnKept = true;
-  m_DepthIsScene = meshOnly;
+  m_DepthIsScene = true;
 }
 
 PickResult SurfacePicker::pickDrawn(int32_t x, int32_t y) const {

@@ -30,10 +30,9 @@ class SurfacePicker {
   std::vector<PickResult> pickPoints(const std::vector<WindowPoint>& points,
                                      const std::function<void()>& drawDepth);
 
-  // Keeps the viewport and the matrices loaded now: those a drawing of the mesh used.
-  // `meshOnly`: the depth buffer holds the mesh alone (nothing drawn over it writes
-  // depth), so that the picks may read it while the view stays.
-  void keepDrawnView(bool meshOnly);
+  // Keeps the viewport and the matrices loaded now: those a drawing of the mesh used,
+  // whose depth (the mesh's alone) the picks may read while the view stays.
+  void keepDrawnView();
   // The back buffer's depth is no longer the scene's (another view drew into it).
   void forgetDepth() { m_DepthIsScene = false; }
   // The point under window pixel (x, y) in the depth buffer as the last drawing left it

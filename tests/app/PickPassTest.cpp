@@ -74,9 +74,9 @@ TEST(PickPass, HitsRemembersTheDepthAndUsesItOnAMiss) {
 }
 
 // The depth pass is drawn only when the back buffer does not hold the scene under the
-// current view: a pick after a pick, or after a drawing kept as mesh only, reads the
-// buffer; a changed view, a forgotten depth or a drawing with more than the mesh in its
-// depth draws again. The reused depth picks what a pass would.
+// current view: a pick after a pick, or after a drawing of the scene kept, reads the
+// buffer; a changed view or a forgotten depth draws again. The reused depth picks what
+// a pass would.
 TEST(PickPass, DrawsTheDepthOnlyWhenTheBufferDoesNotHoldIt) {
   testsupport::ensureGlContext();
   glEnable(GL_DEPTH_TEST);
@@ -99,8 +99,8 @@ TEST(PickPass, DrawsTheDepthOnlyWhenTheBufferDoesNotHoldIt) {
                 {"points of the same view", 1},
                 {"a moved view", 2},
                 {"a forgotten depth", 3},
-                {"a drawing kept as mesh only", 3},
-                {"a drawing with more than the mesh", 4}};
+                {"a drawing kept", 3},
+                {"a drawing kept, then another view's drawing", 4}};
   for (const auto& step : kSteps) {
     const std::string before = step.before;
     if (before == "a moved view") VM::translation() = Vantor::Math::Tuple3f(0.0f, 0.0f, -2.5f);
@@ -113,7 +113,8 @@ TEST(PickPass, DrawsTheDepthOnlyWhenTheBufferDoesNotHoldIt) {
       VM::loadViewMatrix();
       glClear(GL_DEPTH_BUFFER_BIT);
       drawSquare();
-      picker.keepDrawnView(before == "a drawing kept as mesh only");
+      picker.keepDrawnView();
+      if (before != "a drawing kept") picker.forgetDepth();
     }
     PickResult p;
     if (before == "points of the same view") {
