@@ -136,8 +136,8 @@ CGcontext cgProgramsContext() { return s_Context; }
 CGprofile cgVertexProfile() { return s_VertexProfile; }
 CGprofile cgFragmentProfile() { return s_FragmentProfile; }
 
-CGprogram cg_loadVertexProgram() {
-  return loadProgram("cg_loadVertexProgram", "", kTreeVertexSource, s_VertexProfile, nullptr);
+CGprogram cg_loadVertexProgram(const char* file) {
+  return loadProgram("cg_loadVertexProgram", "", file, s_VertexProfile, nullptr);
 }
 
 CGprogram cg_loadFragmentProgram(const char* file, const char** args) {

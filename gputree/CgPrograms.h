@@ -31,9 +31,9 @@ CGcontext cgProgramsContext();
 CGprofile cgVertexProfile();
 CGprofile cgFragmentProfile();
 
-// Loads kTreeVertexSource under the Cg path with the vertex profile. Throws
+// Loads `file` (relative to the Cg path) with the vertex profile. Throws
 // CBrindleException when the file does not exist or does not compile.
-CGprogram cg_loadVertexProgram();
+CGprogram cg_loadVertexProgram(const char* file = kTreeVertexSource);
 
 // Loads `file` (relative to the Cg path) with the fragment profile and the
 // null-terminated compile arguments `args` (may be null). Throws like the vertex

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The near plane distance of the view's projection.
+constexpr double kNearPlane = 0.1;
+
 // The tile record of `leaf`, or null when it has none (a linked leaf) or no layout
 // exists yet. Quiet: the frame asks for it on every redraw.
 const TileInfo* findTile(const LeafRef& leaf) {
@@ -161,13 +164,14 @@ void drawAllTiles(TreeViewBuffers& buffers) {
 // Every leaf cell's edges of g_PaintTree, grey and one pixel wide, fading with the
 // distance; the buffer is remade only when the octree was encoded again.
 void drawOctreeCells(TreeViewBuffers& buffers) {
-  if (buffers.lines == nullptr) buffers.lines = new VertexBuffer(VertexBuffer::Layout::Lines);
+  if (buffers.lines == nullptr) buffers.lines = new VertexBuffer(VertexBuffer::Layout::EdgeQuads);
+  if (buffers.cellLines == nullptr) buffers.cellLines = new CellEdgeLines();
   if (buffers.linesFor != g_PaintTree || buffers.linesAt != g_PaintTree->encodingCount()) {
-    buffers.lines->upload(cellEdgeVertices(*g_PaintTree->root()));
+    buffers.lines->upload(cellEdgeQuads(*g_PaintTree->root()));
     buffers.linesFor = g_PaintTree;
     buffers.linesAt = g_PaintTree->encodingCount();
   }
-  drawInCellState([&] { buffers.lines->draw(); });
+  buffers.cellLines->draw(*buffers.lines, kNearPlane);
 }
 
 void drawTreeTileMap() {
@@ -209,7 +213,7 @@ void drawTreeView(TreeViewBuffers& buffers) {
   glViewport(0, 0, g_ScreenWidth, g_ScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45.0, double(float(g_ScreenWidth) / float(g_ScreenHeight)), 0.1, 1000.0);
+  gluPerspective(45.0, double(float(g_ScreenWidth) / float(g_ScreenHeight)), kNearPlane, 1000.0);
   ViewManipulator::loadViewMatrix();
 
   // The mesh in its material colour.

@@ -4,12 +4,14 @@
 // tiles and samples, optionally the tiles of every leaf, and the tile-map overlay with
 // the selected leaf's tile block outlined.
 
+class CellEdgeLines;
 class CPaintTree;
 class VertexBuffer;
 
 // The vertex buffers of the view: the tiles of every leaf and the cell edges, each with
-// the tree, encoding count (and for the tiles the paint map size) it was made for.
-// Made at the first draw and kept until exit, like the GL context.
+// the tree, encoding count (and for the tiles the paint map size) it was made for, and
+// the programs of the cell edges. Made at the first draw and kept until exit, like the
+// GL context.
 struct TreeViewBuffers {
   VertexBuffer* quads = nullptr;
   const CPaintTree* quadsFor = nullptr;
@@ -17,6 +19,7 @@ struct TreeViewBuffers {
   VertexBuffer* lines = nullptr;
   const CPaintTree* linesFor = nullptr;
   int linesAt = -1;
+  CellEdgeLines* cellLines = nullptr;
 };
 
 // Draws the whole view for the g_ScreenWidth x g_ScreenHeight window. Steps that need

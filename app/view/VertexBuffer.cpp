@@ -4,15 +4,27 @@
 #include "zeph/Zeph.h"
 
 ZEPH_LOAD(GL_ARB_vertex_buffer_object)
+ZEPH_LOAD(GL_ARB_multitexture)
 
 namespace {
 
-// Floats per vertex and vertices per primitive of each layout.
+constexpr int kVerticesPerQuad = 4;
+
+// Floats per vertex of each layout.
 int floatsPerVertex(VertexBuffer::Layout layout) {
-  return layout == VertexBuffer::Layout::Lines ? 3 : 5;
+  return layout == VertexBuffer::Layout::EdgeQuads ? 8 : 5;
 }
-int verticesPerPrimitive(VertexBuffer::Layout layout) {
-  return layout == VertexBuffer::Layout::Lines ? 2 : 4;
+
+// The texture coordinates of `unit` (client state), `size` floats at float `offset` of
+// each vertex.
+void texCoordArray(GLenum unit, GLint size, GLsizei stride, size_t offset) {
+  glClientActiveTextureARB(unit);
+  glTexCoordPointer(size, GL_FLOAT, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+void noTexCoordArray(GLenum unit) {
+  glClientActiveTextureARB(unit);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 }  // namespace
@@ -22,7 +34,7 @@ VertexBuffer::~VertexBuffer() {
 }
 
 void VertexBuffer::upload(const std::vector<float>& floats) {
-  const size_t primitive = size_t(floatsPerVertex(m_Layout) * verticesPerPrimitive(m_Layout));
+  const size_t primitive = size_t(floatsPerVertex(m_Layout) * kVerticesPerQuad);
   VANTOR_ASSERT_TEXT(floats.size() % primitive == 0, "floats.size() % primitive == 0");
   if (m_Buffer == 0) glGenBuffersARB(1, &m_Buffer);
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_Buffer);
@@ -34,17 +46,22 @@ void VertexBuffer::upload(const std::vector<float>& floats) {
 
 void VertexBuffer::draw() const {
   if (m_VertexCount == 0) return;
-  const bool quads = m_Layout == Layout::TexturedQuads;
   const GLsizei stride = GLsizei(floatsPerVertex(m_Layout) * sizeof(float));
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_Buffer);
   glVertexPointer(3, GL_FLOAT, stride, nullptr);
   glEnableClientState(GL_VERTEX_ARRAY);
-  if (quads) {
+  if (m_Layout == Layout::TexturedQuads) {
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDrawArrays(GL_QUADS, 0, m_VertexCount);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  } else {
+    texCoordArray(GL_TEXTURE0_ARB, 3, stride, 3);
+    texCoordArray(GL_TEXTURE1_ARB, 2, stride, 6);
+    glDrawArrays(GL_QUADS, 0, m_VertexCount);
+    noTexCoordArray(GL_TEXTURE1_ARB);
+    noTexCoordArray(GL_TEXTURE0_ARB);
   }
-  glDrawArrays(quads ? GL_QUADS : GL_LINES, 0, m_VertexCount);
-  if (quads) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
