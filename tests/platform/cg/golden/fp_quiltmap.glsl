@@ -29,6 +29,7 @@ uniform float FilterMinified;
 uniform float BlendFaces;
 uniform vec4 CursorCentre;
 uniform vec2 CursorRadii;
+uniform float Wireframe;
 vec4 texelBytes(sampler3D grid, vec3 at)
 {
     return floor(texture3D(grid, at) * 255.0 + 0.5);
@@ -71,14 +72,11 @@ vec4 tilePaint(sampler2D paintMap, vec2 texel, vec2 lo, float size, float footpr
     vec2 hi = lo + (size - 1.0);
     float spacing = footprint / taps;
     vec4 sum = vec4(0.0, 0.0, 0.0, 0.0);
-    for (int i = 0; i < 4; i++)
+    int n = int(taps);
+    for (int i = 0; i < n; i++)
     {
-        if (float(i) >= taps)
-            break;
-        for (int j = 0; j < 4; j++)
+        for (int j = 0; j < n; j++)
         {
-            if (float(j) >= taps)
-                break;
             vec2 at = clamp(texel + (vec2(i, j) + 0.5 - 0.5 * taps) * spacing, lo, hi);
             sum += texture2D(paintMap, (at + 0.5) / mapRes);
         }
@@ -104,10 +102,13 @@ vec3 ringOver(vec3 colour, float d, float dd, float radius, float width)
     return colour;
 }
 
-vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 reftex_cell_size, float boxres, vec3 level_cell_size, mat4 transform, sampler2D TileMap, sampler2D UVMap, sampler2D PaintMap, sampler2D LookupTbl, sampler2D DecodePresence, float BaseTileRes, float TileMapRes, float TileRes, sampler3D Grid0, sampler3D Grid1, sampler3D Grid2, sampler3D Grid0Hi, sampler3D Grid1Hi, sampler3D Grid2Hi, float WideGrids, vec2 UVMapSize, vec3 Grid0Size, vec3 Grid1Size, vec3 Grid2Size, vec3 LvlSizes, float FilterMinified, float BlendFaces, vec4 CursorCentre, vec2 CursorRadii)
+vec4 cg_main_(vec3 cube, vec3 normal, vec3 corner, vec3 modelNormal, sampler3D RefTex, vec3 reftex_cell_size, float boxres, vec3 level_cell_size, mat4 transform, sampler2D TileMap, sampler2D UVMap, sampler2D PaintMap, sampler2D LookupTbl, sampler2D DecodePresence, float BaseTileRes, float TileMapRes, float TileRes, sampler3D Grid0, sampler3D Grid1, sampler3D Grid2, sampler3D Grid0Hi, sampler3D Grid1Hi, sampler3D Grid2Hi, float WideGrids, vec2 UVMapSize, vec3 Grid0Size, vec3 Grid1Size, vec3 Grid2Size, vec3 LvlSizes, float FilterMinified, float BlendFaces, vec4 CursorCentre, vec2 CursorRadii, float Wireframe)
 {
     vec3 p = clamp(cube, 0.0, 1.0);
     float pixel = max(length(dFdx(p)), length(dFdy(p)));
+    vec3 perPixel = sqrt(dFdx(corner) * dFdx(corner) + dFdy(corner) * dFdy(corner));
+    vec3 through = clamp(corner / max(perPixel, vec3(1.0e-07, 1.0e-07, 1.0e-07)), 0.0, 1.0);
+    float edgeKeep = through.x * through.y * through.z;
     float cursorDistance = distance(p, CursorCentre.xyz);
     float cursorChange = abs(dFdx(cursorDistance)) + abs(dFdy(cursorDistance));
     float cells = LvlSizes.x;
@@ -191,6 +192,10 @@ vec4 cg_main_(vec3 cube, vec3 normal, vec3 modelNormal, sampler3D RefTex, vec3 r
         if (CursorRadii.y < CursorRadii.x)
             colour = ringOver(colour, cursorDistance, cursorChange, CursorRadii.y, 1.0);
     }
+    if (Wireframe > 0.0)
+    {
+        colour *= edgeKeep;
+    }
     return vec4(colour, 1.0);
 }
 
@@ -200,8 +205,10 @@ void main()
     cg_cube = gl_TexCoord[0].xyz;
     vec3 cg_normal;
     cg_normal = gl_TexCoord[1].xyz;
+    vec3 cg_corner;
+    cg_corner = gl_TexCoord[2].xyz;
     vec3 cg_modelNormal;
     cg_modelNormal = gl_TexCoord[3].xyz;
-    vec4 cg_result = cg_main_(cg_cube, cg_normal, cg_modelNormal, RefTex, reftex_cell_size, boxres, level_cell_size, transform, TileMap, UVMap, PaintMap, LookupTbl, DecodePresence, BaseTileRes, TileMapRes, TileRes, Grid0, Grid1, Grid2, Grid0Hi, Grid1Hi, Grid2Hi, WideGrids, UVMapSize, Grid0Size, Grid1Size, Grid2Size, LvlSizes, FilterMinified, BlendFaces, CursorCentre, CursorRadii);
+    vec4 cg_result = cg_main_(cg_cube, cg_normal, cg_corner, cg_modelNormal, RefTex, reftex_cell_size, boxres, level_cell_size, transform, TileMap, UVMap, PaintMap, LookupTbl, DecodePresence, BaseTileRes, TileMapRes, TileRes, Grid0, Grid1, Grid2, Grid0Hi, Grid1Hi, Grid2Hi, WideGrids, UVMapSize, Grid0Size, Grid1Size, Grid2Size, LvlSizes, FilterMinified, BlendFaces, CursorCentre, CursorRadii, Wireframe);
     gl_FragColor = cg_result;
 }
