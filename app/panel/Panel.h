@@ -91,8 +91,9 @@ class Panel {
  public:
   // Runs the command left by later(), if any (the GLUT timer's callback).
   void runLater(Application& app);
-  // The colour last seen, the one before it and the last 12 colours used.
+  // The colour last seen, the one before it and the last 12 colours used; the hex
+  // field, which holds six digits at most.
   BrushColor m_Seen{0, 0, 255}, m_Previous{0, 0, 255};
   std::deque<BrushColor> m_Recent;
-  char m_Hex[8] = "0000FF";
+  char m_Hex[7] = "0000FF";
 };

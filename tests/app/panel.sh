@@ -100,7 +100,7 @@ grep '^\[Brush\] radius' "$log"
 # ---- A hex colour typed into the panel: no command, the stroke paints it ----
 before_lines=$(grep -c '^\[' "$log")
 click 818 267
-for _ in 1 2 3 4 5 6 7; do key BackSpace; done
+for _ in 1 2 3 4 5 6 7; do key Delete; key BackSpace; done
 xdotool type --window "$id" --delay 40 "ABCDEF"
 key Return
 shot typed
