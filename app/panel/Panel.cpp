@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -382,7 +383,7 @@ void Panel::statusSection(const Application& app) {
   }
   ImGui::Text("memory %.0f MB (layers %.1f MB)", m_MemoryMb,
               double(g_PaintTree->paintMap().layers().bytes()) / double(1 << 20));
-  ImGui::Text("%.0f frames per second", double(ImGui::GetIO().Framerate));
+  ImGui::Text("%.0f frames per second", app.text.frameRate.perSecond);
 }
 
 void Panel::later(std::function<void(Application&)> command) {
@@ -481,5 +482,6 @@ void Panel::draw(Application& app) {
   m_Bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
   ImGui::End();
   ImGui::Render();
-  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  const int left = int(std::floor(m_Left));
+  m_Picture.draw(ImGui::GetDrawData(), left, g_ScreenWidth - left, g_ScreenHeight);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/Globals.h"
+#include "app/panel/PanelPicture.h"
 
 struct Application;
 
@@ -87,6 +88,8 @@ class Panel {
   int m_BakeSize[2] = {1024, 1024};
   // The process's resident size shown, and the panel time of its next reading.
   double m_MemoryMb = 0.0, m_MemoryAt = 0.0;
+  // The panel's pixels of the last frame, drawn again while nothing in it changed.
+  PanelPicture m_Picture;
 
  public:
   // Runs the command left by later(), if any (the GLUT timer's callback).
