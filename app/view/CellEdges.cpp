@@ -76,10 +76,12 @@ void CellEdgeLines::draw(const VertexBuffer& quads, double nearPlane) {
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  cgGLSetStateMatrixParameter(cgGetNamedParameter(m_Vertex, "ModelView"), CG_GL_MODELVIEW_MATRIX,
-                              CG_GL_MATRIX_IDENTITY);
-  cgGLSetStateMatrixParameter(cgGetNamedParameter(m_Vertex, "Projection"), CG_GL_PROJECTION_MATRIX,
-                              CG_GL_MATRIX_IDENTITY);
+  cgGLSetStateMatrixParameter(cgGetNamedParameter(m_Vertex, "ViewProj"),
+                              CG_GL_MODELVIEW_PROJECTION_MATRIX, CG_GL_MATRIX_IDENTITY);
+  GLfloat modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  cgGLSetParameter4f(cgGetNamedParameter(m_Vertex, "EyeDepth"), modelview[2], modelview[6],
+                     modelview[10], modelview[14]);
   cgGLSetParameter4f(cgGetNamedParameter(m_Vertex, "Viewport"), float(viewport[0]),
                      float(viewport[1]), float(viewport[2]), float(viewport[3]));
   cgGLSetParameter3f(cgGetNamedParameter(m_Vertex, "Fog"), 1.1f, 10.5f, float(nearPlane));

@@ -63,6 +63,7 @@ TEST(PanelPicture, TheKeptPictureIsTheDrawnOneUntilTheWidgetsChange) {
   testsupport::ensureGlContext(kWidth, kHeight);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsDark();
   ImGui_ImplOpenGL2_Init();
   {

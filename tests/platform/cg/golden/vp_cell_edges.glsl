@@ -6,29 +6,30 @@ struct EdgeOut
     vec3 place;
     float fog;
 };
-uniform mat4 cg_vp_ModelView;
-uniform mat4 cg_vp_Projection;
+uniform mat4 cg_vp_ViewProj;
+uniform vec4 cg_vp_EyeDepth;
 uniform vec4 cg_vp_Viewport;
 uniform vec3 cg_vp_Fog;
-EdgeOut cg_main_(vec4 first, vec3 second, vec2 corner, mat4 ModelView, mat4 Projection, vec4 Viewport, vec3 Fog)
+EdgeOut cg_main_(vec4 first, vec3 second, vec2 corner, mat4 ViewProj, vec4 EyeDepth, vec4 Viewport, vec3 Fog)
 {
     EdgeOut o;
-    vec4 a = vec4(first.xyz, 1.0) * ModelView;
-    vec4 b = vec4(second, 1.0) * ModelView;
+    vec4 pa = vec4(first.xyz, 1.0);
+    vec4 pb = vec4(second, 1.0);
+    vec4 ca = pa * ViewProj;
+    vec4 cb = pb * ViewProj;
+    float za = dot(EyeDepth, pa);
+    float zb = dot(EyeDepth, pb);
     float nearZ = -Fog.z * 1.0001;
-    if (a.z > nearZ && b.z > nearZ)
+    if (za > nearZ)
     {
-        o.hpos = vec4(0.0, 0.0, 2.0, 1.0);
-        o.place = vec3(0.0, 0.0, 0.0);
-        o.fog = 0.0;
-        return o;
+        ca = mix(cb, ca, vec4((nearZ - zb) / (za - zb)));
+        za = nearZ;
     }
-    if (a.z > nearZ)
-        a = mix(b, a, vec4((nearZ - b.z) / (a.z - b.z)));
-    if (b.z > nearZ)
-        b = mix(a, b, vec4((nearZ - a.z) / (b.z - a.z)));
-    vec4 ca = a * Projection;
-    vec4 cb = b * Projection;
+    if (zb > nearZ)
+    {
+        cb = mix(ca, cb, vec4((nearZ - za) / (zb - za)));
+        zb = nearZ;
+    }
     vec2 along = (cb.xy / cb.w - ca.xy / ca.w) * 0.5 * Viewport.zw;
     float size = sqrt(dot(along, along));
     along = size > 1.0e-06 ? along / size : vec2(1.0, 0.0);
@@ -37,9 +38,9 @@ EdgeOut cg_main_(vec4 first, vec3 second, vec2 corner, mat4 ModelView, mat4 Proj
     vec4 clip = atFirst ? ca : cb;
     vec2 offset = across * corner.x + along * (atFirst ? -0.5 : 0.5);
     clip.xy += offset * 2.0 / Viewport.zw * clip.w;
-    o.hpos = clip;
+    o.hpos = za > nearZ ? vec4(0.0, 0.0, 2.0, 1.0) : clip;
     o.place = vec3(corner.x, atFirst ? -0.5 : size + 0.5, size);
-    o.fog = clamp((Fog.y - abs(atFirst ? a.z : b.z)) / (Fog.y - Fog.x), 0.0, 1.0);
+    o.fog = clamp((Fog.y + (atFirst ? za : zb)) / (Fog.y - Fog.x), 0.0, 1.0);
     return o;
 }
 
@@ -51,7 +52,7 @@ void main()
     cg_second = gl_MultiTexCoord0.xyz;
     vec2 cg_corner;
     cg_corner = gl_MultiTexCoord1.xy;
-    EdgeOut cg_result = cg_main_(cg_first, cg_second, cg_corner, cg_vp_ModelView, cg_vp_Projection, cg_vp_Viewport, cg_vp_Fog);
+    EdgeOut cg_result = cg_main_(cg_first, cg_second, cg_corner, cg_vp_ViewProj, cg_vp_EyeDepth, cg_vp_Viewport, cg_vp_Fog);
     gl_Position = cg_result.hpos;
     gl_TexCoord[0] = vec4(cg_result.place, 1.0);
     gl_TexCoord[1] = vec4(cg_result.fog, 0.0, 0.0, 1.0);
