@@ -19,7 +19,7 @@ void restartOn(Application& app, const std::string& model, const std::string& se
                                            "The paint changed since it was last saved.",
                                            {"Save the session", "Discard", "Cancel"});
     if (answer == 0) {
-      std::fprintf(stderr, "%s\n", saveSession(app).c_str());
+      saveSession(app);
     } else if (answer != 1) {
       return;
     }
