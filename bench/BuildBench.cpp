@@ -23,8 +23,10 @@
 // Needs a display (a freeglut window), run from the repository root (paint.cg, cg/).
 
 #include <GL/freeglut.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "gputree/CgPrograms.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshTriangles.h"
@@ -197,6 +200,143 @@ void measureRayPasses(Run& run, uint32_t maxres, const Mesh& model) {
 #endif
 }
 
+// Standard output to /dev/null while it lives (the sampling's timer line).
+class QuietStdout {
+ public:
+  QuietStdout() : m_Saved(dup(1)) {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(m_Saved, 1);
+    close(m_Saved);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int m_Saved;
+};
+
+// FNV-1a of every kept crossing of the cube's grids (t and the normal's bytes), ray by ray.
+uint64_t cubeHash(const IntersectionCube& cube) {
+  uint64_t h = 1469598103934665603ull;
+  const int32_t side = static_cast<int32_t>(cube.resolution()) + 1;
+  for (int a = 0; a < 3; ++a) {
+    for (int32_t j = 0; j < side; ++j) {
+      for (int32_t k = 0; k < side; ++k) {
+        for (const RayHit& hit : cube.hits(a, k, j)) {
+          const double values[4] = {hit.t, hit.normal.x(), hit.normal.y(), hit.normal.z()};
+          const unsigned char* bytes = reinterpret_cast<const unsigned char*>(values);
+          for (size_t b = 0; b < sizeof values; ++b) h = (h ^ bytes[b]) * 1099511628211ull;
+        }
+        h = (h ^ 0xff) * 1099511628211ull;
+      }
+    }
+  }
+  return h;
+}
+
+// Seconds of the sampling alone (computeIntersections) by `sampler` on `threads`
+// threads, the triangles already in the store (and the kd-tree built for the kd-tree
+// path, untimed); the hash of the cube's crossings when `hash` is given.
+double samplingSeconds(const Mesh& model, uint32_t maxres, Sampler sampler, unsigned threads,
+                       uint64_t* hash = nullptr) {
+  PolygonalMesh mesh(MeshTriangles(model, false), threads, sampler);
+  IntersectionCube cube(&mesh, maxres);
+  const QuietStdout silent;
+  StderrTap quiet;
+  const Clock::time_point t0 = Clock::now();
+  cube.computeIntersections(threads);
+  const double seconds = secondsBetween(t0, Clock::now());
+  quiet.finish();
+  KdTree::shared().release();
+  if (hash != nullptr) *hash = cubeHash(cube);
+  return seconds;
+}
+
+// Median [min - max] of `ratios`.
+std::string spread(std::vector<double> ratios) {
+  std::sort(ratios.begin(), ratios.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f [%.3f - %.3f]", ratios[ratios.size() / 2], ratios.front(),
+                ratios.back());
+  return text;
+}
+
+// Both samplers against one forward Embree pass on one thread (its BVH built before),
+// at 1, 2 and all threads, in `rounds` alternating rounds, and the hashes of the two
+// paths' crossings; then the whole construction with the default sampler against the
+// same Embree pass.
+void compareSamplers(const Mesh& model, int depth, int rounds) {
+  const uint32_t maxres = 1u << (depth + 2);
+  uint64_t kdHash = 0, latticeHash = 0, latticeHash1 = 0;
+  samplingSeconds(model, maxres, Sampler::KdTree, 0, &kdHash);
+  samplingSeconds(model, maxres, Sampler::Lattice, 0, &latticeHash);
+  samplingSeconds(model, maxres, Sampler::Lattice, 1, &latticeHash1);
+  std::printf(
+      "\nsamplers at depth %d (maxres %u): crossing hash kd-tree %016llx, lattice %016llx "
+      "(%s), lattice on 1 thread %016llx (%s)\n",
+      depth, maxres, static_cast<unsigned long long>(kdHash),
+      static_cast<unsigned long long>(latticeHash), kdHash == latticeHash ? "equal" : "DIFFERENT",
+      static_cast<unsigned long long>(latticeHash1),
+      latticeHash1 == latticeHash ? "equal" : "DIFFERENT");
+#ifdef QUILTMAP_HAVE_EMBREE
+  EmbreeScene scene{MeshTriangles(model, false)};
+  const unsigned all = std::thread::hardware_concurrency();
+  std::printf(
+      "sampling time / one forward Embree pass on one thread, median [min - max] of %d "
+      "alternating rounds; load %s\n",
+      rounds, loadAverage().c_str());
+  for (const unsigned threads : {1u, 2u, all}) {
+    std::vector<double> kd, lattice;
+    double embreeSum = 0, kdSum = 0, latticeSum = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const Clock::time_point t0 = Clock::now();
+      scene.forwardPass(maxres);
+      const double embree = secondsBetween(t0, Clock::now());
+      const double k = samplingSeconds(model, maxres, Sampler::KdTree, threads);
+      const double l = samplingSeconds(model, maxres, Sampler::Lattice, threads);
+      kd.push_back(k / embree);
+      lattice.push_back(l / embree);
+      embreeSum += embree;
+      kdSum += k;
+      latticeSum += l;
+    }
+    std::printf(
+        "  %2u threads: kd-tree %s, lattice %s (mean s: Embree %.4f, kd-tree %.4f, "
+        "lattice %.4f)\n",
+        threads, spread(kd).c_str(), spread(lattice).c_str(), embreeSum / rounds, kdSum / rounds,
+        latticeSum / rounds);
+  }
+  std::vector<double> whole;
+  for (int r = 0; r < rounds; ++r) {
+    const Clock::time_point t0 = Clock::now();
+    scene.forwardPass(maxres);
+    const double embree = secondsBetween(t0, Clock::now());
+    const QuietStdout silent;
+    StderrTap quiet;
+    const Clock::time_point t1 = Clock::now();
+    {
+      PolygonalMesh mesh(MeshTriangles(model, false), 0);
+      IntersectionCube cube(&mesh, maxres);
+      cube.computeIntersections(0);
+      KdTree::shared().release();
+      OctreeSettings settings;
+      settings.maxDepth = depth;
+      CPaintTree tree(&cube, settings);
+    }
+    whole.push_back(secondsBetween(t1, Clock::now()) / embree);
+    quiet.finish();
+  }
+  std::printf("  whole construction (all threads, lattice) / the Embree pass: %s; load %s\n",
+              spread(whole).c_str(), loadAverage().c_str());
+#endif
+}
+
 Run measure(const Mesh& model, int depth, unsigned threads) {
   Run run;
   run.depth = depth;
@@ -296,6 +436,7 @@ int main(int argc, char** argv) {
 
   std::vector<Run> runs;
   for (int depth : depths) runs.push_back(measure(mesh, depth, threads));
+  compareSamplers(mesh, depths.back(), 5);
 
   std::printf("%-12s", "phase");
   for (const Run& r : runs) std::printf("   depth %d: seconds   leaves rounds", r.depth);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "octree/KdTree.h"
+#include "octree/LatticeSampler.h"
 #include "vantor/Errors/Errors.h"
 #include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
@@ -22,6 +24,22 @@ void removeNearDuplicates(std::vector<RayHit>& hits) {
     hits[++kept] = hits[next];
   }
   hits.resize(kept + 1);
+}
+
+// The order of a ray's crossings: by t, and crossings at the same t by their normal's
+// components, so that which of them a ray keeps does not depend on the order they were
+// found in.
+bool hitOrder(const RayHit& l, const RayHit& r) {
+  if (l.t != r.t) return l.t < r.t;
+  if (l.normal.x() != r.normal.x()) return l.normal.x() < r.normal.x();
+  if (l.normal.y() != r.normal.y()) return l.normal.y() < r.normal.y();
+  return l.normal.z() < r.normal.z();
+}
+
+// A ray's crossings as the cube keeps them: ordered, without near duplicates.
+void finishRay(std::vector<RayHit>& hits) {
+  std::sort(hits.begin(), hits.end(), hitOrder);
+  removeNearDuplicates(hits);
 }
 
 }  // namespace
@@ -59,8 +77,7 @@ void IntersectionCube::castRay(Intersectable& surface, const CVertex& origin, co
   for (const RayHit& h : query.hits) {
     if (h.t <= 1.0 + kMargin) kept.push_back(RayHit{std::min(h.t, 1.0), h.normal});
   }
-  std::sort(kept.begin(), kept.end(), [](const RayHit& l, const RayHit& r) { return l.t < r.t; });
-  removeNearDuplicates(kept);
+  finishRay(kept);
   out.insert(out.end(), kept.begin(), kept.end());
 }
 
@@ -127,7 +144,19 @@ void IntersectionCube::computeIntersections(unsigned threads) {
   Vantor::System::ProgressBar::start(3 * side * side);
   m_Offsets.allocate(Vantor::Memory::extentProduct(3, side, static_cast<int32_t>(maxres) + 2));
   m_RowHits.resize(static_cast<size_t>(rows));
+  if (const KdTree* triangles = m_Mesh->latticeTriangles()) {
+    rasteriseGrids(*triangles, threads);
+  } else {
+    castGrids(threads);
+  }
+  Vantor::System::ProgressBar::update(3 * side * side);
+  Vantor::System::ProgressBar::end();
+  timer.stop();
+}
 
+void IntersectionCube::castGrids(unsigned threads) {
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  const int32_t rows = 3 * side;
   // One query state per helper thread; without them every row is cast here. A ray's
   // hits depend on that ray alone.
   threads = std::min(Vantor::System::threadCount(threads), static_cast<unsigned>(rows));
@@ -147,9 +176,60 @@ void IntersectionCube::computeIntersections(unsigned threads) {
                 kept[w]);
       },
       [&](int64_t done) { Vantor::System::ProgressBar::update(static_cast<int>(done) * side); });
-  Vantor::System::ProgressBar::update(3 * side * side);
-  Vantor::System::ProgressBar::end();
-  timer.stop();
+}
+
+void IntersectionCube::rasteriseGrids(const KdTree& triangles, unsigned threads) {
+  const int32_t side = static_cast<int32_t>(maxres) + 1;
+  // Rows are made in one band of rows a thread; each band picks its crossings out of
+  // all the blocks' lists, counts them ray by ray and orders each ray's.
+  const int32_t bands = std::min(side, static_cast<int32_t>(Vantor::System::threadCount(threads)));
+  const int32_t band = (side + bands - 1) / bands;
+  for (int a = 0; a < 3; ++a) {
+    std::vector<std::vector<LatticeHit>> found;
+    latticeCrossings(triangles, a, maxres, threads, found);
+    Vantor::System::parallelFor(bands, threads, [&](int64_t b, unsigned) {
+      const int32_t j0 = static_cast<int32_t>(b) * band;
+      const int32_t j1 = std::min(side, j0 + band);
+      const uint32_t first = static_cast<uint32_t>(j0 * side),
+                     last = static_cast<uint32_t>(j1 * side);
+      std::vector<uint32_t> start(size_t(last - first) + 1, 0);
+      for (const auto& block : found)
+        for (const LatticeHit& h : block)
+          if (h.ray >= first && h.ray < last) ++start[h.ray - first + 1];
+      for (size_t r = 0; r + 1 < start.size(); ++r) start[r + 1] += start[r];
+      std::vector<RayHit> byRay(start.back());
+      {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (const auto& block : found)
+          for (const LatticeHit& h : block)
+            if (h.ray >= first && h.ray < last) byRay[next[h.ray - first]++] = h.hit;
+      }
+      for (int32_t j = j0; j < j1; ++j) {
+        std::vector<RayHit>& hits = m_RowHits[static_cast<size_t>(rowIndex(a, j))];
+        uint32_t* offsets =
+            m_Offsets.raw() + static_cast<size_t>(rowIndex(a, j)) * static_cast<size_t>(side + 1);
+        const size_t row = static_cast<size_t>((j - j0) * side);
+        hits.reserve(start[row + static_cast<size_t>(side)] - start[row]);
+        for (int32_t k = 0; k < side; ++k) {
+          offsets[k] = static_cast<uint32_t>(hits.size());
+          RayHit* begin = byRay.data() + start[row + size_t(k)];
+          RayHit* end = byRay.data() + start[row + size_t(k) + 1];
+          if (end - begin > 1) {
+            // Ordered in place, then kept without near duplicates, as a cast ray keeps them.
+            std::sort(begin, end, hitOrder);
+            hits.push_back(*begin);
+            for (const RayHit* h = begin + 1; h != end; ++h)
+              if (std::fabs(h->t - hits.back().t) >= 1e-6) hits.push_back(*h);
+          } else if (end != begin) {
+            hits.push_back(*begin);
+          }
+        }
+        offsets[side] = static_cast<uint32_t>(hits.size());
+        hits.shrink_to_fit();
+      }
+    });
+    Vantor::System::ProgressBar::update((a + 1) * side * side);
+  }
 }
 
 IntersectionCube::RayRange IntersectionCube::rayRange(const CBox& box, int axis) const {

@@ -19,6 +19,8 @@
 #include "octree/SampleRay.h"
 #include "vantor/Memory/Array.h"
 
+class KdTree;
+
 class IntersectionCube {
  public:
   // The surface that the rays are cast against.
@@ -32,6 +34,10 @@ class IntersectionCube {
     // must not outlive this surface. Null (the default) when the surface answers on
     // one thread only.
     virtual std::unique_ptr<Intersectable> concurrentQuery() { return nullptr; }
+    // The triangles whose crossings with the grids are found by rasterising them onto
+    // the grids (latticeCrossings) instead of by casting the rays through intersect():
+    // the same crossings. Null (the default): the rays are cast.
+    virtual const KdTree* latticeTriangles() const { return nullptr; }
     virtual ~Intersectable() = default;
   };
 
@@ -50,12 +56,13 @@ class IntersectionCube {
   // Vantor::Errors::Fatal naming the limit.
   IntersectionCube(Intersectable* mesh, uint32_t maxres);
 
-  // Casts all 3 (maxres + 1)^2 rays; each ray keeps its hits inside the cube sorted by
-  // t, without those closer than 1e-6 to the last kept one, in a list of exactly that
-  // size. Prints its progress on standard error and its timer on standard output.
-  // The rays are shared out over `threads` threads (0: one per core), each with its
-  // own query state from the surface's concurrentQuery(); a surface without one, or
-  // threads 1, casts them all on the calling thread. The hits are the same whatever
+  // Casts all 3 (maxres + 1)^2 rays (or, for a surface with latticeTriangles(),
+  // rasterises its triangles onto the grids); each ray keeps its hits inside the cube
+  // sorted by t (hits at the same t by their normals' x, y, z), without those closer
+  // than 1e-6 to the last kept one, in a list of exactly that size. Prints its progress on standard
+  // error and its timer on standard output. The rays are shared out over `threads` threads (0: one
+  // per core), each with its own query state from the surface's concurrentQuery(); a surface
+  // without one, or threads 1, casts them all on the calling thread. The hits are the same whatever
   // the thread count. What the surface throws is thrown here: on several threads the
   // exception of the first failing ray in sampling order. Call once: a second call
   // fails in the grid allocation (Vantor::Errors::Fatal).
@@ -120,6 +127,10 @@ class IntersectionCube {
   // and `kept` are scratch space.
   static void castRay(Intersectable& surface, const CVertex& origin, const CVertex& dir,
                       SampleRay& query, std::vector<RayHit>& kept, std::vector<RayHit>& out);
+  // The grids' rows from the rays cast through the surface, rows over the threads.
+  void castGrids(unsigned threads);
+  // The grids' rows from the crossings of `triangles` rasterised onto them.
+  void rasteriseGrids(const KdTree& triangles, unsigned threads);
   // Casts the rays of row j of grid a through `surface` into the row's hits and
   // offsets.
   void castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,

@@ -41,6 +41,20 @@ void forEachBlock(size_t count, unsigned threads, F&& f) {
 
 KdTree::KdTree() { reset(); }
 
+KdCrossing KdTree::crossingOf(const KdTriangle& tri, const KdHit& hit, const float origin[3],
+                              const float dir[3]) {
+  KdCrossing c;
+  c.hit = hit;
+  float n[3];
+  for (int a = 0; a < 3; ++a) {
+    c.point[a] = origin[a] + hit.t * dir[a];
+    n[a] = tri.nrm0[a] + hit.baryU * tri.dNrm1[a] + hit.baryV * tri.dNrm2[a];
+  }
+  normalise(n, c.normal);
+  c.triangle = &tri;
+  return c;
+}
+
 KdTree& KdTree::shared() {
   static KdTree tree;
   return tree;
@@ -76,7 +90,7 @@ void KdTree::Query::release() {
 
 namespace {
 
-// The record of one triangle: positions as given, normals made unit, its box.
+// The record of one triangle: positions as given, its edges, normals made unit, its box.
 KdTriangle makeTriangle(const float p0[3], const float p1[3], const float p2[3], const float n0[3],
                         const float n1[3], const float n2[3]) {
   KdTriangle t{};
@@ -88,6 +102,8 @@ KdTriangle makeTriangle(const float p0[3], const float p1[3], const float p2[3],
     t.p0[a] = p0[a];
     t.p1[a] = p1[a];
     t.p2[a] = p2[a];
+    t.e1[a] = p1[a] - p0[a];
+    t.e2[a] = p2[a] - p0[a];
     t.nrm0[a] = u0[a];
     t.dNrm1[a] = u1[a] - u0[a];
     t.dNrm2[a] = u2[a] - u0[a];
@@ -136,13 +152,11 @@ void KdTree::build(unsigned threads) {
   const int32_t n = triangleCount();
   m_Triangles.shrink_to_fit();
   std::vector<uint32_t> all(static_cast<size_t>(n));
-  // Finish the records and gather them in store order, with their boxes side by side.
+  // Gather the records in store order, with their boxes side by side.
   m_Bounds.resize(static_cast<size_t>(n));
   forEachBlock(static_cast<size_t>(n), threads, [&](size_t i) {
-    KdTriangle& t = m_Triangles[i];
+    const KdTriangle& t = m_Triangles[i];
     for (int a = 0; a < 3; ++a) {
-      t.e1[a] = t.p1[a] - t.p0[a];
-      t.e2[a] = t.p2[a] - t.p0[a];
       m_Bounds[i].lo[a] = t.bmin[a];
       m_Bounds[i].hi[a] = t.bmax[a];
     }
@@ -259,13 +273,7 @@ void KdTree::numberSlots(std::vector<uint32_t>&& leafTriangles, unsigned threads
   m_Test.resize(n);
   Vantor::System::Progress::tick();
   forEachBlock(n, threads, [&](size_t slot) {
-    const KdTriangle& t = m_Triangles[m_SlotTriangle[slot]];
-    KdTestTriangle& test = m_Test[slot];
-    for (int a = 0; a < 3; ++a) {
-      test.p0[a] = t.p0[a];
-      test.e1[a] = t.e1[a];
-      test.e2[a] = t.e2[a];
-    }
+    m_Test[slot] = testRecordOf(m_Triangles[m_SlotTriangle[slot]]);
   });
   m_LeafSlots = std::move(leafTriangles);
   forEachBlock(m_LeafSlots.size(), threads,
@@ -439,16 +447,7 @@ void KdTree::Query::testQueued() {
     for (int l = 0; l < m_Queued; ++l) {
       if (((crossed >> l) & 1) == 0) continue;
       const KdTriangle& tri = m_Tree->m_Triangles[m_Tree->m_SlotTriangle[m_Queue[l]]];
-      KdCrossing c;
-      c.hit = KdHit{ts[l], us[l], vs[l]};
-      float n[3];
-      for (int a = 0; a < 3; ++a) {
-        c.point[a] = m_Origin[a] + c.hit.t * m_Dir[a];
-        n[a] = tri.nrm0[a] + c.hit.baryU * tri.dNrm1[a] + c.hit.baryV * tri.dNrm2[a];
-      }
-      normalise(n, c.normal);
-      c.triangle = &tri;
-      m_Crossings.push_back(c);
+      m_Crossings.push_back(crossingOf(tri, KdHit{ts[l], us[l], vs[l]}, m_Origin, m_Dir));
     }
   }
   m_Queued = 0;

@@ -151,7 +151,7 @@ class KdTree {
   // one, filling the records on `threads` threads (0: one per core).
   void addTriangles(const TriangleSource& source, unsigned threads = 0);
 
-  // Finishes the records and builds the tree over all added triangles on `threads`
+  // Builds the tree over all added triangles on `threads`
   // threads (0: one per core): the nodes near the root one by one, down to subtrees of
   // at most max(kParallelTriangles, n / (8 threads)) triangles, which are built side
   // by side. The nodes, their order and their triangle lists are those of one thread.
@@ -197,6 +197,20 @@ class KdTree {
   // before t is computed) and returns whether the ray crosses it at t > 0.
   static inline bool crossTriangle(const KdTestTriangle& tri, const float origin[3],
                                    const float dir[3], KdHit& hit);
+  // The crossing of the ray with `tri` that the test found: the point origin + t * dir
+  // and the vertex normals interpolated at the hit, made unit length.
+  static KdCrossing crossingOf(const KdTriangle& tri, const KdHit& hit, const float origin[3],
+                               const float dir[3]);
+  // The test record of a triangle record: its first corner and its two edges.
+  static KdTestTriangle testRecordOf(const KdTriangle& tri) {
+    KdTestTriangle test;
+    for (int a = 0; a < 3; ++a) {
+      test.p0[a] = tri.p0[a];
+      test.e1[a] = tri.e1[a];
+      test.e2[a] = tri.e2[a];
+    }
+    return test;
+  }
 
  private:
   // The traversal's copy of a node, 8 bytes so that the paths of neighbouring rays

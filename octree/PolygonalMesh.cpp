@@ -4,7 +4,7 @@
 #include "vantor/Errors/Errors.h"
 
 PolygonalMesh::PolygonalMesh(const std::vector<CPolygon>& polygons)
-    : PolygonalMesh(PolygonListSource(polygons), 1) {}
+    : PolygonalMesh(PolygonListSource(polygons), 1, Sampler::KdTree) {}
 
 PolygonalMesh::PolygonalMesh(std::vector<CPolygon>&& polygons) {
   KdTree& tree = KdTree::shared();
@@ -15,17 +15,29 @@ PolygonalMesh::PolygonalMesh(std::vector<CPolygon>&& polygons) {
   tree.build();
 }
 
-PolygonalMesh::PolygonalMesh(const TriangleSource& source, unsigned threads) {
+PolygonalMesh::PolygonalMesh(const TriangleSource& source, unsigned threads, Sampler sampler)
+    : m_Sampler(sampler), m_Threads(threads) {
   KdTree& tree = KdTree::shared();
   tree.reset();
   tree.addTriangles(source, threads);
-  tree.build(threads);
+  m_Built = false;
+  if (sampler == Sampler::KdTree) ensureTree();
+}
+
+void PolygonalMesh::ensureTree() {
+  if (m_Built) return;
+  KdTree::shared().build(m_Threads);
+  m_Built = true;
+}
+
+const KdTree* PolygonalMesh::latticeTriangles() const {
+  return m_Sampler == Sampler::Lattice ? &KdTree::shared() : nullptr;
 }
 
 namespace {
 
 // Appends the crossings of the ray through `query` (the tree or one of its Query
-// objects) with t = (point - origin).dir and the normal made unit by CVertex::unit.
+// objects).
 template <class Q>
 void appendCrossings(Q& query, SampleRay& ray) {
   float o[3], d[3];
@@ -35,19 +47,7 @@ void appendCrossings(Q& query, SampleRay& ray) {
   }
   const int n = query.allCrossings(o, d);
   const KdCrossing* crossings = query.crossings();
-  for (int i = 0; i < n; ++i) {
-    const KdCrossing& c = crossings[i];
-    // Single-precision differences, accumulated in extended precision.
-    long double t = 0.0L;
-    for (int a = 0; a < 3; ++a) {
-      t += static_cast<long double>(c.point[a] - o[a]) * static_cast<long double>(d[a]);
-    }
-    RayHit hit;
-    hit.t = static_cast<double>(t);
-    hit.normal.set(c.normal[0], c.normal[1], c.normal[2]);
-    hit.normal.unit();
-    ray.hits.push_back(hit);
-  }
+  for (int i = 0; i < n; ++i) ray.hits.push_back(rayHitOf(crossings[i], o, d));
 }
 
 class ConcurrentQuery : public IntersectionCube::Intersectable {
@@ -61,8 +61,25 @@ class ConcurrentQuery : public IntersectionCube::Intersectable {
 
 }  // namespace
 
-void PolygonalMesh::intersect(SampleRay& ray) { appendCrossings(KdTree::shared(), ray); }
+RayHit rayHitOf(const KdCrossing& c, const float origin[3], const float dir[3]) {
+  // Single-precision differences, accumulated in extended precision.
+  long double t = 0.0L;
+  for (int a = 0; a < 3; ++a) {
+    t += static_cast<long double>(c.point[a] - origin[a]) * static_cast<long double>(dir[a]);
+  }
+  RayHit hit;
+  hit.t = static_cast<double>(t);
+  hit.normal.set(c.normal[0], c.normal[1], c.normal[2]);
+  hit.normal.unit();
+  return hit;
+}
+
+void PolygonalMesh::intersect(SampleRay& ray) {
+  ensureTree();
+  appendCrossings(KdTree::shared(), ray);
+}
 
 std::unique_ptr<IntersectionCube::Intersectable> PolygonalMesh::concurrentQuery() {
+  ensureTree();
   return std::make_unique<ConcurrentQuery>();
 }

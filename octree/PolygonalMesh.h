@@ -9,18 +9,30 @@
 
 #include "octree/CPolygon.h"
 #include "octree/IntersectionCube.h"
+#include "octree/Sampler.h"
 #include "octree/TriangleSource.h"
+
+struct KdCrossing;
+
+// A crossing of the tree's query for the ray from `origin` along `dir` (single
+// precision) as the sampling keeps it: t = (point - origin).dir from the
+// single-precision differences accumulated in extended precision, and the normal made
+// unit by CVertex::unit (which throws CBrindleException for a normal without length).
+RayHit rayHitOf(const KdCrossing& c, const float origin[3], const float dir[3]);
 
 class PolygonalMesh : public IntersectionCube::Intersectable {
  public:
   // Resets and rebuilds KdTree::shared() from `polygons` (not kept), so the newest
-  // PolygonalMesh is the one that intersect() sees. A polygon that is not a
-  // triangle is the hard assertion "(*P).num()==3".
+  // PolygonalMesh is the one that intersect() sees; the cube casts its rays (the
+  // kd-tree sampler). A polygon that is not a triangle is the hard assertion
+  // "(*P).num()==3".
   explicit PolygonalMesh(const std::vector<CPolygon>& polygons);
   explicit PolygonalMesh(std::vector<CPolygon>&& polygons);
   // The same from the triangles of `source`, the tree built on `threads` threads (0:
-  // one per core): the tree of the polygon list of the same triangles.
-  PolygonalMesh(const TriangleSource& source, unsigned threads);
+  // one per core): the tree of the polygon list of the same triangles. With the
+  // lattice sampler the tree holds the triangles and is built only when a ray is cast
+  // through intersect() or concurrentQuery().
+  PolygonalMesh(const TriangleSource& source, unsigned threads, Sampler sampler = Sampler::Lattice);
 
   // Appends every crossing of the ray beyond its origin with t = (point - origin).dir
   // and the interpolated normal made unit by CVertex::unit (which throws
@@ -31,4 +43,15 @@ class PolygonalMesh : public IntersectionCube::Intersectable {
   // one gives and runs at the same time as this one's and other copies'. It must not
   // outlive this mesh, and KdTree::shared() must not be rebuilt while it is used.
   std::unique_ptr<IntersectionCube::Intersectable> concurrentQuery() override;
+
+  // KdTree::shared() with the lattice sampler, null with the kd-tree one.
+  const KdTree* latticeTriangles() const override;
+
+ private:
+  // Builds the tree the first time a ray is cast.
+  void ensureTree();
+
+  Sampler m_Sampler = Sampler::KdTree;
+  unsigned m_Threads = 0;
+  bool m_Built = true;
 };

@@ -11,6 +11,7 @@
 #include "octree/CPaintNode.h"
 #include "octree/IntersectionCube.h"
 #include "octree/LeafPasses.h"
+#include "octree/Sampler.h"
 #include "painttree/BuildReport.h"
 #include "tiles/GpuEncoding.h"
 #include "tiles/PaintMap.h"
@@ -31,6 +32,8 @@ struct OctreeSettings {
   // The octree, the tile records and the tile maps only, built on the CPU with no GL:
   // no encoding, no paint map (a build that only the CPU lookup reads).
   bool cpuOnly = false;
+  // How the start-up build samples a mesh given as a triangle source.
+  Sampler sampler = Sampler::Lattice;
 };
 
 class CPaintTree {

@@ -33,6 +33,6 @@ std::unique_ptr<SurfaceOctree> buildSurfaceOctree(const TriangleSource& triangle
                                                   const OctreeSettings& settings) {
   auto s = std::make_unique<SurfaceOctree>();
   Vantor::System::Progress::phase("building the ray caster");
-  s->polygons = std::make_unique<PolygonalMesh>(triangles, settings.threads);
+  s->polygons = std::make_unique<PolygonalMesh>(triangles, settings.threads, settings.sampler);
   return sampleAndBuild(std::move(s), maxres, settings);
 }

@@ -110,6 +110,7 @@ constexpr OptionName kOptionNames[] = {
     {"--autosave", 1},
     {"--no-panel", 0},
     {"--panel-font", 1},
+    {"--sampler", 1},
 };
 
 const OptionName* optionNamed(const char* arg) {
@@ -282,6 +283,18 @@ StartupOptions scanOptions(int argc, const char* const* argv) {
       if (hasValue) {
         options.autosaveSeconds = std::max(0.0, parseLeadingReal(numericValue(arg, value)));
         std::fprintf(stderr, "* autosave every %g s (0: none)\n", options.autosaveSeconds);
+      }
+    } else if (is("--sampler")) {
+      if (hasValue) {
+        const bool kdtree = std::strcmp(value, "kdtree") == 0;
+        if (!kdtree && std::strcmp(value, "lattice") != 0) {
+          std::fprintf(stderr, "* --sampler '%s' is neither kdtree nor lattice: lattice kept\n",
+                       value);
+        }
+        options.sampler = kdtree ? Sampler::KdTree : Sampler::Lattice;
+        std::fprintf(stderr, "* sampling %s\n",
+                     kdtree ? "by casting the rays through the kd-tree"
+                            : "by rasterising the triangles onto the ray grids");
       }
     } else if (is("--no-panel")) {
       options.noPanel = true;

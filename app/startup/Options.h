@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mesh/MeshReader.h"
+#include "octree/Sampler.h"
 
 // Values that live only during start-up.
 struct StartupOptions {
@@ -32,6 +33,8 @@ struct StartupOptions {
   double autosaveSeconds = 60.0;  // --autosave S: seconds between autosaves (0: none)
   bool noPanel = false;           // --no-panel: the window opens without the panel
   double panelFont = 13.0;        // --panel-font PIXELS: the height of the panel's text
+  // --sampler kdtree|lattice: how the build finds the crossings of its ray grids.
+  Sampler sampler = Sampler::Lattice;
 };
 
 // The mesh path of the command line (argc >= 2): argv[1], unless argv[1] is an option

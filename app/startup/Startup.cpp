@@ -79,6 +79,7 @@ void loadAndBuild(Application& app, const StartupOptions& options, const DataPat
   settings.cellsFile = g_CellsFile;
   settings.paintSource = data.paintSource;
   settings.surfaceName = options.meshPath;
+  settings.sampler = options.sampler;
   app.surface =
       buildSurfaceOctree(MeshTriangles(*g_Mesh, g_SmoothNormals), uint32_t(maxres), settings)
           .release();

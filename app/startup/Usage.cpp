@@ -43,6 +43,8 @@ std::string usageText() {
              "                      none)\n"
              "  --no-panel          start with the panel hidden (Tab shows and hides it)\n"
              "  --panel-font PIXELS height of the panel's text (default 13)\n"
+             "  --sampler S         lattice (the default): the ray grids' crossings found by\n"
+             "                      rasterising the triangles; kdtree: every ray cast\n"
              "  --reader-time S     time the mesh reader may take (default 120 seconds)\n"
              "  --reader-memory MB  memory the mesh reader may take (default half the machine's)\n"
              "  --help, -h          print this text and end\n"
