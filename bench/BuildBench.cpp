@@ -1,14 +1,17 @@
 // Times the phases of the octree build on one mesh at depths 6, 7 and 8 (maxres
-// 1 << (depth + 2)): the kd-tree build from the mesh's arrays (as start-up runs it),
-// the ray sampling, the subdivision, boundary splitting, balancing and merging, the
-// tiles (layout, sampling, fix-up, statistics, encoding, default paint), with the
-// leaves each phase leaves behind, and how each phase's time grows from one depth to
-// the next against the growth of its leaves. Per depth it also gives the peak resident
-// memory of the build and, when built with Embree, the whole construction (kd-tree,
+// 1 << (depth + 2)): the triangle store filled from the mesh's arrays (as start-up
+// fills it), the sampling (rasterising the triangles onto the ray grids), the subdivision, boundary
+// splitting, balancing and merging, the tiles (layout, sampling, fix-up, statistics, encoding,
+// default paint), with the leaves each phase leaves behind, and how each phase's time grows from
+// one depth to the next against the growth of its leaves. Per depth it also gives the peak resident
+// memory of the build and, when built with Embree, the whole construction (triangles,
 // sampling and the CPaintTree constructor) and the kd-tree's queries on one thread
 // against single-threaded Embree: one pass over the same queries (both of every
 // sampling ray, the short look back and the cast forward), and what a user of Embree
-// runs, its BVH build and one forward ray per sampling ray.
+// runs, its BVH build and one forward ray per sampling ray. At the last depth both
+// samplers (the lattice and the kd-tree's rays) are timed against one forward Embree
+// pass at 1, 2 and all threads in alternating rounds, with the hashes of the crossings
+// each keeps, and the whole construction against that pass.
 //
 // The leaf passes run inside the CPaintTree constructor, so their times come from
 // the moments the constructor writes its pass headers: standard error goes through a
@@ -141,7 +144,7 @@ void forEachSamplingQuery(uint32_t maxres, F&& f) {
 }
 
 enum Phase { kKdTree, kSampling, kSubdivision, kBoundary, kBalancing, kMerging, kTiles, kPhases };
-const char* const kPhaseNames[kPhases] = {"kd-tree",   "sampling", "subdivision", "boundary",
+const char* const kPhaseNames[kPhases] = {"triangles", "sampling", "subdivision", "boundary",
                                           "balancing", "merging",  "tiles"};
 
 struct Run {
@@ -342,8 +345,8 @@ Run measure(const Mesh& model, int depth, unsigned threads) {
   run.depth = depth;
   const uint32_t maxres = 1u << (depth + 2);
 
-  // The kd-tree and the sampling, as start-up does them: the kd-tree straight from
-  // the mesh's arrays, kept until the rays are cast.
+  // The triangles and the sampling, as start-up does them: the store straight from the
+  // mesh's arrays, rasterised onto the grids.
   run.baseMB = memoryMB("VmRSS:");
   resetPeakMemory();
   const Clock::time_point kdStart = Clock::now();
