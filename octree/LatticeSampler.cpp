@@ -47,7 +47,8 @@ class Projection {
       const int n = (e + 1) % 3;
       const double du = m_U[n] - m_U[e], dv = m_V[n] - m_V[e];
       const double length = std::sqrt(du * du + dv * dv);
-      // Inside: sign * ((u - u_e) dv' ...) >= 0; the margin in the edge's own distance.
+      // A u + B v + C: the edge's length times how far (u, v) lies inside the edge's
+      // line, plus the margin.
       m_A[e] = -dv * sign;
       m_B[e] = du * sign;
       m_C[e] = -(m_A[e] * m_U[e] + m_B[e] * m_V[e]) + kOutside * length;
@@ -123,8 +124,8 @@ void latticeCrossings(const KdTree& tree, int axis, uint32_t maxres, unsigned th
           if (shadow.clearlyOutside(kCoord(k), jCoord(j))) continue;
           float o[3];
           o[axis] = 0.0f;
-          o[ka] = kFloat[size_t(k)];
-          o[ja] = jFloat[size_t(j)];
+          o[ka] = kCoord(k);
+          o[ja] = jCoord(j);
           const uint32_t ray = static_cast<uint32_t>(j * side + k);
           RayHit h;
           if (crossing(tri, test, o, dir, h) && h.t <= 1.0 + kMargin)
