@@ -190,6 +190,7 @@ void IntersectionCube::rasteriseGrids(const KdTree& triangles, unsigned threads)
     Vantor::System::parallelFor(bands, threads, [&](int64_t b, unsigned) {
       const int32_t j0 = static_cast<int32_t>(b) * band;
       const int32_t j1 = std::min(side, j0 + band);
+      if (j0 >= j1) return;
       const uint32_t first = static_cast<uint32_t>(j0 * side),
                      last = static_cast<uint32_t>(j1 * side);
       std::vector<uint32_t> start(size_t(last - first) + 1, 0);

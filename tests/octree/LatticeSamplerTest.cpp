@@ -144,10 +144,13 @@ TEST(LatticeSampler, GivesTheKdTreesCrossingsOnLatticeCases) {
   for (const auto& [name, polygons] : latticeCases()) {
     const PolygonListSource source(polygons);
     const auto kd = sampled(source, Sampler::KdTree, 1);
-    const auto lattice = sampled(source, Sampler::Lattice, 1);
-    const Comparison c = compare(*kd, *lattice);
-    EXPECT_GT(c.hits, 0) << name;
-    EXPECT_EQ(c.differingRays, 0) << name << ": " << c.first;
+    // 15 threads share the 17 rows of a grid unevenly.
+    for (const unsigned threads : {1u, 15u}) {
+      const auto lattice = sampled(source, Sampler::Lattice, threads);
+      const Comparison c = compare(*kd, *lattice);
+      EXPECT_GT(c.hits, 0) << name;
+      EXPECT_EQ(c.differingRays, 0) << name << ", " << threads << " threads: " << c.first;
+    }
   }
 }
 
