@@ -15,17 +15,6 @@ namespace {
 
 constexpr double kMargin = IntersectionCube::kFaceMargin;
 
-// Removes the hits whose t lies within 1e-6 of the last kept hit (hits sorted by t).
-void removeNearDuplicates(std::vector<RayHit>& hits) {
-  if (hits.size() < 2) return;
-  size_t kept = 0;
-  for (size_t next = 1; next < hits.size(); ++next) {
-    if (std::fabs(hits[next].t - hits[kept].t) < 1e-6) continue;
-    hits[++kept] = hits[next];
-  }
-  hits.resize(kept + 1);
-}
-
 // The order of a ray's crossings: by t, and crossings at the same t by their normal's
 // components, so that which of them a ray keeps does not depend on the order they were
 // found in.
@@ -36,10 +25,13 @@ bool hitOrder(const RayHit& l, const RayHit& r) {
   return l.normal.z() < r.normal.z();
 }
 
-// A ray's crossings as the cube keeps them: ordered, without near duplicates.
-void finishRay(std::vector<RayHit>& hits) {
-  std::sort(hits.begin(), hits.end(), hitOrder);
-  removeNearDuplicates(hits);
+// Appends the crossings [begin, end) of one ray to `out` as the cube keeps them:
+// ordered, without those within 1e-6 of the last one kept.
+void appendRay(RayHit* begin, RayHit* end, std::vector<RayHit>& out) {
+  std::sort(begin, end, hitOrder);
+  const size_t first = out.size();
+  for (const RayHit* h = begin; h != end; ++h)
+    if (out.size() == first || std::fabs(h->t - out.back().t) >= 1e-6) out.push_back(*h);
 }
 
 }  // namespace
@@ -77,8 +69,7 @@ void IntersectionCube::castRay(Intersectable& surface, const CVertex& origin, co
   for (const RayHit& h : query.hits) {
     if (h.t <= 1.0 + kMargin) kept.push_back(RayHit{std::min(h.t, 1.0), h.normal});
   }
-  finishRay(kept);
-  out.insert(out.end(), kept.begin(), kept.end());
+  appendRay(kept.data(), kept.data() + kept.size(), out);
 }
 
 void IntersectionCube::castRow(Intersectable& surface, int a, int32_t j, SampleRay& query,
@@ -213,17 +204,8 @@ void IntersectionCube::rasteriseGrids(const KdTree& triangles, unsigned threads)
         hits.reserve(start[row + static_cast<size_t>(side)] - start[row]);
         for (int32_t k = 0; k < side; ++k) {
           offsets[k] = static_cast<uint32_t>(hits.size());
-          RayHit* begin = byRay.data() + start[row + size_t(k)];
-          RayHit* end = byRay.data() + start[row + size_t(k) + 1];
-          if (end - begin > 1) {
-            // Ordered in place, then kept without near duplicates, as a cast ray keeps them.
-            std::sort(begin, end, hitOrder);
-            hits.push_back(*begin);
-            for (const RayHit* h = begin + 1; h != end; ++h)
-              if (std::fabs(h->t - hits.back().t) >= 1e-6) hits.push_back(*h);
-          } else if (end != begin) {
-            hits.push_back(*begin);
-          }
+          appendRay(byRay.data() + start[row + size_t(k)],
+                    byRay.data() + start[row + size_t(k) + 1], hits);
         }
         offsets[side] = static_cast<uint32_t>(hits.size());
         hits.shrink_to_fit();
