@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "app/view/CellEdges.h"
 #include "app/view/VertexBuffer.h"
@@ -131,15 +130,6 @@ TEST(CellLines, TheEdgeQuadsDrawThePictureOfEveryLeafBoxAsSmoothLines) {
     });
     const Image drawn = drawCells(*rt, *knot.mesh, view.eye,
                                   [&] { edges.draw(buffer, testsupport::FrameView().nearPlane); });
-    {
-      FILE* f = fopen((std::string("/tmp/shots/cl_") + view.name[0] + ".ppm").c_str(), "wb");
-      fprintf(f, "P6\n%d %d\n255\n", kSize, 2 * kSize);
-      for (int y = kSize - 1; y >= 0; --y)
-        for (int x = 0; x < kSize; ++x) fwrite(&boxes(x, y)[0], 1, 3, f);
-      for (int y = kSize - 1; y >= 0; --y)
-        for (int x = 0; x < kSize; ++x) fwrite(&drawn(x, y)[0], 1, 3, f);
-      fclose(f);
-    }
     const Count n = compare(boxes, drawn);
     std::printf("[CellLines] %s: %d line pixels, %d pixels apart (%.3f %% of the frame)\n",
                 view.name, n.lines, n.apart, 100.0 * n.apart / (kSize * kSize));
