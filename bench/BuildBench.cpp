@@ -420,15 +420,10 @@ int main(int argc, char** argv) {
   if (depths.empty()) depths = {6, 7, 8};
 
   {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    if (freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    const QuietStdout silent;
     testsupport::ensureGlContext(64, 64, "bench_build");
     initCgPrograms();
     setCgPath("cg");
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
   }
 
   Mesh mesh(path);

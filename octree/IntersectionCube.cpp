@@ -177,7 +177,7 @@ void IntersectionCube::rasteriseGrids(const KdTree& triangles, unsigned threads)
   const int32_t band = (side + bands - 1) / bands;
   for (int a = 0; a < 3; ++a) {
     std::vector<std::vector<LatticeHit>> found;
-    latticeCrossings(triangles, a, maxres, threads, found);
+    latticeCrossings(triangles, *this, a, threads, found);
     Vantor::System::parallelFor(bands, threads, [&](int64_t b, unsigned) {
       const int32_t j0 = static_cast<int32_t>(b) * band;
       const int32_t j1 = std::min(side, j0 + band);

@@ -79,8 +79,9 @@ bool crossing(const KdTriangle& tri, const KdTestTriangle& test, const float o[3
 
 }  // namespace
 
-void latticeCrossings(const KdTree& tree, int axis, uint32_t maxres, unsigned threads,
+void latticeCrossings(const KdTree& tree, const IntersectionCube& cube, int axis, unsigned threads,
                       std::vector<std::vector<LatticeHit>>& found) {
+  const uint32_t maxres = cube.resolution();
   found.clear();
   const int32_t n = tree.triangleCount();
   if (n == 0) return;
@@ -91,13 +92,12 @@ void latticeCrossings(const KdTree& tree, int axis, uint32_t maxres, unsigned th
   back[axis] = -1.0f;
   // The look back starts the face margin inside the cube.
   const float backStart = static_cast<float>(kMargin);
-  // The rays' coordinates on the k and j axes, as IntersectionCube::rayOrigin makes them
-  // and as the casting passes them to the tree (single precision).
-  const double res = static_cast<double>(maxres);
+  // The rays' coordinates on the k and j axes as the casting passes them to the tree
+  // (single precision).
   std::vector<float> kFloat(static_cast<size_t>(side)), jFloat(static_cast<size_t>(side));
   for (int32_t i = 0; i < side; ++i) {
-    kFloat[size_t(i)] = static_cast<float>(static_cast<double>(i) / res);
-    jFloat[size_t(i)] = static_cast<float>(static_cast<double>(static_cast<float>(i)) / res);
+    kFloat[size_t(i)] = static_cast<float>(cube.rayOrigin(axis, i, 0)[ka]);
+    jFloat[size_t(i)] = static_cast<float>(cube.rayOrigin(axis, 0, i)[ja]);
   }
   const auto kCoord = [&](int32_t k) { return kFloat[size_t(k)]; };
   const auto jCoord = [&](int32_t j) { return jFloat[size_t(j)]; };

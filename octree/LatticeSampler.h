@@ -15,6 +15,7 @@
 
 #include "octree/SampleRay.h"
 
+class IntersectionCube;
 class KdTree;
 
 // One crossing kept for ray `ray` (k + j (maxres + 1)) of one grid.
@@ -23,13 +24,14 @@ struct LatticeHit {
   RayHit hit;
 };
 
-// The crossings of the rays of grid `axis` with the triangles of `tree`'s store (the
-// tree itself need not be built) at resolution `maxres`, as IntersectionCube's ray
+// The crossings of the rays of `cube`'s grid `axis` (their origins
+// IntersectionCube::rayOrigin) with the triangles of `tree`'s store (the tree itself
+// need not be built), as IntersectionCube's ray
 // casting keeps them before it orders a ray's crossings: t within [0, 1] (the look
 // back's on 0, those past the maximum face by up to the face margin on 1). `found`
 // gets one list for each block of triangles, in the order of the triangles. The blocks
 // are shared out over `threads` threads (0: one per core); `found` does not depend on
 // their number. Throws what the crossing arithmetic throws (a normal without length:
 // CBrindleException), that of the first failing block.
-void latticeCrossings(const KdTree& tree, int axis, uint32_t maxres, unsigned threads,
+void latticeCrossings(const KdTree& tree, const IntersectionCube& cube, int axis, unsigned threads,
                       std::vector<std::vector<LatticeHit>>& found);
