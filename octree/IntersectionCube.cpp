@@ -28,7 +28,8 @@ bool hitOrder(const RayHit& l, const RayHit& r) {
 // Appends the crossings [begin, end) of one ray to `out` as the cube keeps them:
 // ordered, without those within 1e-6 of the last one kept.
 void appendRay(RayHit* begin, RayHit* end, std::vector<RayHit>& out) {
-  std::sort(begin, end, hitOrder);
+  if (end - begin > 1)
+    std::sort(begin, end, [](const RayHit& l, const RayHit& r) { return hitOrder(l, r); });
   const size_t first = out.size();
   for (const RayHit* h = begin; h != end; ++h)
     if (out.size() == first || std::fabs(h->t - out.back().t) >= 1e-6) out.push_back(*h);
@@ -171,41 +172,41 @@ void IntersectionCube::castGrids(unsigned threads) {
 
 void IntersectionCube::rasteriseGrids(const KdTree& triangles, unsigned threads) {
   const int32_t side = static_cast<int32_t>(maxres) + 1;
-  // Rows are made in one band of rows a thread; each band picks its crossings out of
-  // all the blocks' lists, counts them ray by ray and orders each ray's.
-  const int32_t bands = std::min(side, static_cast<int32_t>(Vantor::System::threadCount(threads)));
-  const int32_t band = (side + bands - 1) / bands;
+  // A band's crossings are gathered from every block of triangles, counted ray by ray
+  // and each ray's ordered, in scratch space of the thread that makes the band.
+  struct Scratch {
+    std::vector<uint32_t> start;
+    std::vector<RayHit> byRay;
+  };
+  std::vector<Scratch> scratch(Vantor::System::threadCount(threads));
   for (int a = 0; a < 3; ++a) {
-    std::vector<std::vector<LatticeHit>> found;
-    latticeCrossings(triangles, *this, a, threads, found);
-    Vantor::System::parallelFor(bands, threads, [&](int64_t b, unsigned) {
-      const int32_t j0 = static_cast<int32_t>(b) * band;
-      const int32_t j1 = std::min(side, j0 + band);
-      if (j0 >= j1) return;
-      const uint32_t first = static_cast<uint32_t>(j0 * side),
-                     last = static_cast<uint32_t>(j1 * side);
-      std::vector<uint32_t> start(size_t(last - first) + 1, 0);
-      for (const auto& block : found)
-        for (const LatticeHit& h : block)
-          if (h.ray >= first && h.ray < last) ++start[h.ray - first + 1];
-      for (size_t r = 0; r + 1 < start.size(); ++r) start[r + 1] += start[r];
-      std::vector<RayHit> byRay(start.back());
-      {
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (const auto& block : found)
-          for (const LatticeHit& h : block)
-            if (h.ray >= first && h.ray < last) byRay[next[h.ray - first]++] = h.hit;
-      }
+    const LatticeGrid grid(triangles, *this, a, threads);
+    Vantor::System::parallelFor(grid.bands(), threads, [&](int64_t band, unsigned w) {
+      const int32_t j0 = grid.firstRow(static_cast<int32_t>(band));
+      const int32_t j1 = grid.firstRow(static_cast<int32_t>(band) + 1);
+      Scratch& s = scratch[w];
+      s.start.assign(static_cast<size_t>((j1 - j0) * side) + 1, 0);
+      for (size_t b = 0; b < grid.blocks(); ++b)
+        for (const LatticeHit& h : grid.crossings(b, static_cast<int32_t>(band)))
+          ++s.start[h.ray + 1];
+      for (size_t r = 0; r + 1 < s.start.size(); ++r) s.start[r + 1] += s.start[r];
+      s.byRay.resize(s.start.back());
+      for (size_t b = 0; b < grid.blocks(); ++b)
+        for (const LatticeHit& h : grid.crossings(b, static_cast<int32_t>(band)))
+          s.byRay[s.start[h.ray]++] = h.hit;
+      // Each start has moved on to the next ray's: shift them back.
+      for (size_t r = s.start.size() - 1; r > 0; --r) s.start[r] = s.start[r - 1];
+      s.start[0] = 0;
       for (int32_t j = j0; j < j1; ++j) {
         std::vector<RayHit>& hits = m_RowHits[static_cast<size_t>(rowIndex(a, j))];
         uint32_t* offsets =
             m_Offsets.raw() + static_cast<size_t>(rowIndex(a, j)) * static_cast<size_t>(side + 1);
         const size_t row = static_cast<size_t>((j - j0) * side);
-        hits.reserve(start[row + static_cast<size_t>(side)] - start[row]);
+        hits.reserve(s.start[row + static_cast<size_t>(side)] - s.start[row]);
         for (int32_t k = 0; k < side; ++k) {
           offsets[k] = static_cast<uint32_t>(hits.size());
-          appendRay(byRay.data() + start[row + size_t(k)],
-                    byRay.data() + start[row + size_t(k) + 1], hits);
+          appendRay(s.byRay.data() + s.start[row + size_t(k)],
+                    s.byRay.data() + s.start[row + size_t(k) + 1], hits);
         }
         offsets[side] = static_cast<uint32_t>(hits.size());
         hits.shrink_to_fit();

@@ -35,7 +35,7 @@ class IntersectionCube {
     // one thread only.
     virtual std::unique_ptr<Intersectable> concurrentQuery() { return nullptr; }
     // The triangles whose crossings with the grids are found by rasterising them onto
-    // the grids (latticeCrossings) instead of by casting the rays through intersect():
+    // the grids (LatticeGrid) instead of by casting the rays through intersect():
     // the same crossings. Null (the default): the rays are cast.
     virtual const KdTree* latticeTriangles() const { return nullptr; }
     virtual ~Intersectable() = default;

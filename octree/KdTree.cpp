@@ -12,14 +12,6 @@
 
 namespace {
 
-// Scales v to unit length in single precision; a zero vector stays zero, so a
-// normal without length shows up as such instead of as NaN.
-void normalise(const float v[3], float out[3]) {
-  const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  const float inv = len > 0.0f ? 1.0f / len : 1.0f;
-  for (int a = 0; a < 3; ++a) out[a] = v[a] * inv;
-}
-
 // Work done, for a window that follows the build.
 void tick(int64_t) { Vantor::System::Progress::tick(); }
 
@@ -40,20 +32,6 @@ void forEachBlock(size_t count, unsigned threads, F&& f) {
 }  // namespace
 
 KdTree::KdTree() { reset(); }
-
-KdCrossing KdTree::crossingOf(const KdTriangle& tri, const KdHit& hit, const float origin[3],
-                              const float dir[3]) {
-  KdCrossing c;
-  c.hit = hit;
-  float n[3];
-  for (int a = 0; a < 3; ++a) {
-    c.point[a] = origin[a] + hit.t * dir[a];
-    n[a] = tri.nrm0[a] + hit.baryU * tri.dNrm1[a] + hit.baryV * tri.dNrm2[a];
-  }
-  normalise(n, c.normal);
-  c.triangle = &tri;
-  return c;
-}
 
 KdTree& KdTree::shared() {
   static KdTree tree;
@@ -95,9 +73,9 @@ KdTriangle makeTriangle(const float p0[3], const float p1[3], const float p2[3],
                         const float n1[3], const float n2[3]) {
   KdTriangle t{};
   float u0[3], u1[3], u2[3];
-  normalise(n0, u0);
-  normalise(n1, u1);
-  normalise(n2, u2);
+  KdTree::normalise(n0, u0);
+  KdTree::normalise(n1, u1);
+  KdTree::normalise(n2, u2);
   for (int a = 0; a < 3; ++a) {
     t.p0[a] = p0[a];
     t.p1[a] = p1[a];

@@ -5,6 +5,7 @@
 // KdTree::Query holds the state of one more (marks, stack, crossing buffer), so that
 // several threads query the one tree at once, each through its own Query.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -199,8 +200,15 @@ class KdTree {
                                    const float dir[3], KdHit& hit);
   // The crossing of the ray with `tri` that the test found: the point origin + t * dir
   // and the vertex normals interpolated at the hit, made unit length.
-  static KdCrossing crossingOf(const KdTriangle& tri, const KdHit& hit, const float origin[3],
-                               const float dir[3]);
+  static inline KdCrossing crossingOf(const KdTriangle& tri, const KdHit& hit,
+                                      const float origin[3], const float dir[3]);
+  // Scales v to unit length in single precision; a zero vector stays zero, so a
+  // normal without length shows up as such instead of as NaN.
+  static void normalise(const float v[3], float out[3]) {
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const float inv = len > 0.0f ? 1.0f / len : 1.0f;
+    for (int a = 0; a < 3; ++a) out[a] = v[a] * inv;
+  }
   // The test record of a triangle record: its first corner and its two edges.
   static KdTestTriangle testRecordOf(const KdTriangle& tri) {
     KdTestTriangle test;
@@ -288,6 +296,20 @@ class KdTree {
   float m_SceneMax[3];
   Query m_Query{*this};
 };
+
+inline KdCrossing KdTree::crossingOf(const KdTriangle& tri, const KdHit& hit, const float origin[3],
+                                     const float dir[3]) {
+  KdCrossing c;
+  c.hit = hit;
+  float n[3];
+  for (int a = 0; a < 3; ++a) {
+    c.point[a] = origin[a] + hit.t * dir[a];
+    n[a] = tri.nrm0[a] + hit.baryU * tri.dNrm1[a] + hit.baryV * tri.dNrm2[a];
+  }
+  normalise(n, c.normal);
+  c.triangle = &tri;
+  return c;
+}
 
 inline bool KdTree::crossTriangle(const KdTestTriangle& tri, const float o[3], const float d[3],
                                   KdHit& hit) {

@@ -179,6 +179,8 @@ TEST(LatticeSampler, GivesTheKdTreesCrossingsOnRandomSoups) {
   }
 }
 
+// The bundled model's 4,800 triangles are walked in two blocks, and at 256 the rows of
+// a grid make nine bands.
 TEST(LatticeSampler, GivesTheKdTreesCrossingsOnTheBundledModelAtEveryThreadCount) {
   const Mesh mesh(QUILTMAP_SOURCE_DIR "/models/knot.mesh");
   const MeshTriangles source(mesh, false);
