@@ -239,8 +239,9 @@ template <class F>
 void IntersectionCube::forEachHitInside(const CBox& box, bool aligned, int a, int32_t k, int32_t j,
                                         const RayHits& ray, F&& f) const {
   if (ray.empty()) return;
-  const CVertex origin = rayOrigin(a, k, j), dir = rayDir(a);
+  const CVertex dir = rayDir(a);
   if (!aligned) {
+    const CVertex origin = rayOrigin(a, k, j);
     for (const RayHit& hit : ray)
       if (box.contains(origin + dir * hit.t)) f(hit);
     return;
@@ -252,7 +253,7 @@ void IntersectionCube::forEachHitInside(const CBox& box, bool aligned, int a, in
   const RayHit* last = std::partition_point(first, ray.last, [&](const RayHit& h) {
     return (h.t - lo) * inverse <= CBox::kContainsHigh;
   });
-  if (first == last || !box.contains(origin + dir * first->t)) return;
+  if (first == last || !box.contains(rayOrigin(a, k, j) + dir * first->t)) return;
   for (const RayHit* hit = first; hit != last; ++hit) f(*hit);
 }
 

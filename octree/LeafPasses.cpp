@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "octree/CellAlignment.h"
 #include "octree/FaceDirections.h"
 #include "vantor/Errors/Errors.h"
+#include "vantor/System/Parallel.h"
 #include "vantor/System/Progress.h"
 
 namespace {
@@ -36,8 +38,22 @@ class PassDots {
 
 }  // namespace
 
-LeafPasses::LeafPasses(CPaintNode* root, int maxDepth, float minCoverage)
-    : m_Root(root), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage) {}
+LeafPasses::LeafPasses(CPaintNode* root, int maxDepth, float minCoverage, unsigned threads)
+    : m_Root(root), m_MaxDepth(maxDepth), m_MinCoverage(minCoverage), m_Threads(threads) {}
+
+template <class F>
+std::vector<char> LeafPasses::forEachLeaf(const std::vector<LeafRef>& leaves, F&& f) const {
+  constexpr size_t kBlock = 256;
+  std::vector<char> result(leaves.size(), 0);
+  Vantor::System::parallelFor(static_cast<int64_t>((leaves.size() + kBlock - 1) / kBlock),
+                              m_Threads, [&](int64_t b, unsigned) {
+                                const size_t end =
+                                    std::min(leaves.size(), static_cast<size_t>(b + 1) * kBlock);
+                                for (size_t i = static_cast<size_t>(b) * kBlock; i < end; ++i)
+                                  result[i] = f(leaves[i]);
+                              });
+  return result;
+}
 
 double LeafPasses::leafCoverage(const LeafRef& L) const {
   return L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).coverage;
@@ -67,18 +83,19 @@ void LeafPasses::split(const LeafRef& L, std::vector<LeafRef>& out) {
 void LeafPasses::boundaryLeaves(std::vector<LeafRef>& out) {
   std::vector<LeafRef> leaves;
   m_Root->collectLeaves(leaves);
-  for (const LeafRef& L : leaves) {
+  // A leaf's look at its neighbours reads the tree alone: the leaves are looked at side
+  // by side, then marked in order.
+  const std::vector<char> boundary = forEachLeaf(leaves, [&](const LeafRef& L) {
     const uint8_t f = fidOf(L);
-    if (numFaces(f) > 1 || leafCoverage(L) >= 0.9999999) continue;
+    if (numFaces(f) > 1 || leafCoverage(L) >= 0.9999999) return false;
     // A leaf of the same face set in line along the viewing axis hides the boundary.
-    bool covered = false;
-    for (const LeafRef& N : neighbours(L)) {
-      if (fidOf(N) == f && aligned(f, L, N)) {
-        covered = true;
-        break;
-      }
-    }
-    if (covered) continue;
+    for (const LeafRef& N : neighbours(L))
+      if (fidOf(N) == f && aligned(f, L, N)) return false;
+    return true;
+  });
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (!boundary[i]) continue;
+    const LeafRef& L = leaves[i];
     L.node->leafData(L.ijk[0], L.ijk[1], L.ijk[2]).boundary = true;
     out.push_back(L);
   }
@@ -109,12 +126,29 @@ std::vector<int> LeafPasses::splitBoundary() {
   return rounds;
 }
 
+bool LeafPasses::unbalanced(const LeafRef& L) const {
+  const uint8_t f = fidOf(L);
+  for (const LeafRef& N : neighbours(L))
+    if (fidOf(N) == f && inFront(f, L, N) && nodeDepth(N) != nodeDepth(L)) return true;
+  return false;
+}
+
 std::vector<int> LeafPasses::balance() {
   std::fprintf(stderr, "spliting ...\n");
   std::vector<int> rounds;
   for (;;) {
     std::vector<LeafRef> V;
     m_Root->collectLeaves(V);
+    // Which leaves the round would act on in the tree as it stands, looked at side by
+    // side. A split changes what its neighbours see and nothing else: a leaf that
+    // would not act and has no split neighbour yet is passed over.
+    const size_t looked = V.size();
+    const std::vector<char> acts = forEachLeaf(V, [&](const LeafRef& L) { return unbalanced(L); });
+    std::set<LeafRef> nearSplit;
+    const auto splitAndMark = [&](const LeafRef& X) {
+      for (const LeafRef& N : neighbours(X)) nearSplit.insert(N);
+      split(X, V);
+    };
     std::fprintf(stderr, "          [");
     int splits = 0;
     PassDots dots(V.size());
@@ -122,17 +156,18 @@ std::vector<int> LeafPasses::balance() {
       dots.at(i);
       const LeafRef L = V[i];
       if (!stillLeaf(L)) continue;
+      if (i < looked && !acts[i] && nearSplit.count(L) == 0) continue;
       const uint8_t f = fidOf(L);
       bool requeue = false;
       for (const LeafRef& N : neighbours(L)) {
         if (!stillLeaf(N) || fidOf(N) != f || !inFront(f, L, N)) continue;
         if (nodeDepth(L) < nodeDepth(N)) {
-          split(L, V);
+          splitAndMark(L);
           ++splits;
           break;
         }
         if (nodeDepth(N) < nodeDepth(L)) {
-          split(N, V);
+          splitAndMark(N);
           ++splits;
           if (nodeDepth(N) + 1 < nodeDepth(L)) requeue = true;
         }

@@ -20,8 +20,10 @@ class LeafPasses {
  public:
   // Passes over the tree of `root` (not owned; outlives this object), whose leaves keep
   // the coverage of their samples. Leaves below depth maxDepth - 1 whose coverage is
-  // under minCoverage are split by the boundary pass.
-  LeafPasses(CPaintNode* root, int maxDepth, float minCoverage);
+  // under minCoverage are split by the boundary pass. The looks at every leaf that
+  // change nothing are shared out over `threads` threads (0: one per core); the
+  // passes' results do not depend on their number.
+  LeafPasses(CPaintNode* root, int maxDepth, float minCoverage, unsigned threads = 1);
 
   // The passes, in build order. Broken invariants are hard assertions. The splitting
   // passes return the splits of each of their rounds (the last one splits nothing),
@@ -41,8 +43,15 @@ class LeafPasses {
   std::vector<LeafRef> neighbours(const LeafRef& L) const;
   // Splits L and appends the new node's leaves, slot index order.
   void split(const LeafRef& L, std::vector<LeafRef>& out);
+  // Whether the balancing would split L or a leaf next to it in the tree as it stands.
+  bool unbalanced(const LeafRef& L) const;
+  // f(i) for every leaf i of `leaves`, side by side on the threads; f only reads the
+  // tree. The results in order.
+  template <class F>
+  std::vector<char> forEachLeaf(const std::vector<LeafRef>& leaves, F&& f) const;
 
   CPaintNode* m_Root;
   int m_MaxDepth;
   float m_MinCoverage;
+  unsigned m_Threads;
 };

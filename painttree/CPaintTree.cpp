@@ -71,7 +71,7 @@ CPaintTree::~CPaintTree() = default;
 TileManager& CPaintTree::tileManager() { return *m_TileManager; }
 
 LeafPasses CPaintTree::leafPasses() const {
-  return LeafPasses(m_Root.get(), m_MaxDepth, m_MinCoverage);
+  return LeafPasses(m_Root.get(), m_MaxDepth, m_MinCoverage, m_Threads);
 }
 
 void CPaintTree::collectMasters(std::vector<LeafRef>& out) { leafPasses().collectMasters(out); }
