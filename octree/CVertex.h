@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "vantor/Errors/Errors.h"
-
 class CVertex {
  public:
   // (0, 0, 0).
@@ -16,10 +14,7 @@ class CVertex {
   double z() const { return m_Z; }
 
   // Component `axis` (0: x, 1: y, 2: z); any other axis is a hard assertion.
-  double operator[](int axis) const {
-    VANTOR_ASSERT(axis >= 0 && axis < 3);
-    return axis == 0 ? m_X : (axis == 1 ? m_Y : m_Z);
-  }
+  double operator[](int axis) const;
 
   void set(double x, double y, double z) {
     m_X = x;
