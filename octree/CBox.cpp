@@ -34,10 +34,8 @@ CVertex CBox::toLocal(const CVertex& p) const {
 
 bool CBox::contains(const CVertex& p) const {
   const CVertex l = toLocal(p);
-  for (int r = 0; r < 3; ++r) {
-    if (l[r] < kContainsLow || l[r] > kContainsHigh) return false;
-  }
-  return true;
+  const auto outside = [](double c) { return c < kContainsLow || c > kContainsHigh; };
+  return !outside(l.x()) && !outside(l.y()) && !outside(l.z());
 }
 
 bool CBox::axisAligned() const {
