@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "octree/CPaintNode.h"
 #include "octree/FaceDirections.h"
@@ -119,7 +120,14 @@ bool TileManager::attempt(const std::vector<Element>& elements) {
     int px = -1, py = -1;
     if (rowHint < W - h + 1) {
       for (int y = rowHint; y < W - h + 1 && px < 0; y += h) {
+        const uint8_t* row = &m_Occupancy(0, y);
         for (int x = m_RowFill[y]; x < W - bw + 1; x += h) {
+          // A place whose first cell is taken is not free: on to the row's next free
+          // cell, then to the first place at or after it.
+          const void* open = std::memchr(row + x, 0, size_t(W - bw + 1 - x));
+          if (open == nullptr) break;
+          x += (int(static_cast<const uint8_t*>(open) - row) - x + h - 1) / h * h;
+          if (x >= W - bw + 1) break;
           if (isFree(x, y)) {
             px = x;
             py = y;
