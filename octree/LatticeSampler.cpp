@@ -133,9 +133,11 @@ struct Found {
 
 // The crossing `found` of the ray from `o` along `d` (`o` and `d` as the casting passes
 // them to the tree, in single precision, `d` the unit vector of `axis` or its opposite)
-// with `tri`, as the casting converts it (rayHitOf). Along an axis rayHitOf's sum has
-// one term that is not zero, the difference on that axis times 1 or -1, exact in
-// double too; + 0.0 makes a difference of -0 the +0 that its sum from +0 gives.
+// with `tri`, as the casting converts it (PolygonalMesh: t the sum of the
+// single-precision differences times the direction, in extended precision). Along an
+// axis that sum has one term that is not zero, the difference on that axis times 1 or
+// -1, exact in double too; + 0.0 makes a difference of -0 the +0 that the sum from +0
+// gives.
 RayHit hitOf(const KdTriangle& tri, const KdHit& found, const float o[3], const float d[3],
              int axis) {
   const KdCrossing c = KdTree::crossingOf(tri, found, o, d);

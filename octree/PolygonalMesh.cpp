@@ -36,6 +36,23 @@ const KdTree* PolygonalMesh::latticeTriangles() const {
 
 namespace {
 
+// A crossing of the tree's query for the ray from `origin` along `dir` (single
+// precision) as the sampling keeps it: t = (point - origin).dir from the
+// single-precision differences accumulated in extended precision, and the normal made
+// unit by CVertex::unit (which throws CBrindleException for a normal without length).
+RayHit rayHitOf(const KdCrossing& c, const float origin[3], const float dir[3]) {
+  // Single-precision differences, accumulated in extended precision.
+  long double t = 0.0L;
+  for (int a = 0; a < 3; ++a) {
+    t += static_cast<long double>(c.point[a] - origin[a]) * static_cast<long double>(dir[a]);
+  }
+  RayHit hit;
+  hit.t = static_cast<double>(t);
+  hit.normal.set(c.normal[0], c.normal[1], c.normal[2]);
+  hit.normal.unit();
+  return hit;
+}
+
 // Appends the crossings of the ray through `query` (the tree or one of its Query
 // objects).
 template <class Q>
@@ -60,19 +77,6 @@ class ConcurrentQuery : public IntersectionCube::Intersectable {
 };
 
 }  // namespace
-
-RayHit rayHitOf(const KdCrossing& c, const float origin[3], const float dir[3]) {
-  // Single-precision differences, accumulated in extended precision.
-  long double t = 0.0L;
-  for (int a = 0; a < 3; ++a) {
-    t += static_cast<long double>(c.point[a] - origin[a]) * static_cast<long double>(dir[a]);
-  }
-  RayHit hit;
-  hit.t = static_cast<double>(t);
-  hit.normal.set(c.normal[0], c.normal[1], c.normal[2]);
-  hit.normal.unit();
-  return hit;
-}
 
 void PolygonalMesh::intersect(SampleRay& ray) {
   ensureTree();

@@ -12,14 +12,6 @@
 #include "octree/Sampler.h"
 #include "octree/TriangleSource.h"
 
-struct KdCrossing;
-
-// A crossing of the tree's query for the ray from `origin` along `dir` (single
-// precision) as the sampling keeps it: t = (point - origin).dir from the
-// single-precision differences accumulated in extended precision, and the normal made
-// unit by CVertex::unit (which throws CBrindleException for a normal without length).
-RayHit rayHitOf(const KdCrossing& c, const float origin[3], const float dir[3]);
-
 class PolygonalMesh : public IntersectionCube::Intersectable {
  public:
   // Resets and rebuilds KdTree::shared() from `polygons` (not kept), so the newest
